@@ -1,0 +1,75 @@
+-- The portal database as the legacy MySQL server keeps it: Latin-1 texts, calendar dates, the XML documents
+-- as bytes. Accounts, links, companies and notes are maintained by other systems; this client only reads
+-- them and adds rows to the access log.
+CREATE DATABASE IF NOT EXISTS quelbor CHARACTER SET latin1 COLLATE latin1_swedish_ci;
+USE quelbor;
+
+DROP TABLE IF EXISTS LOG_CONTADOR;
+DROP TABLE IF EXISTS DETALHE_NOTA;
+DROP TABLE IF EXISTS VINCULO;
+DROP TABLE IF EXISTS CADASTRO;
+DROP TABLE IF EXISTS PORTAL_CONTADOR;
+
+CREATE TABLE PORTAL_CONTADOR (
+    id_codigo     INT UNSIGNED NOT NULL AUTO_INCREMENT,
+    LOGIN         VARCHAR(20)  NOT NULL,
+    SENHA         VARCHAR(20)  NOT NULL,
+    NOME_CONTADOR VARCHAR(45)  NULL,
+    ESCRITORIO    VARCHAR(60)  NULL,
+    CPF           VARCHAR(14)  NULL,
+    CNPJ          VARCHAR(18)  NULL,
+    SITUACAO      VARCHAR(10)  NULL,
+    PRIMARY KEY (id_codigo),
+    KEY idx_portal_contador_login (LOGIN)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+CREATE TABLE CADASTRO (
+    CNPJ_CPF       VARCHAR(20) NOT NULL,
+    NOME_CLIENTE   VARCHAR(50) NOT NULL,
+    FONE           VARCHAR(15) NULL,
+    INSCR_ESTADUAL VARCHAR(20) NULL,
+    ENDERECO       VARCHAR(60) NULL,
+    NUMERO         VARCHAR(10) NULL,
+    BAIRRO         VARCHAR(40) NULL,
+    CIDADE         VARCHAR(40) NULL,
+    UF             CHAR(2)     NULL,
+    CEP            VARCHAR(9)  NULL,
+    PRIMARY KEY (CNPJ_CPF)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+CREATE TABLE VINCULO (
+    id_contador INT UNSIGNED NOT NULL,
+    CNP_EMPRESA VARCHAR(20)  NOT NULL,
+    PRIMARY KEY (id_contador, CNP_EMPRESA),
+    KEY idx_vinculo_empresa (CNP_EMPRESA)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+CREATE TABLE DETALHE_NOTA (
+    id_nota   INT UNSIGNED NOT NULL AUTO_INCREMENT,
+    CNPJ      VARCHAR(20)  NOT NULL,
+    CHAVE     VARCHAR(55)  NOT NULL,
+    VALOR     VARCHAR(15)  NULL,
+    TIPO      VARCHAR(20)  NULL,
+    DATA      DATE         NULL,
+    HORA      VARCHAR(8)   NULL,
+    PROTOCOLO VARCHAR(20)  NULL,
+    NUMERO    VARCHAR(10)  NULL,
+    RECIBO    VARCHAR(25)  NULL,
+    XML       LONGBLOB     NULL,
+    PRIMARY KEY (id_nota),
+    KEY idx_detalhe_nota_cnpj_data (CNPJ, DATA, HORA),
+    KEY idx_detalhe_nota_chave (CHAVE)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+CREATE TABLE LOG_CONTADOR (
+    id_log     INT UNSIGNED NOT NULL AUTO_INCREMENT,
+    USUARIO    VARCHAR(20)  NULL,
+    ESCRITORIO VARCHAR(60)  NULL,
+    IP         VARCHAR(15)  NULL,
+    MAQUINA    VARCHAR(64)  NULL,
+    IP_EXTERNO VARCHAR(255) NULL,
+    CPF        VARCHAR(14)  NULL,
+    CNPJ       VARCHAR(18)  NULL,
+    DATA_HORA  TIMESTAMP    NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    PRIMARY KEY (id_log)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;

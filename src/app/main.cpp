@@ -1,0 +1,7 @@
+#include "components/GuardedApplication.h"
+
+int main(int argc, char** argv)
+{
+    GuardedApplication app(argc, argv);
+    return 0;
+}

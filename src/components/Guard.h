@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <utility>
+
+// Event handlers run their work through here: a failure that the handler does not catch itself ends the
+// handler and reaches the general error report (an error box with the failure's text), never Qt's event loop.
+namespace Guard {
+
+void run(const std::function<void()>& work) noexcept;
+
+// Wraps a handler for connect(): the slot runs guarded.
+template <typename Fn>
+auto slot(Fn fn)
+{
+    return [fn = std::move(fn)](auto&&... args) { run([&] { fn(std::forward<decltype(args)>(args)...); }); };
+}
+
+// The text the general error report shows for the exception being handled.
+QString describeCurrentException();
+
+}

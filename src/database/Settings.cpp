@@ -1,0 +1,69 @@
+#include "database/Settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <optional>
+
+namespace {
+std::optional<Settings>& currentSettings()
+{
+    static std::optional<Settings> settings;
+    return settings;
+}
+}
+
+QString Settings::filePath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUELBOR_CONFIG");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(folder).filePath(QStringLiteral("quelbor/quelbor.ini"));
+}
+
+Settings Settings::load() { return loadFrom(filePath()); }
+
+Settings Settings::loadFrom(const QString& path)
+{
+    Settings s;
+    QSettings ini(path, QSettings::IniFormat);
+
+    ini.beginGroup(QStringLiteral("ConectaSite"));
+    s.hostName = ini.value(QStringLiteral("HostName"), s.hostName).toString();
+    s.port = ini.value(QStringLiteral("Port"), s.port).toInt();
+    s.socket = ini.value(QStringLiteral("Socket"), s.socket).toString();
+    s.database = ini.value(QStringLiteral("Database"), s.database).toString();
+    s.userName = ini.value(QStringLiteral("User_Name"), s.userName).toString();
+    s.password = ini.value(QStringLiteral("Password"), s.password).toString();
+    s.connectTimeoutSeconds = ini.value(QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds).toInt();
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("Servicos"));
+    s.echoHost = ini.value(QStringLiteral("EchoHost"), s.echoHost).toString();
+    s.portalHost = ini.value(QStringLiteral("PortalHost"), s.portalHost).toString();
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("XML"));
+    s.xmlSavePauseMs = ini.value(QStringLiteral("PausaPorNotaMs"), s.xmlSavePauseMs).toInt();
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("Relatorio"));
+    s.reportLogoFile = ini.value(QStringLiteral("Logo"), s.reportLogoFile).toString();
+    s.reportVendorLines = ini.value(QStringLiteral("Linhas")).toStringList();
+    ini.endGroup();
+
+    const QString passwordFromEnvironment = qEnvironmentVariable("QUELBOR_DB_PASSWORD");
+    if (!passwordFromEnvironment.isEmpty())
+        s.password = passwordFromEnvironment;
+    return s;
+}
+
+const Settings& Settings::current()
+{
+    if (!currentSettings())
+        currentSettings() = load();
+    return *currentSettings();
+}
+
+void Settings::setCurrent(const Settings& settings) { currentSettings() = settings; }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The deployment settings, read from one INI file. Its path is $QUELBOR_CONFIG when set, otherwise
+// quelbor.ini in the user's configuration folder for the program. The password is never printed or logged;
+// $QUELBOR_DB_PASSWORD, when set, takes its place so that a deployment need not keep it in the file.
+struct Settings
+{
+    // [ConectaSite]
+    QString hostName = QStringLiteral("127.0.0.1");
+    int port = 3306;
+    QString socket; // a local socket path; when set it is used instead of host and port
+    QString database = QStringLiteral("quelbor");
+    QString userName;
+    QString password;
+    int connectTimeoutSeconds = 10;
+
+    // [Servicos]
+    QString echoHost = QStringLiteral("api.ipify.org"); // answers a plain GET with the caller's IPv4 address
+    QString portalHost = QStringLiteral("www.nfe.fazenda.gov.br");
+
+    // [XML]
+    int xmlSavePauseMs = 200;
+
+    // [Relatorio]
+    QString reportLogoFile;
+    QStringList reportVendorLines;
+
+    static QString filePath();
+    static Settings load(); // from filePath(); a missing file gives the defaults
+    static Settings loadFrom(const QString& path);
+
+    // The process-wide settings, loaded on first use; tests may replace them.
+    static const Settings& current();
+    static void setCurrent(const Settings& settings);
+};
