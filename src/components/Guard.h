@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 // Event handlers run their work through here: a failure that the handler does not catch itself ends the
@@ -10,11 +11,18 @@ namespace Guard {
 
 void run(const std::function<void()>& work) noexcept;
 
-// Wraps a handler for connect(): the slot runs guarded.
+// Wraps a handler for connect(): the slot runs guarded. A handler that takes no arguments ignores the signal's.
 template <typename Fn>
 auto slot(Fn fn)
 {
-    return [fn = std::move(fn)](auto&&... args) { run([&] { fn(std::forward<decltype(args)>(args)...); }); };
+    return [fn = std::move(fn)](auto&&... args) {
+        run([&] {
+            if constexpr (std::is_invocable_v<const Fn&, decltype(args)...>)
+                fn(std::forward<decltype(args)>(args)...);
+            else
+                fn();
+        });
+    };
 }
 
 // The text the general error report shows for the exception being handled.

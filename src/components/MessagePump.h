@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Long operations run on the user-interface thread and let the window breathe between their steps.
 namespace MessagePump {
 
@@ -8,5 +10,10 @@ void processPending();
 
 // Blocks the thread for the given time, as the fixed pauses of the login and the XML saving ask.
 void pause(int milliseconds);
+
+// Asks the application to end: it ends when control returns to its message loop, without further questions.
+// Tests install a handler to see the request instead.
+void terminateApplication();
+void setTerminateHandler(std::function<void()> handler);
 
 }

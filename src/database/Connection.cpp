@@ -1,0 +1,131 @@
+#include "database/Connection.h"
+
+#include "database/DbError.h"
+
+#include <mysql.h>
+
+void Connection::HandleDeleter::operator()(MYSQL* handle) const
+{
+    mysql_close(handle);
+}
+
+Connection::Connection(QObject* parent)
+    : QObject(parent)
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::setParams(const ConnectionParams& params)
+{
+    m_params = params;
+}
+
+void Connection::open()
+{
+    if (m_handle)
+        return;
+
+    std::unique_ptr<MYSQL, HandleDeleter> handle(mysql_init(nullptr));
+    if (!handle)
+        throw DbError(QStringLiteral("MySQL client ran out of memory"));
+
+    const unsigned int timeout = unsigned(qMax(0, m_params.connectTimeoutSeconds));
+    mysql_optionsv(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(handle.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // Whole XML documents travel as single rows; the library's own ceiling must not be the limit.
+    const unsigned long maxPacket = 1024UL * 1024UL * 1024UL;
+    mysql_optionsv(handle.get(), MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
+
+    const QByteArray host = m_params.host.toUtf8();
+    const QByteArray socket = m_params.socket.toUtf8();
+    const QByteArray user = m_params.user.toUtf8();
+    const QByteArray password = m_params.password.toUtf8();
+    const QByteArray database = m_params.database.toUtf8();
+    const bool viaSocket = !socket.isEmpty();
+    if (viaSocket) {
+        const unsigned int protocol = MYSQL_PROTOCOL_SOCKET;
+        mysql_optionsv(handle.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    }
+
+    if (!mysql_real_connect(handle.get(), viaSocket ? nullptr : host.constData(), user.constData(),
+            password.constData(), database.isEmpty() ? nullptr : database.constData(),
+            viaSocket ? 0 : unsigned(m_params.port), viaSocket ? socket.constData() : nullptr, 0)) {
+        throw DbError(QString::fromUtf8(mysql_error(handle.get())));
+    }
+    m_handle = std::move(handle);
+}
+
+void Connection::close() noexcept
+{
+    if (!m_handle)
+        return;
+    emit aboutToClose();
+    m_handle.reset();
+}
+
+MYSQL* Connection::handle()
+{
+    open();
+    return m_handle.get();
+}
+
+QString Connection::lastError() const
+{
+    return m_handle ? QString::fromUtf8(mysql_error(m_handle.get())) : QString();
+}
+
+void Connection::execute(const char* statement)
+{
+    MYSQL* mysql = handle();
+    if (mysql_query(mysql, statement) != 0)
+        throw DbError(lastError());
+}
+
+bool Connection::inTransaction() const
+{
+    if (!m_handle)
+        return false;
+    unsigned int status = 0;
+    mariadb_get_infov(m_handle.get(), MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+void Connection::startTransaction(const TransactionDesc& desc)
+{
+    open();
+    if (inTransaction())
+        throw DbError(QStringLiteral("Já existe uma transação em andamento nesta conexão"));
+    switch (desc.isolationLevel) {
+    case IsolationLevel::ReadCommitted:
+        execute("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
+        break;
+    case IsolationLevel::RepeatableRead:
+        execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        break;
+    case IsolationLevel::DirtyRead:
+        execute("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+        break;
+    case IsolationLevel::Custom:
+        break;
+    }
+    execute("START TRANSACTION");
+}
+
+// Ending a transaction on a closed session must not quietly open a new one and report success.
+void Connection::commit(const TransactionDesc&)
+{
+    if (!m_handle)
+        throw DbError(QStringLiteral("A conexão com o banco de dados está fechada"));
+    execute("COMMIT");
+}
+
+void Connection::rollback(const TransactionDesc&)
+{
+    if (!m_handle)
+        throw DbError(QStringLiteral("A conexão com o banco de dados está fechada"));
+    execute("ROLLBACK");
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "database/ConnectionParams.h"
+#include "database/TransactionDesc.h"
+
+#include <QObject>
+#include <memory>
+
+struct st_mysql;
+
+// One session with the portal's MariaDB/MySQL server, talking UTF-8 (utf8mb4) so that the server converts
+// from and to its Latin-1 tables. Failures throw DbError with the server's or the client library's text.
+class Connection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    void setParams(const ConnectionParams& params);
+    const ConnectionParams& params() const { return m_params; }
+
+    void open(); // no-op when already open
+    void close() noexcept; // drops the session; a transaction still open is rolled back by the server
+    bool connected() const { return m_handle != nullptr; }
+
+    // Sets the isolation level for the next transaction, then begins it. The server keeps one transaction per
+    // session: starting a second one before the first ends throws rather than committing the first silently.
+    void startTransaction(const TransactionDesc& desc);
+    void commit(const TransactionDesc& desc);
+    void rollback(const TransactionDesc& desc);
+    bool inTransaction() const;
+
+    // For the statements of this session: the open handle (opening it when needed) and its last error text.
+    st_mysql* handle();
+    QString lastError() const;
+
+signals:
+    void aboutToClose(); // statements prepared on this session must be released now
+
+private:
+    void execute(const char* statement);
+
+    struct HandleDeleter
+    {
+        void operator()(st_mysql* handle) const;
+    };
+
+    ConnectionParams m_params;
+    std::unique_ptr<st_mysql, HandleDeleter> m_handle;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "components/Failure.h"
+
+// A failure of the database layer. Server and client-library failures carry their own text unchanged.
+class DbError : public Failure
+{
+public:
+    using Failure::Failure;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "database/FieldType.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct st_mysql;
+struct st_mysql_stmt;
+struct st_mysql_res;
+class Param;
+
+// A server-side prepared statement of one session, used by DataSet. Its result is read unbuffered: every row
+// goes straight from the client library into the caller's cells, and the session is free again once the
+// rows are read or discardResult() is called. Failures throw DbError with the library's or server's text.
+class Statement
+{
+public:
+    struct Column
+    {
+        QString name;
+        FieldType type; // the natural storage for the column's type
+        int size; // characters for texts, decimal places for decimals
+        bool required;
+    };
+
+    struct Target
+    {
+        int column; // result column
+        FieldType type; // stored as
+    };
+
+    Statement(st_mysql* session, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int parameterCount() const;
+    // Binds one value per placeholder, in order, and runs the statement.
+    void execute(const std::vector<const Param*>& values);
+    quint64 affectedRows() const;
+
+    bool hasResult() const;
+    const std::vector<Column>& columns() const { return m_columns; }
+    // Reads all rows of the result; each row appends the values of the targets, in order, to cells.
+    int fetchAll(const std::vector<Target>& targets, std::vector<QVariant>& cells);
+    void discardResult() noexcept;
+
+private:
+    struct StatementDeleter
+    {
+        void operator()(st_mysql_stmt* statement) const;
+    };
+    struct ResultDeleter
+    {
+        void operator()(st_mysql_res* result) const;
+    };
+
+    [[noreturn]] void fail() const;
+
+    std::unique_ptr<st_mysql_stmt, StatementDeleter> m_statement;
+    std::unique_ptr<st_mysql_res, ResultDeleter> m_metadata;
+    std::vector<Column> m_columns;
+};

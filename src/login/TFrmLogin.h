@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+class TShader;
+class WaitAnimation;
+
+// Values the login keeps for itself: the office and the employee of the account that logged in.
+extern QString EscritorioLogado;
+extern QString NomeContadorLogado;
+
+// The login window: checks the typed login and password against the portal's accounts, fills the login state,
+// writes the access-log row and loads the linked companies. Start-up shows it modally and reads dm->Logado.
+class TFrmLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmLogin(QWidget* parent = nullptr);
+
+    QLineEdit* cxtxtdtLogin = nullptr;
+    QLineEdit* cxtxtdtSenha = nullptr;
+    QPushButton* btnSpbLogin = nullptr;
+    QPushButton* cxButton2 = nullptr;
+    QFrame* Panel1 = nullptr;
+    WaitAnimation* RxGIFAnimator1 = nullptr;
+    TShader* shdr1 = nullptr;
+    TShader* shdr2 = nullptr;
+    QLabel* lbl1 = nullptr;
+    QLabel* lbl2 = nullptr;
+    QLabel* img1 = nullptr;
+    QLabel* img2 = nullptr;
+    QLabel* sLabelFX1 = nullptr;
+    QLabel* sLabelFX2 = nullptr;
+
+    // The credential check, as "Entrar" runs it.
+    void btnSpbLoginClick();
+    // "Sair": no login; the window closes.
+    void cxButton2Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildParts();
+    void FormCreate();
+    void FormKeyPress(QKeyEvent* event);
+    void cxtxtdtLoginEnter();
+    void cxtxtdtSenhaEnter();
+    void cxtxtdtLoginExit();
+    void cxtxtdtSenhaExit();
+    bool cxtxtdtLoginKeyPress(QKeyEvent* event);
+    bool cxtxtdtSenhaKeyPress(QKeyEvent* event);
+
+    enum class Exit { Connection, InvalidCredentials, Blocked, General };
+    void runCheck();
+    void takeExit(Exit exit, const QString& failureText = {});
+    void resetWindow();
+    void setWaiting(bool waiting);
+    void closeWindow();
+
+    bool m_checking = false;
+    bool m_closeAfterCheck = false;
+};

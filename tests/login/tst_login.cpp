@@ -1,0 +1,360 @@
+// The login window against the real portal database: every exit of the credential check, the state it leaves,
+// and the access-log row of a successful login.
+#include "components/MessageBox.h"
+#include "components/WaitAnimation.h"
+#include "database/Connection.h"
+#include "database/DataSet.h"
+#include "database/Field.h"
+#include "database/Tdm.h"
+#include "login/LoginMessages.h"
+#include "login/TFrmLogin.h"
+#include "login/Workstation.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const char* const accounts = R"SQL(
+insert into quelbor.PORTAL_CONTADOR (id_codigo, LOGIN, SENHA, NOME_CONTADOR, ESCRITORIO, CPF, CNPJ, SITUACAO) values
+ (1, 'MARIA', 'SEGREDO', 'Maria da Conceição', 'Escritório São José', '123.456.789-09', '11.222.333/0001-81', 'ATIVO'),
+ (2, 'BLOQ', 'SEGREDO', 'João', 'Escritório', '1', '2', 'BLOQUEADO'),
+ (3, 'MINUSC', 'SEGREDO', 'Ana', 'Escritório', '1', '2', 'Ativo'),
+ (4, 'BRANCO', 'SEGREDO', 'Ana', 'Escritório', '1', '2', ' ATIVO'),
+ (5, 'NULO', 'SEGREDO', 'Ana', 'Escritório', '1', '2', NULL),
+ (6, 'VAZIO', 'SEGREDO', NULL, NULL, NULL, NULL, 'ATIVO');
+insert into quelbor.CADASTRO (CNPJ_CPF, NOME_CLIENTE, FONE) values
+ ('11.111.111/0001-91', 'Padaria São José', '(11) 3456-7890'),
+ ('22.222.222/0001-91', 'Açougue Araújo', NULL);
+insert into quelbor.VINCULO (id_contador, CNP_EMPRESA) values
+ (1, '11.111.111/0001-91'), (1, '22.222.222/0001-91'), (6, '22.222.222/0001-91');
+)SQL";
+}
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<MessageBox::Shown> m_boxes;
+    std::function<void()> m_whileBoxOpen;
+    std::unique_ptr<TFrmLogin> m_window;
+
+    void showWindow()
+    {
+        m_window = std::make_unique<TFrmLogin>();
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void typeCredentials(const QString& login, const QString& password)
+    {
+        m_window->cxtxtdtLogin->setText(login);
+        m_window->cxtxtdtSenha->setText(password);
+    }
+
+    void verifyReadyAndEmpty()
+    {
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->Panel1->isVisible());
+        QVERIFY(m_window->cxtxtdtLogin->isEnabled());
+        QVERIFY(m_window->cxtxtdtSenha->isEnabled());
+        QVERIFY(m_window->btnSpbLogin->isEnabled());
+        QCOMPARE(m_window->cxtxtdtLogin->text(), QString());
+        QCOMPARE(m_window->cxtxtdtSenha->text(), QString());
+        QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtLogin);
+        QVERIFY(!dm->Logado);
+        QCOMPARE(dm->CabecalhoContador, QString());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QUELBOR_REQUIRE_DATABASE();
+        Settings::setCurrent(TestDatabase::appSettings());
+        dm = new Tdm(this);
+        MessageBox::setHandler([this](const MessageBox::Shown& box) {
+            m_boxes << box;
+            if (m_whileBoxOpen)
+                m_whileBoxOpen();
+        });
+    }
+
+    void init()
+    {
+        TestDatabase::resetPortal();
+        TestDatabase::exec(QString::fromUtf8(accounts));
+        dm->ConectaSite->setParams(ConnectionParams::fromSettings(TestDatabase::appSettings()));
+        dm->ConectaSite->close();
+        dm->Logado = false;
+        dm->UsuarioLogado.clear();
+        dm->CabecalhoContador.clear();
+        m_boxes.clear();
+        m_whileBoxOpen = nullptr;
+        showWindow();
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void emptyFieldsAreRefusedBeforeAnyCheck_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("both empty: only the login is reported") << "" << "" << LoginMessages::usuarioNaoInformado
+                                                             << "cxtxtdtLogin";
+        QTest::newRow("password empty") << "MARIA" << "" << LoginMessages::senhaNaoInformada << "cxtxtdtSenha";
+        QTest::newRow("login empty, password typed")
+            << "" << "SEGREDO" << LoginMessages::usuarioNaoInformado << "cxtxtdtLogin";
+    }
+
+    void emptyFieldsAreRefusedBeforeAnyCheck()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        typeCredentials(login, password);
+        m_window->btnSpbLogin->click();
+
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Information);
+        QCOMPARE(m_boxes[0].text, message);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), focused);
+        // Nothing was checked: the typed text stays and the connection was never opened.
+        QCOMPARE(m_window->cxtxtdtLogin->text(), login);
+        QVERIFY(!dm->ConectaSite->connected());
+        QCOMPARE(TestDatabase::count(QStringLiteral("LOG_CONTADOR")), 0);
+    }
+
+    void refusedAttemptsResetTheWindow_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("waitPanelDuringMessage");
+        const int error = int(MessageBox::Kind::Error);
+        const int warning = int(MessageBox::Kind::Warning);
+        QTest::newRow("wrong password") << "MARIA" << "ERRADA" << error << LoginMessages::invalido << false;
+        QTest::newRow("unknown login") << "NINGUEM" << "SEGREDO" << error << LoginMessages::invalido << false;
+        QTest::newRow("quotes and SQL in login") << "' OR '1'='1" << "X" << error << LoginMessages::invalido << false;
+        QTest::newRow("SQL in password") << "MARIA" << "' OR ''='" << error << LoginMessages::invalido << false;
+        QTest::newRow("blocked") << "BLOQ" << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+        QTest::newRow("active in other case") << "MINUSC" << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+        QTest::newRow("active with a blank") << "BRANCO" << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+        QTest::newRow("status null") << "NULO" << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+    }
+
+    void refusedAttemptsResetTheWindow()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(bool, waitPanelDuringMessage);
+
+        bool panelShownDuringMessage = false;
+        m_whileBoxOpen = [&] { panelShownDuringMessage = m_window->Panel1->isVisible(); };
+        typeCredentials(login, password);
+        m_window->btnSpbLogin->click();
+
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(int(m_boxes[0].kind), kind);
+        QCOMPARE(m_boxes[0].text, message);
+        QCOMPARE(panelShownDuringMessage, waitPanelDuringMessage);
+        verifyReadyAndEmpty();
+        QCOMPARE(TestDatabase::count(QStringLiteral("LOG_CONTADOR")), 0);
+    }
+
+    void unreachableServerGivesTheConnectionMessage()
+    {
+        Settings unreachable = TestDatabase::appSettings();
+        unreachable.hostName = QStringLiteral("127.0.0.1");
+        unreachable.port = 9; // nothing listens there
+        unreachable.socket.clear();
+        dm->ConectaSite->setParams(ConnectionParams::fromSettings(unreachable));
+
+        bool panelShownDuringMessage = false;
+        m_whileBoxOpen = [&] { panelShownDuringMessage = m_window->Panel1->isVisible(); };
+        typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
+        m_window->btnSpbLogin->click();
+
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+        QVERIFY(m_boxes[0].text.startsWith(LoginMessages::conexao));
+        QVERIFY2(m_boxes[0].text.size() > LoginMessages::conexao.size(), "the server's own text follows");
+        QVERIFY(panelShownDuringMessage);
+        verifyReadyAndEmpty();
+    }
+
+    void successfulLoginFillsTheStateLogsAndLoadsCompanies()
+    {
+        // A refused attempt first: the successful one decides what stays.
+        typeCredentials(QStringLiteral("BLOQ"), QStringLiteral("SEGREDO"));
+        m_window->btnSpbLogin->click();
+        m_boxes.clear();
+
+        typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
+        m_window->btnSpbLogin->click();
+
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
+        QVERIFY(dm->Logado);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(dm->UsuarioLogado, QStringLiteral("MARIA"));
+        QCOMPARE(dm->CabecalhoContador,
+            QStringLiteral("Escritório: Escritório São José - Funcionário: Maria da Conceição"));
+
+        QVERIFY(dm->qryEmpresa->active());
+        QCOMPARE(dm->qryEmpresa->recordCount(), 2);
+        QStringList companies;
+        for (dm->qryEmpresa->first(); !dm->qryEmpresa->eof(); dm->qryEmpresa->next())
+            companies << dm->qryEmpresaNOME_CLIENTE->asString() + QLatin1Char('|') + dm->qryEmpresaFONE->asString();
+        companies.sort();
+        QCOMPARE(companies,
+            QStringList({ QStringLiteral("Açougue Araújo|"), QStringLiteral("Padaria São José|(11) 3456-7890") }));
+
+        QCOMPARE(TestDatabase::count(QStringLiteral("LOG_CONTADOR")), 1);
+        const QVariant row = TestDatabase::scalar(QStringLiteral(
+            "select concat_ws('|', USUARIO, ESCRITORIO, IP, MAQUINA, CPF, CNPJ) from quelbor.LOG_CONTADOR"));
+        QCOMPARE(row.toString(),
+            QStringList({ QStringLiteral("MARIA"), QStringLiteral("Escritório São José"), Workstation::IpLocal(),
+                            Workstation::NomeMaquina(), QStringLiteral("123.456.789-09"),
+                            QStringLiteral("11.222.333/0001-81") })
+                .join(QLatin1Char('|')));
+        // The tests' echo service is a closed port: the column holds the HTTP client's failure text.
+        const QString external
+            = TestDatabase::scalar(QStringLiteral("select IP_EXTERNO from quelbor.LOG_CONTADOR")).toString();
+        QVERIFY(!external.isEmpty());
+        QVERIFY(external.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
+        QVERIFY(TestDatabase::scalar(QStringLiteral("select DATA_HORA is not null from quelbor.LOG_CONTADOR"))
+                    .toBool());
+    }
+
+    void accountWithNullsBuildsAHeaderWithEmptyPlaces()
+    {
+        typeCredentials(QStringLiteral("VAZIO"), QStringLiteral("SEGREDO"));
+        m_window->btnSpbLogin->click();
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(dm->Logado);
+        QCOMPARE(dm->CabecalhoContador, QStringLiteral("Escritório:  - Funcionário: "));
+    }
+
+    void refusedAccessLogRowIsNotShownAndTheLoginGoesOn()
+    {
+        TestDatabase::exec(QStringLiteral("rename table quelbor.LOG_CONTADOR to quelbor.LOG_CONTADOR_FORA"));
+        auto restore = qScopeGuard([] {
+            TestDatabase::exec(QStringLiteral("rename table quelbor.LOG_CONTADOR_FORA to quelbor.LOG_CONTADOR"));
+        });
+        typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
+        m_window->btnSpbLogin->click();
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(dm->Logado);
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void failingAccountQueryTakesTheGeneralExit()
+    {
+        TestDatabase::exec(QStringLiteral("rename table quelbor.PORTAL_CONTADOR to quelbor.PORTAL_CONTADOR_FORA"));
+        auto restore = qScopeGuard([] {
+            TestDatabase::exec(
+                QStringLiteral("rename table quelbor.PORTAL_CONTADOR_FORA to quelbor.PORTAL_CONTADOR"));
+        });
+        typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
+        m_window->btnSpbLogin->click();
+
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+        QVERIFY(m_boxes[0].text.startsWith(LoginMessages::geral));
+        QVERIFY2(m_boxes[0].text.contains(QStringLiteral("PORTAL_CONTADOR")), qPrintable(m_boxes[0].text));
+        verifyReadyAndEmpty();
+    }
+
+    void keyboard()
+    {
+        QTest::keyClicks(m_window->cxtxtdtLogin, QStringLiteral("maria da silva santos"));
+        QCOMPARE(m_window->cxtxtdtLogin->text(), QStringLiteral("MARIA DA SILVA "));
+        QTest::keyClick(m_window->cxtxtdtLogin, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtSenha);
+        QVERIFY(m_boxes.isEmpty());
+
+        QTest::keyClicks(m_window->cxtxtdtSenha, QStringLiteral("segredo1234"));
+        QCOMPARE(m_window->cxtxtdtSenha->text(), QStringLiteral("SEGREDO123"));
+        QCOMPARE(m_window->cxtxtdtSenha->echoMode(), QLineEdit::Password);
+
+        // Enter in the password runs the check as a click would.
+        QTest::keyClick(m_window->cxtxtdtSenha, Qt::Key_Return);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, LoginMessages::invalido);
+        verifyReadyAndEmpty();
+    }
+
+    void focusColours()
+    {
+        const QColor grey(232, 232, 232);
+        QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtLogin);
+        QCOMPARE(m_window->cxtxtdtLogin->palette().color(QPalette::Base), grey);
+        m_window->cxtxtdtSenha->setFocus();
+        QTRY_COMPARE(m_window->cxtxtdtSenha->palette().color(QPalette::Base), grey);
+        QCOMPARE(m_window->cxtxtdtLogin->palette().color(QPalette::Base), QColor(Qt::white));
+    }
+
+    void sairAndEscCloseWithoutLogin_data()
+    {
+        QTest::addColumn<bool>("useEsc");
+        QTest::newRow("Sair") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void sairAndEscCloseWithoutLogin()
+    {
+        QFETCH(bool, useEsc);
+        // "Sair" says no login whatever was there before; Esc just closes.
+        dm->Logado = !useEsc;
+        if (useEsc)
+            QTest::keyClick(m_window->cxtxtdtLogin, Qt::Key_Escape);
+        else
+            m_window->cxButton2->click();
+        QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(!dm->Logado);
+        QCOMPARE(m_window->result(), int(QDialog::Rejected));
+    }
+
+    void sairDuringACheckClosesOnlyWhenItEnds()
+    {
+        m_whileBoxOpen = [&] {
+            m_window->cxButton2->click();
+            QVERIFY(m_window->isVisible());
+        };
+        typeCredentials(QStringLiteral("MARIA"), QStringLiteral("ERRADA"));
+        m_window->btnSpbLogin->click();
+        QCOMPARE(m_boxes.size(), 1);
+        QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(!dm->Logado);
+    }
+
+    void layout()
+    {
+        QCOMPARE(m_window->size(), QSize(335, 180));
+        QCOMPARE(m_window->cxtxtdtLogin->geometry(), QRect(160, 42, 153, 24));
+        QCOMPARE(m_window->cxtxtdtSenha->geometry(), QRect(160, 71, 153, 24));
+        QCOMPARE(m_window->btnSpbLogin->text(), QStringLiteral("Entrar"));
+        QCOMPARE(m_window->cxButton2->text(), QStringLiteral("Sair"));
+        QCOMPARE(m_window->cxtxtdtLogin->toolTip(), QStringLiteral("Informe o Nome de Usuário"));
+        QCOMPARE(m_window->cxtxtdtSenha->toolTip(), QStringLiteral("Informe a Senha"));
+        QCOMPARE(m_window->Panel1->geometry(), QRect(39, 37, 254, 103));
+        QVERIFY(!m_window->Panel1->isVisible());
+        QVERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        // Rounded corners: the very corner pixel is outside the window's shape.
+        QVERIFY(!m_window->mask().contains(QPoint(0, 0)));
+        QVERIFY(m_window->mask().contains(QPoint(167, 90)));
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
