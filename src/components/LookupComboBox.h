@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <QWidget>
 
-class QAbstractItemModel;
+#include <QAbstractItemModel>
 class QFrame;
 class QSortFilterProxyModel;
 class QTreeView;
