@@ -33,15 +33,16 @@ QString FileDialog::toQtFilter(const QString& pairedFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
-QString FileDialog::getSaveFileName(QWidget* parent, const SaveRequest& request)
+namespace {
+QString runFileDialog(QWidget* parent, const FileDialog::SaveRequest& request, QFileDialog::AcceptMode mode)
 {
     state().lastSave = request;
     if (!state().answers.isEmpty())
         return state().answers.dequeue();
 
-    QFileDialog dialog(parent, request.title, request.directory, toQtFilter(request.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    QFileDialog dialog(parent, request.title, request.directory, FileDialog::toQtFilter(request.filter));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
@@ -49,6 +50,17 @@ QString FileDialog::getSaveFileName(QWidget* parent, const SaveRequest& request)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+}
+
+QString FileDialog::getSaveFileName(QWidget* parent, const SaveRequest& request)
+{
+    return runFileDialog(parent, request, QFileDialog::AcceptSave);
+}
+
+QString FileDialog::getOpenFileName(QWidget* parent, const SaveRequest& request)
+{
+    return runFileDialog(parent, request, QFileDialog::AcceptOpen);
 }
 
 QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, const QString& directory)

@@ -20,6 +20,8 @@ public:
 
     // The chosen file name, or an empty text when the user cancelled.
     static QString getSaveFileName(QWidget* parent, const SaveRequest& request);
+    // The chosen existing file, or an empty text when the user cancelled.
+    static QString getOpenFileName(QWidget* parent, const SaveRequest& request);
     // The chosen folder, or an empty text when the user cancelled.
     static QString getExistingDirectory(QWidget* parent, const QString& title, const QString& directory);
 

@@ -1,0 +1,186 @@
+#include "components/GridExporter.h"
+
+#include "components/ComponentTexts.h"
+#include "components/Failure.h"
+#include "components/XlsWriter.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+Failure cannotCreate()
+{
+    return Failure(ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("Can't create the export output file")));
+}
+
+QString singleLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+}
+
+QString GridExporter::extension(GridExportFormat format)
+{
+    switch (format) {
+    case GridExportFormat::Xls:
+        return QStringLiteral("xls");
+    case GridExportFormat::Html:
+        return QStringLiteral("html");
+    case GridExportFormat::Text:
+        return QStringLiteral("txt");
+    }
+    return {};
+}
+
+QString GridExporter::targetFileName(const QString& fileName, GridExportFormat format)
+{
+    // The extension is what follows the last dot of the name's last part; dots in folder names do not count.
+    const int nameStart = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot >= nameStart ? fileName.left(dot) : fileName;
+    return base + QLatin1Char('.') + extension(format);
+}
+
+QByteArray GridExporter::textBytes(const QStringList& captions, const QList<QStringList>& rows)
+{
+    const int columns = int(captions.size());
+    std::vector<qsizetype> widths(columns, 0);
+    QList<QStringList> lines;
+    lines.reserve(rows.size() + 1);
+    lines << captions;
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            cells << singleLine(row.value(c));
+        lines << cells;
+    }
+    for (const QStringList& line : std::as_const(lines)) {
+        for (int c = 0; c < columns; ++c)
+            widths[c] = std::max(widths[c], line[c].size());
+    }
+    QString text;
+    for (const QStringList& line : std::as_const(lines)) {
+        for (int c = 0; c < columns; ++c)
+            text += line[c].leftJustified(widths[c] + 2, QLatin1Char(' '));
+        text += QLatin1String("\r\n");
+    }
+    return text.toUtf8();
+}
+
+QString GridExporter::htmlEscaped(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case '&':
+            escaped += QLatin1String("&amp;");
+            break;
+        case '<':
+            escaped += QLatin1String("&lt;");
+            break;
+        case '>':
+            escaped += QLatin1String("&gt;");
+            break;
+        case '"':
+            escaped += QLatin1String("&quot;");
+            break;
+        case '\'':
+            escaped += QLatin1String("&#39;");
+            break;
+        case '\r':
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            escaped += QLatin1String("<br>");
+            break;
+        case '\n':
+            escaped += QLatin1String("<br>");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QByteArray GridExporter::htmlBytes(const QStringList& captions, const QList<QStringList>& rows)
+{
+    QString html = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                                  "<title></title>\r\n<style>\r\n"
+                                  "table { border-collapse: collapse; }\r\n"
+                                  "th, td { border: 1px solid #a0a0a0; padding: 2px 6px; white-space: pre-wrap; }\r\n"
+                                  "th { background: #e0e0e0; text-align: left; }\r\n"
+                                  "</style>\r\n</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>");
+    for (const QString& caption : captions)
+        html += QLatin1String("<th>") + htmlEscaped(caption) + QLatin1String("</th>");
+    html += QLatin1String("</tr>\r\n</thead>\r\n<tbody>\r\n");
+    for (const QStringList& row : rows) {
+        html += QLatin1String("<tr>");
+        for (int c = 0; c < captions.size(); ++c)
+            html += QLatin1String("<td>") + htmlEscaped(row.value(c)) + QLatin1String("</td>");
+        html += QLatin1String("</tr>\r\n");
+    }
+    html += QLatin1String("</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n");
+    return html.toUtf8();
+}
+
+void GridExporter::writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotCreate();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw cannotCreate();
+    }
+    if (!file.commit())
+        throw cannotCreate();
+}
+
+void GridExporter::writeXls(const QString& path, const QStringList& captions, const QList<QStringList>& rows)
+{
+    XlsWriter writer;
+    std::vector<qsizetype> widths(captions.size(), 0);
+    const auto put = [&](int row, int column, const QString& text) {
+        // A cell holds so much and no more: a longer text is cut rather than losing the whole export.
+        const QString cell = text.left(XlsWriter::MaxTextLength);
+        writer.setCell(row, column, cell);
+        widths[column] = std::max(widths[column], cell.size());
+    };
+    for (int c = 0; c < captions.size(); ++c)
+        put(0, c, captions[c]);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < captions.size(); ++c)
+            put(r + 1, c, rows[r].value(c));
+    }
+    for (int c = 0; c < captions.size(); ++c)
+        writer.setColumnWidth(c, int(std::min<qsizetype>(widths[c] + 2, 100)));
+    try {
+        writer.save(path);
+    } catch (const Failure&) {
+        throw cannotCreate();
+    }
+}
+
+void GridExporter::write(const QString& path, GridExportFormat format, const QStringList& captions,
+    const QList<QStringList>& rows)
+{
+    switch (format) {
+    case GridExportFormat::Text:
+        writeBytes(path, textBytes(captions, rows));
+        break;
+    case GridExportFormat::Html:
+        writeBytes(path, htmlBytes(captions, rows));
+        break;
+    case GridExportFormat::Xls:
+        writeXls(path, captions, rows);
+        break;
+    }
+}

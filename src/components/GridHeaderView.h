@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QPoint>
+
+class QMimeData;
+
+// The column header of a DataGrid. Each section shows its caption, its sort arrow and a filter button (drawn
+// in the section; a click on it asks for the column's filter list). A click elsewhere asks for sorting, with
+// the keyboard modifiers (shift adds a sort key). Sections are dragged as columns: dropped on the header they
+// move, dropped on the group-by box they group. Column drags carry the owning grid, so another grid refuses
+// them.
+class GridHeaderView : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit GridHeaderView(const QObject* owner, QWidget* parent = nullptr);
+
+    static QMimeData* columnMimeData(const QObject* owner, int column, bool fromGroupBox);
+    // The column carried by a drag of this owner's columns; false for anything else.
+    static bool readColumnMimeData(const QMimeData* data, const QObject* owner, int* column, bool* fromGroupBox);
+
+    // The filter button of a section, in the header's viewport coordinates.
+    QRect filterButtonRect(int logicalIndex) const;
+    QRect sectionRect(int logicalIndex) const;
+
+signals:
+    void sortRequested(int column, Qt::KeyboardModifiers modifiers);
+    void filterButtonClicked(int column);
+    // A column dropped on the header, to go before the section now at visual position `visualIndex`
+    // (count() for the end).
+    void columnDropped(int column, int visualIndex, bool fromGroupBox);
+    void contextMenuRequested(int column, const QPoint& globalPos);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent* event) override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool atResizeHandle(const QPoint& pos) const;
+    int dropVisualIndex(const QPoint& pos) const;
+    void startColumnDrag(int logicalIndex);
+
+    const QObject* m_owner;
+    int m_pressedSection = -1;
+    QPoint m_pressPos;
+    Qt::KeyboardModifiers m_pressModifiers;
+    int m_dropMarker = -1; // x of the insertion mark while a column is dragged over
+};
