@@ -1,6 +1,7 @@
 #include "components/GuardedApplication.h"
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
+#include "workspace/TfrmPrincipal.h"
 
 #include <QLocale>
 #include <memory>
@@ -29,7 +30,11 @@ int main(int argc, char** argv)
         login->exec();
     }
 
-    // Without a login there is no main window and the run ends here. The workspace window is not built yet,
-    // so for now a successful login ends the run as well.
-    return 0;
+    // Without a login there is no main window, and the run ends having shown only the login.
+    if (!dm->Logado)
+        return 0;
+
+    std::unique_ptr<TfrmPrincipal> mainWindow(frmPrincipal = new TfrmPrincipal());
+    mainWindow->show();
+    return app.exec();
 }

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QWidget>
+
+class DataGrid;
+class DateEdit;
+class DirectoryEdit;
+class ImageButton;
+class LookupComboBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class WaitAnimation;
+struct GridCellDraw;
+
+// The accountant's workspace: the choice of one linked company, the notes search and its result grid, the note
+// summary, the saving of XML files, the export of the list and the account watch. Closing it ends the program.
+class TfrmPrincipal : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmPrincipal(QWidget* parent = nullptr);
+    ~TfrmPrincipal() override;
+
+    // The selected company's register key, upper-cased; the report reads it.
+    QString CnpjEmpresa;
+
+    // Header
+    QFrame* Shape1 = nullptr;
+    QLabel* lblContador = nullptr;
+    QFrame* Shape2 = nullptr;
+    QLabel* Label6 = nullptr;
+    // Company and search inputs
+    QGroupBox* GroupBox2 = nullptr;
+    LookupComboBox* cxLookupComboBox1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    DateEdit* DateEdit1 = nullptr;
+    DateEdit* DateEdit2 = nullptr;
+    QPushButton* cxButton1 = nullptr;
+    QPushButton* cxButton2 = nullptr;
+    // Options
+    QGroupBox* GroupBox3 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QRadioButton* RadioButton4 = nullptr;
+    QRadioButton* rb3 = nullptr;
+    QPushButton* cxButton5 = nullptr;
+    QPushButton* cxButton4 = nullptr;
+    QPushButton* cxButton3 = nullptr;
+    // Result
+    QGroupBox* GroupBox1 = nullptr;
+    DataGrid* cxgrd1 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    // Wait panel
+    QFrame* Panel1 = nullptr;
+    WaitAnimation* RxGIFAnimator1 = nullptr;
+    // Note summary
+    QFrame* Panel2 = nullptr;
+    QLabel* LBLEmitente = nullptr;
+    QLabel* lblDoc = nullptr;
+    QLabel* LblEnd = nullptr;
+    QLabel* lblChave = nullptr;
+    QLabel* lblValor = nullptr;
+    QLabel* lblProtocolo = nullptr;
+    QLabel* lblDataHora = nullptr;
+    QLabel* lblRecibo = nullptr;
+    ImageButton* Image2 = nullptr;
+    ImageButton* Image3 = nullptr;
+    // XML folder
+    QFrame* Panel3 = nullptr;
+    DirectoryEdit* DirectoryEdit1 = nullptr;
+    ImageButton* Image5 = nullptr;
+    ImageButton* Image6 = nullptr;
+    // Others
+    QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* DetalheNotaFiscalEletrnica1 = nullptr;
+    QAction* DetalhesNotaFiscal1 = nullptr;
+
+    // The status bar's panel texts (0 user and access time, 1 search status, 2 and 3 key hints).
+    QString statusPanelText(int panel) const;
+    void setStatusPanelText(int panel, const QString& text);
+
+    // Handlers, as the window's events run them.
+    void cxLookupComboBox1PropertiesCloseUp();
+    void SpeedButton1Click();
+    void Timer1Timer();
+    void cxButton2Click();
+    void cxButton1Click();
+    void Edit1KeyPress(QKeyEvent* event, bool& discard);
+    void cxgrdbtblvwGrid1DBTableView1DblClick();
+    void cxgrdbtblvwGrid1DBTableView1CustomDrawCell(GridCellDraw& cell);
+    void Image2Click();
+    void Image3Click();
+    void DetalheNotaFiscalEletrnica1Click();
+    void DetalhesNotaFiscal1Click();
+    void cxButton4Click();
+    void cxButton5Click();
+    void Image5Click();
+    void Image6Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildHeader();
+    void buildSearchInputs();
+    void buildOptions();
+    void buildResult();
+    void buildStatusBar();
+    void buildWaitPanel();
+    void buildSummaryPanel();
+    void buildFolderPanel();
+    void buildPopupMenu();
+    void connectHandlers();
+    void setTabOrders();
+
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    void FormKeyDown(QKeyEvent* event);
+
+    void showWaitPanel();
+    void hideWaitPanel();
+    void centreHiddenPanels();
+    void layoutAnchored();
+
+    QList<QLabel*> m_statusPanels;
+    bool m_shownOnce = false;
+    bool m_watching = false;
+};
+
+extern TfrmPrincipal* frmPrincipal;
