@@ -4,6 +4,7 @@
 #include "database/DataSet.h"
 #include "database/DataSource.h"
 #include "database/Settings.h"
+#include "presentation/PortugueseComponentTexts.h"
 
 Tdm* dm = nullptr;
 
@@ -94,5 +95,18 @@ Tdm::~Tdm()
 
 void Tdm::SetCxGridFilterDialogString()
 {
-    // Puts the Portuguese texts into the grid's filter dialog; left empty until the grid offers them.
+    PortugueseComponentTexts::install();
+}
+
+void Tdm::openLinkedCompanies(const QString& login)
+{
+    qryEmpresa->close();
+    qryEmpresa->clearSql();
+    qryEmpresa->addSql(QStringLiteral("select ca.fone, pc.login, pc.NOME_CONTADOR, vi.CNP_EMPRESA, ca.NOME_CLIENTE"));
+    qryEmpresa->addSql(QStringLiteral("from PORTAL_CONTADOR pc, VINCULO vi, CADASTRO ca"));
+    qryEmpresa->addSql(QStringLiteral("where pc.id_codigo = vi.id_contador"));
+    qryEmpresa->addSql(QStringLiteral("and ca.CNPJ_CPF = vi.CNP_EMPRESA"));
+    qryEmpresa->addSql(QStringLiteral("and pc.LOGIN = :LOGIN"));
+    qryEmpresa->paramByName(QStringLiteral("LOGIN")).setAsString(login);
+    qryEmpresa->open();
 }

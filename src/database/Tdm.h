@@ -63,6 +63,10 @@ public:
     QString CabecalhoContador;
 
     void SetCxGridFilterDialogString();
+
+    // Opens qryEmpresa on the companies linked to the account of this login, in the order the server gives.
+    // The login loads it, the main window's refresh loads it again.
+    void openLinkedCompanies(const QString& login);
 };
 
 extern Tdm* dm;

@@ -368,16 +368,7 @@ void TFrmLogin::runCheck()
 
         GravaLogAcesso(login, EscritorioLogado, cpf, cnpj);
 
-        DataSet& companies = *dm->qryEmpresa;
-        companies.close();
-        companies.clearSql();
-        companies.addSql(QStringLiteral("select ca.fone, pc.login, pc.NOME_CONTADOR, vi.CNP_EMPRESA, ca.NOME_CLIENTE"));
-        companies.addSql(QStringLiteral("from PORTAL_CONTADOR pc, VINCULO vi, CADASTRO ca"));
-        companies.addSql(QStringLiteral("where pc.id_codigo = vi.id_contador"));
-        companies.addSql(QStringLiteral("and ca.CNPJ_CPF = vi.CNP_EMPRESA"));
-        companies.addSql(QStringLiteral("and pc.LOGIN = :LOGIN"));
-        companies.paramByName(QStringLiteral("LOGIN")).setAsString(login);
-        companies.open();
+        dm->openLinkedCompanies(login);
 
         dm->Logado = true;
         dm->CabecalhoContador = QStringLiteral("Escritório: ") + EscritorioLogado + QStringLiteral(" - ")
