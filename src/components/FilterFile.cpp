@@ -1,12 +1,12 @@
 #include "components/FilterFile.h"
 
 #include "components/Failure.h"
+#include "components/ReplacingFile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QTime>
 
@@ -307,10 +307,7 @@ FilterNode FilterFile::fromText(const QString& text)
 
 void FilterFile::save(const QString& path, const FilterNode& root)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = toText(root).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(file.errorString());
+    ReplacingFile::write(path, toText(root).toUtf8());
 }
 
 QByteArray FilterFile::readBytes(const QString& path)

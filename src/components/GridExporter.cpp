@@ -2,10 +2,10 @@
 
 #include "components/ComponentTexts.h"
 #include "components/Failure.h"
+#include "components/ReplacingFile.h"
 #include "components/XlsWriter.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -133,15 +133,11 @@ QByteArray GridExporter::htmlBytes(const QStringList& captions, const QList<QStr
 
 void GridExporter::writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw cannotCreate();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    try {
+        ReplacingFile::write(path, bytes);
+    } catch (const Failure&) {
         throw cannotCreate();
     }
-    if (!file.commit())
-        throw cannotCreate();
 }
 
 void GridExporter::writeXls(const QString& path, const QStringList& captions, const QList<QStringList>& rows)

@@ -2,10 +2,10 @@
 
 #include "components/CompoundFileWriter.h"
 #include "components/Failure.h"
+#include "components/ReplacingFile.h"
 
 #include <QHash>
 #include <QList>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -415,15 +415,5 @@ QByteArray XlsWriter::toBytes() const
 
 void XlsWriter::save(const QString& path) const
 {
-    const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Failure(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        throw Failure(error);
-    }
-    if (!file.commit())
-        throw Failure(file.errorString());
+    ReplacingFile::write(path, toBytes());
 }

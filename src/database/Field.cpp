@@ -2,10 +2,9 @@
 
 #include "components/Failure.h"
 #include "components/NumberFormat.h"
+#include "components/ReplacingFile.h"
 #include "database/DataSet.h"
 #include "database/ValueConversion.h"
-
-#include <QSaveFile>
 
 Field::Field(DataSet& dataSet, int index, const QString& name, FieldType type, int size, bool required)
     : m_dataSet(&dataSet)
@@ -88,11 +87,9 @@ QString Field::displayText(const QVariant& raw, FieldType type, const QString& f
 
 void Field::saveToFile(const QString& path) const
 {
-    // Written beside the target and renamed over it, so a failed write never leaves half a document.
-    const QByteArray bytes = asBytes();
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true); // in a folder that refuses new files, write the existing file in place
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
+    try {
+        ReplacingFile::write(path, asBytes());
+    } catch (const Failure& failure) {
+        throw Failure(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, failure.message()));
+    }
 }

@@ -1,8 +1,7 @@
 #include "workspace/NoteFiles.h"
 
 #include "components/Failure.h"
-
-#include <QSaveFile>
+#include "components/ReplacingFile.h"
 
 namespace {
 bool isForbidden(QChar c)
@@ -39,9 +38,9 @@ QString NoteFiles::monthFolderName(const QDate& date)
 
 void NoteFiles::writeReplacing(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
+    try {
+        ReplacingFile::write(path, bytes);
+    } catch (const Failure& failure) {
+        throw Failure(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, failure.message()));
+    }
 }

@@ -456,6 +456,9 @@ void TfrmPrincipal::connectHandlers()
         if (dm->DataSource->enabled())
             cxgrd1->setFocusedSourceRow(row);
     });
+    // While the result's bound controls are suspended (the XML walk), the grid neither follows the result nor
+    // moves it when clicked: a click must not pull the walk to another row.
+    connect(dm->DataSource, &DataSource::enabledChanged, cxgrd1, &DataGrid::setFollowsSource);
 }
 
 QString TfrmPrincipal::statusPanelText(int panel) const { return m_statusPanels.value(panel)->text(); }
@@ -485,7 +488,7 @@ void TfrmPrincipal::FormShow()
     setStatusPanelText(0,
         QStringLiteral(" Usuário:  ") + dm->UsuarioLogado + QStringLiteral(" - Acesso: ")
             + QLocale().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-            + QLocale().toString(now.time(), QLocale::LongFormat));
+            + now.time().toString(QStringLiteral("HH:mm:ss")));
     lblContador->setText(dm->CabecalhoContador);
     lblContador->adjustSize();
     const QDate today = QDate::currentDate();
@@ -613,16 +616,7 @@ void TfrmPrincipal::SpeedButton1Click()
         return;
     }
     try {
-        DataSet& companies = *dm->qryEmpresa;
-        companies.close();
-        companies.clearSql();
-        companies.addSql(QStringLiteral("select ca.fone, pc.login, pc.NOME_CONTADOR, vi.CNP_EMPRESA, ca.NOME_CLIENTE"));
-        companies.addSql(QStringLiteral("from PORTAL_CONTADOR pc, VINCULO vi, CADASTRO ca"));
-        companies.addSql(QStringLiteral("where pc.id_codigo = vi.id_contador"));
-        companies.addSql(QStringLiteral("and ca.CNPJ_CPF = vi.CNP_EMPRESA"));
-        companies.addSql(QStringLiteral("and pc.LOGIN = :LOGIN"));
-        companies.paramByName(QStringLiteral("LOGIN")).setAsString(dm->UsuarioLogado);
-        companies.open();
+        dm->openLinkedCompanies(dm->UsuarioLogado);
         MessageBox::information(WorkspaceMessages::consultaEfetuada, this);
         cxLookupComboBox1->setFocus();
     } catch (...) {
@@ -673,13 +667,16 @@ void TfrmPrincipal::cxButton2Click() { close(); }
 
 void TfrmPrincipal::Edit1KeyPress(QKeyEvent* event, bool& discard)
 {
+    // Only characters the box would insert are filtered. Shortcuts such as Ctrl+V and the keys that insert
+    // nothing (arrows, Tab, Delete, Esc, Backspace, Enter; Qt hands some of them over with a control character)
+    // keep their usual work: eating Tab would trap the focus in the box.
     const QString typed = event->text();
-    // Only typed characters are filtered: arrows, Delete and shortcuts such as Ctrl+V keep working.
     if (typed.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return;
     const QChar c = typed.at(0);
-    const bool passes = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QChar(8) || c == QChar(13);
-    discard = !passes;
+    if (!c.isPrint())
+        return;
+    discard = !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
 void TfrmPrincipal::cxButton1Click()

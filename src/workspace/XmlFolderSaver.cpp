@@ -19,6 +19,10 @@ XmlFolderSaver::XmlFolderSaver(DataSet& result, QString targetFolder, int pauseM
 
 void XmlFolderSaver::run()
 {
+    // A result closed before the walk has nothing to walk: saying the files were saved would be a lie.
+    if (!m_result.active())
+        throw Failure(QStringLiteral("O resultado da pesquisa está fechado."));
+
     // The window stays responsive during the walk, so a new company choice or search may close the result.
     bool closedMeanwhile = false;
     const QMetaObject::Connection watch
@@ -38,19 +42,22 @@ void XmlFolderSaver::run()
     m_result.disableControls();
     Resume resume { m_result, watch };
 
+    // The walk keeps its own place: whatever moves the result's current row while the window breathes (a
+    // click in a grid, say) must neither skip a note nor write one twice.
     const int total = m_result.recordCount();
-    int done = 0;
-    while (!m_result.eof()) {
+    for (int row = 0; row < total; ++row) {
+        m_result.setRecNo(row);
         saveCurrentRow();
-        m_result.next();
+        m_result.setRecNo(qMin(row + 1, total - 1)); // on to the next row before the pause, as a walk goes
         MessagePump::pause(m_pauseMs);
         MessagePump::processPending();
         if (closedMeanwhile || !m_result.active())
             throw Failure(QStringLiteral("O resultado da pesquisa foi fechado durante a gravação dos arquivos."));
-        ++done;
         if (m_progress)
-            m_progress(done, total);
+            m_progress(row + 1, total);
     }
+    if (total > 0)
+        m_result.setRecNo(total - 1);
 }
 
 void XmlFolderSaver::saveCurrentRow()

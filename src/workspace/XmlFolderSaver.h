@@ -18,7 +18,8 @@ public:
     // Called after each row with the rows done and the total.
     void setProgress(std::function<void(int done, int total)> progress) { m_progress = std::move(progress); }
 
-    // Throws Failure on the first row that cannot be written; the result then stays on that row.
+    // Throws Failure when the result is closed (before or during the walk) and on the first row that cannot be
+    // written; the result then stays on that row. After a walk the result stands on its last row.
     void run();
 
 private:
