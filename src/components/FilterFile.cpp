@@ -1,6 +1,7 @@
 #include "components/FilterFile.h"
 
 #include "components/Failure.h"
+#include "components/GridValue.h"
 #include "components/ReplacingFile.h"
 
 #include <QDate>
@@ -53,18 +54,9 @@ QString valueToken(const QVariant& value)
         return QStringLiteral("datetime:") + value.toDateTime().toString(Qt::ISODateWithMs);
     case QMetaType::QTime:
         return QStringLiteral("time:") + value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return QStringLiteral("number:") + QLocale::c().toString(value.toDouble(), 'g', 17);
     default:
+        if (GridValue::kindOf(value) == GridValue::Kind::Number)
+            return QStringLiteral("number:") + QLocale::c().toString(value.toDouble(), 'g', 17);
         return QStringLiteral("text:") + quoted(value.toString());
     }
 }
