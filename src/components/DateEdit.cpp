@@ -53,28 +53,8 @@ QString relaxedFormat(const QString& format)
 }
 
 DateEdit::DateEdit(QWidget* parent)
-    : QWidget(parent)
-    , m_edit(new QLineEdit(this))
-    , m_button(new QToolButton(this))
+    : ButtonEdit(QStringLiteral("dateText"), QStringLiteral("calendarButton"), calendarGlyph(), 20, parent)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_edit);
-    layout->addWidget(m_button);
-
-    m_edit->setObjectName(QStringLiteral("dateText"));
-    m_button->setObjectName(QStringLiteral("calendarButton"));
-    m_button->setIcon(calendarGlyph());
-    m_button->setFixedWidth(20);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-
-    // Focus given to the field lands in its text box, as with Qt's own spin and date boxes.
-    setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(m_edit);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::returnPressed, this, &DateEdit::convertWord);
     connect(m_button, &QToolButton::clicked, this, &DateEdit::showCalendar);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "components/ButtonEdit.h"
+
 #include <QDate>
-#include <QWidget>
 
 class QCalendarWidget;
 class QFrame;
@@ -12,7 +13,7 @@ class QToolButton;
 // A date field: a text box plus a button that drops down a calendar. Dates show in the locale's short format,
 // always with four year digits (dd/MM/yyyy in pt_BR). A date word (DateWords) typed in place of a date
 // becomes that date when the focus leaves the box or Enter is pressed.
-class DateEdit : public QWidget
+class DateEdit : public ButtonEdit
 {
     Q_OBJECT
 
@@ -45,7 +46,6 @@ public:
     QString dialogTitle() const { return m_dialogTitle; }
     void setDialogTitle(const QString& title);
 
-    QLineEdit* lineEdit() const { return m_edit; }
     bool isCalendarShown() const;
 
 public slots:
@@ -63,8 +63,6 @@ private:
     void chooseFromCalendar(const QDate& date);
     void clearFromCalendar();
 
-    QLineEdit* m_edit;
-    QToolButton* m_button;
     QFrame* m_popup = nullptr;
     QLabel* m_title = nullptr;
     QCalendarWidget* m_calendar = nullptr;

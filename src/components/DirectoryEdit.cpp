@@ -31,27 +31,8 @@ QIcon folderGlyph()
 }
 
 DirectoryEdit::DirectoryEdit(QWidget* parent)
-    : QWidget(parent)
-    , m_edit(new QLineEdit(this))
-    , m_button(new QToolButton(this))
+    : ButtonEdit(QStringLiteral("directoryText"), QStringLiteral("browseButton"), folderGlyph(), ButtonWidth, parent)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_edit);
-    layout->addWidget(m_button);
-
-    m_edit->setObjectName(QStringLiteral("directoryText"));
-    m_button->setObjectName(QStringLiteral("browseButton"));
-    m_button->setIcon(folderGlyph());
-    m_button->setFixedWidth(ButtonWidth);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-
-    setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(m_edit);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-
     connect(m_edit, &QLineEdit::textChanged, this, &DirectoryEdit::textChanged);
     connect(m_button, &QToolButton::clicked, this, &DirectoryEdit::browse);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "components/ButtonEdit.h"
 
-class QLineEdit;
 class QToolButton;
 
 // A folder field: a text box and, beside it, a 20-pixel button with a folder glyph that asks for a folder
 // (through FileDialog) starting at the typed one. A chosen folder replaces the text; a cancel changes
 // nothing.
-class DirectoryEdit : public QWidget
+class DirectoryEdit : public ButtonEdit
 {
     Q_OBJECT
 
@@ -20,7 +19,6 @@ public:
     QString text() const;
     void setText(const QString& text);
 
-    QLineEdit* lineEdit() const { return m_edit; }
     QToolButton* browseButton() const { return m_button; }
 
 signals:
@@ -28,8 +26,4 @@ signals:
 
 public slots:
     void browse();
-
-private:
-    QLineEdit* m_edit;
-    QToolButton* m_button;
 };

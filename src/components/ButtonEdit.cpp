@@ -1,0 +1,30 @@
+#include "components/ButtonEdit.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QToolButton>
+
+ButtonEdit::ButtonEdit(
+    const QString& editName, const QString& buttonName, const QIcon& glyph, int buttonWidth, QWidget* parent)
+    : QWidget(parent)
+    , m_edit(new QLineEdit(this))
+    , m_button(new QToolButton(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_button);
+
+    m_edit->setObjectName(editName);
+    m_button->setObjectName(buttonName);
+    m_button->setIcon(glyph);
+    m_button->setFixedWidth(buttonWidth);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_edit);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
