@@ -169,19 +169,9 @@ QTreeWidgetItem* FilterBuilderDialog::addConditionItem(QTreeWidgetItem* parent, 
     for (QLineEdit* edit : { value, second })
         edit->setPlaceholderText(controlText("<empty>"));
 
-    const auto textAt = [&](int i) {
-        return i < condition.valueTexts().size() ? condition.valueTexts()[i]
-                                                 : GridValue::toEditText(condition.values().value(i));
-    };
-    if (FilterOperators::valueCount(condition.op()) == -1) {
-        QStringList texts;
-        for (int i = 0; i < condition.values().size(); ++i)
-            texts << textAt(i);
-        value->setText(texts.join(QStringLiteral(";")));
-    } else {
-        value->setText(textAt(0));
-        second->setText(textAt(1));
-    }
+    const auto [firstText, secondText] = condition.editTexts();
+    value->setText(firstText);
+    second->setText(secondText);
     const auto shape = [op, value, second] {
         const int count = FilterOperators::valueCount(static_cast<FilterOperator>(op->currentData().toInt()));
         value->setVisible(count != 0);

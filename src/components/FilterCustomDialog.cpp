@@ -146,19 +146,9 @@ void FilterCustomDialog::updateRow(const Row& row)
 void FilterCustomDialog::showCondition(const Row& row, const FilterNode& condition)
 {
     row.op->setCurrentIndex(row.op->findData(static_cast<int>(condition.op())));
-    const auto textAt = [&](int i) {
-        return i < condition.valueTexts().size() ? condition.valueTexts()[i]
-                                                 : GridValue::toEditText(condition.values().value(i));
-    };
-    if (FilterOperators::valueCount(condition.op()) == -1) {
-        QStringList texts;
-        for (int i = 0; i < condition.values().size(); ++i)
-            texts << textAt(i);
-        row.value->setEditText(texts.join(QStringLiteral(";")));
-    } else {
-        row.value->setEditText(textAt(0));
-        row.secondValue->setEditText(textAt(1));
-    }
+    const auto [firstText, secondText] = condition.editTexts();
+    row.value->setEditText(firstText);
+    row.secondValue->setEditText(secondText);
 }
 
 void FilterCustomDialog::setFilter(const FilterNode& filter)

@@ -5,6 +5,20 @@
 
 FilterNode::FilterNode() = default;
 
+QPair<QString, QString> FilterNode::editTexts() const
+{
+    const auto textAt = [this](int i) {
+        return i < m_valueTexts.size() ? m_valueTexts[i] : GridValue::toEditText(m_values.value(i));
+    };
+    if (FilterOperators::valueCount(m_op) == -1) {
+        QStringList texts;
+        for (int i = 0; i < m_values.size(); ++i)
+            texts << textAt(i);
+        return { texts.join(QLatin1Char(';')), QString() };
+    }
+    return { textAt(0), textAt(1) };
+}
+
 FilterNode FilterNode::group(FilterGroupOperator op, std::vector<FilterNode> children)
 {
     FilterNode node;

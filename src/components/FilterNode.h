@@ -2,6 +2,7 @@
 
 #include "components/FilterOperator.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,6 +36,10 @@ public:
     FilterOperator op() const { return m_op; }
     const QVariantList& values() const { return m_values; }
     const QStringList& valueTexts() const { return m_valueTexts; }
+
+    // A condition's values as a user types them into the two value fields of the filter dialogs: the list of
+    // an "in" condition joined by ';' in the first, otherwise one value in each.
+    QPair<QString, QString> editTexts() const;
 
     // True when no condition is found anywhere below: such a filter lets every row through.
     bool isEmpty() const;
