@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QScreen>
 
 QString EscritorioLogado;
@@ -302,13 +303,10 @@ void TFrmLogin::btnSpbLoginClick()
 
     m_checking = true;
     m_closeAfterCheck = false;
-    try {
+    {
+        const auto checked = qScopeGuard([this] { m_checking = false; });
         runCheck();
-    } catch (...) {
-        m_checking = false;
-        throw;
     }
-    m_checking = false;
     if (m_closeAfterCheck || dm->Logado)
         closeWindow();
 }

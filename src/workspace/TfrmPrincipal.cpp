@@ -825,8 +825,6 @@ void TfrmPrincipal::cxButton4Click()
         MessageBox::warning(WorkspaceMessages::consultaSemDados, this);
         return;
     }
-    static QString lastFolder;
-    static QString lastName;
     FileDialog::SaveRequest dlgSave;
     GridExportFormat format = GridExportFormat::Xls;
     if (RadioButton3->isChecked()) {
@@ -839,13 +837,13 @@ void TfrmPrincipal::cxButton4Click()
         format = GridExportFormat::Text;
     }
     dlgSave.title = QStringLiteral("Salvar - Quelbor");
-    dlgSave.directory = lastFolder;
-    dlgSave.fileName = lastName;
+    dlgSave.directory = m_lastExportFolder;
+    dlgSave.fileName = m_lastExportName;
     const QString fileName = FileDialog::getSaveFileName(this, dlgSave);
     if (fileName.isEmpty())
         return;
-    lastFolder = QFileInfo(fileName).absolutePath();
-    lastName = QFileInfo(fileName).fileName();
+    m_lastExportFolder = QFileInfo(fileName).absolutePath();
+    m_lastExportName = QFileInfo(fileName).fileName();
     cxgrd1->exportToFile(fileName, format);
     MessageBox::information(WorkspaceMessages::arquivoSalvoEm + fileName, this);
 }
@@ -874,11 +872,8 @@ void TfrmPrincipal::Image5Click()
     saver.setProgress([this](int done, int total) {
         RxGIFAnimator1->setProgressText(QStringLiteral("%1 de %2").arg(QLocale().toString(done), QLocale().toString(total)));
     });
-    Panel1->show();
-    RxGIFAnimator1->setAnimate(true);
     Panel3->hide();
-    Panel1->raise();
-    MessagePump::processPending();
+    showWaitPanel();
     try {
         saver.run();
     } catch (...) {

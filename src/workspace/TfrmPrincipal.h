@@ -143,6 +143,9 @@ private:
     QList<QLabel*> m_statusPanels;
     bool m_shownOnce = false;
     bool m_watching = false;
+    // The export dialog proposes the folder and name of its previous use.
+    QString m_lastExportFolder;
+    QString m_lastExportName;
 };
 
 extern TfrmPrincipal* frmPrincipal;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
+#include <QScopeGuard>
 
 XmlFolderSaver::XmlFolderSaver(DataSet& result, QString targetFolder, int pauseMs)
     : m_result(result)
@@ -27,20 +28,12 @@ void XmlFolderSaver::run()
     bool closedMeanwhile = false;
     const QMetaObject::Connection watch
         = QObject::connect(&m_result, &DataSet::closed, [&closedMeanwhile] { closedMeanwhile = true; });
-    struct Resume
-    {
-        DataSet& result;
-        QMetaObject::Connection watch;
-        ~Resume()
-        {
-            QObject::disconnect(watch);
-            result.enableControls();
-        }
-    };
-
     m_result.first();
     m_result.disableControls();
-    Resume resume { m_result, watch };
+    const auto resume = qScopeGuard([this, watch] {
+        QObject::disconnect(watch);
+        m_result.enableControls();
+    });
 
     // The walk keeps its own place: whatever moves the result's current row while the window breathes (a
     // click in a grid, say) must neither skip a note nor write one twice.
