@@ -506,7 +506,7 @@ void TestXlsWriter::failedSaveLeavesNoFile()
     QFETCH(QString, folder);
     QTemporaryDir base;
     QVERIFY(base.isValid());
-    const QString folderPath = base.filePath(folder);
+    QString folderPath = base.filePath(folder);
     if (folder == "arquivo.txt") {
         QFile file(folderPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -515,10 +515,11 @@ void TestXlsWriter::failedSaveLeavesNoFile()
         QVERIFY(QFile::setPermissions(folderPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QFile probe(folderPath + "/probe");
         if (probe.open(QIODevice::WriteOnly)) {
+            // Folder permissions do not stop this user (root): the process file system refuses everybody.
             probe.remove();
             QFile::setPermissions(
                 folderPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("this user writes into read-only folders (root)");
+            folderPath = QStringLiteral("/proc");
         }
     }
     const QString path = folderPath + "/notas.xls";
@@ -533,7 +534,7 @@ void TestXlsWriter::failedSaveLeavesNoFile()
     }
     QVERIFY2(!message.isEmpty(), "no failure with the system's text");
     QVERIFY(!QFileInfo::exists(path));
-    if (QFileInfo(folderPath).isDir()) {
+    if (QFileInfo(folderPath).isDir() && folderPath.startsWith(base.path())) {
         QCOMPARE(QDir(folderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
         QFile::setPermissions(
