@@ -1,6 +1,7 @@
 #include "components/GuardedApplication.h"
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
+#include "presentation/Presentation.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QLocale>
@@ -12,7 +13,8 @@ namespace {
 void chooseLocale()
 {
     const QLocale system = QLocale::system();
-    QLocale::setDefault(system.language() == QLocale::C ? QLocale(QLocale::Portuguese, QLocale::Brazil) : system);
+    QLocale::setDefault(
+        system.language() == QLocale::C ? QLocale(QLocale::Portuguese, QLocale::Brazil) : system);
 }
 }
 
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
     // The name the system lists the running program under, set before any window exists.
     QCoreApplication::setApplicationName(QStringLiteral("Manutenção Sistema Nota Eletrônica  - Quelbor"));
     chooseLocale();
+    Presentation::setUp();
 
     dm = new Tdm(&app);
 

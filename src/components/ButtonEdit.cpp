@@ -1,5 +1,7 @@
 #include "components/ButtonEdit.h"
 
+#include "components/ComponentTexts.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
@@ -27,4 +29,20 @@ ButtonEdit::ButtonEdit(
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_edit);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ButtonEdit::setButtonName(const QString& family, const QString& builtIn)
+{
+    m_buttonFamily = family;
+    m_buttonBuiltIn = builtIn;
+}
+
+void ButtonEdit::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_buttonBuiltIn.isEmpty())
+        m_button->setAccessibleName(ComponentTexts::get(m_buttonFamily, m_buttonBuiltIn));
+    // The text box takes the focus for the whole edit: it is what a screen reader announces.
+    if (m_edit->accessibleName().isEmpty())
+        m_edit->setAccessibleName(accessibleName());
 }

@@ -16,9 +16,18 @@ public:
     QLineEdit* lineEdit() const { return m_edit; }
 
 protected:
+    // The button's name for assistive technology is a component text (family, built-in English text), read
+    // when the edit is shown so that the installed replacement counts.
+    void setButtonName(const QString& family, const QString& builtIn);
+    void showEvent(QShowEvent* event) override;
+
     ButtonEdit(const QString& editName, const QString& buttonName, const QIcon& glyph, int buttonWidth,
         QWidget* parent);
 
     QLineEdit* m_edit;
     QToolButton* m_button;
+
+private:
+    QString m_buttonFamily;
+    QString m_buttonBuiltIn;
 };

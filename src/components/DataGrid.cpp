@@ -21,7 +21,10 @@
 namespace {
 constexpr int minimumColumnWidth = 20;
 
-QString gridText(const char* builtIn) { return ComponentTexts::get(QStringLiteral("Grid"), QString::fromLatin1(builtIn)); }
+QString gridText(const char* builtIn)
+{
+    return ComponentTexts::get(QStringLiteral("Grid"), QString::fromLatin1(builtIn));
+}
 
 Qt::SortOrder opposite(Qt::SortOrder order)
 {
@@ -69,7 +72,8 @@ DataGrid::DataGrid(QWidget* parent)
     layout->addWidget(m_filterBar);
 
     connect(m_model, &GridViewModel::linesReset, this, &DataGrid::linesReset);
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::currentLineChanged);
+    connect(
+        m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::currentLineChanged);
     connect(m_view, &GridTreeView::dataDoubleClicked, this, &DataGrid::doubleClicked);
     connect(m_view, &GridTreeView::contextMenuRequested, this, [this](const QPoint& globalPos) {
         if (m_popupMenu)
@@ -78,12 +82,12 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_view, &GridTreeView::viewportResized, this, &DataGrid::applyColumnWidths);
     connect(m_header, &QHeaderView::sectionResized, this, &DataGrid::sectionResized);
     connect(m_header, &GridHeaderView::sortRequested, this, &DataGrid::headerClicked);
-    connect(m_header, &GridHeaderView::filterButtonClicked, this, [this](int column) { showColumnFilterList(column); });
+    connect(m_header, &GridHeaderView::filterButtonClicked, this,
+        [this](int column) { showColumnFilterList(column); });
     connect(m_header, &GridHeaderView::columnDropped, this, &DataGrid::columnDroppedOnHeader);
     connect(m_header, &GridHeaderView::contextMenuRequested, this, &DataGrid::headerContextMenu);
-    connect(m_groupBox, &GridGroupByBox::columnDropped, this, [this](int column, int position) {
-        groupByColumn(column, position);
-    });
+    connect(m_groupBox, &GridGroupByBox::columnDropped, this,
+        [this](int column, int position) { groupByColumn(column, position); });
     connect(m_groupBox, &GridGroupByBox::groupClicked, this, [this](int column) {
         const int place = placeOf(m_model->groupKeys(), column);
         if (place >= 0)
@@ -97,10 +101,22 @@ DataGrid::DataGrid(QWidget* parent)
 
 DataGrid::~DataGrid() = default;
 
-void DataGrid::setModel(QAbstractItemModel* model) { m_model->setSourceModel(model); }
-QAbstractItemModel* DataGrid::model() const { return m_model->sourceModel(); }
-void DataGrid::setRawValueRole(int role) { m_model->setRawValueRole(role); }
-int DataGrid::rawValueRole() const { return m_model->rawValueRole(); }
+void DataGrid::setModel(QAbstractItemModel* model)
+{
+    m_model->setSourceModel(model);
+}
+QAbstractItemModel* DataGrid::model() const
+{
+    return m_model->sourceModel();
+}
+void DataGrid::setRawValueRole(int role)
+{
+    m_model->setRawValueRole(role);
+}
+int DataGrid::rawValueRole() const
+{
+    return m_model->rawValueRole();
+}
 
 GridColumn& DataGrid::addColumn(const QString& caption, const QString& fieldName, int designWidth)
 {
@@ -111,9 +127,18 @@ GridColumn& DataGrid::addColumn(const QString& caption, const QString& fieldName
     return column;
 }
 
-int DataGrid::columnCount() const { return m_model->gridColumnCount(); }
-GridColumn& DataGrid::column(int column) { return m_model->gridColumn(column); }
-int DataGrid::columnOfField(const QString& fieldName) const { return m_model->columnOfField(fieldName); }
+int DataGrid::columnCount() const
+{
+    return m_model->gridColumnCount();
+}
+GridColumn& DataGrid::column(int column)
+{
+    return m_model->gridColumn(column);
+}
+int DataGrid::columnOfField(const QString& fieldName) const
+{
+    return m_model->columnOfField(fieldName);
+}
 
 void DataGrid::setColumnVisible(int column, bool visible)
 {
@@ -159,11 +184,26 @@ void DataGrid::setGridLinesShown(bool shown)
     m_view->viewport()->update();
 }
 
-void DataGrid::setRowIndicatorShown(bool shown) { m_indicator->setVisible(shown); }
-void DataGrid::setRowSelect(bool rowSelect) { m_view->setRowSelect(rowSelect); }
-void DataGrid::setFocusRectDrawn(bool drawn) { m_view->setFocusRectDrawn(drawn); }
-void DataGrid::setSelectionHiddenWithoutFocus(bool hidden) { m_view->setSelectionHiddenWithoutFocus(hidden); }
-void DataGrid::setHeaderShown(bool shown) { m_view->setHeaderHidden(!shown); }
+void DataGrid::setRowIndicatorShown(bool shown)
+{
+    m_indicator->setVisible(shown);
+}
+void DataGrid::setRowSelect(bool rowSelect)
+{
+    m_view->setRowSelect(rowSelect);
+}
+void DataGrid::setFocusRectDrawn(bool drawn)
+{
+    m_view->setFocusRectDrawn(drawn);
+}
+void DataGrid::setSelectionHiddenWithoutFocus(bool hidden)
+{
+    m_view->setSelectionHiddenWithoutFocus(hidden);
+}
+void DataGrid::setHeaderShown(bool shown)
+{
+    m_view->setHeaderHidden(!shown);
+}
 
 void DataGrid::setGroupByBoxShown(bool shown)
 {
@@ -203,11 +243,17 @@ void DataGrid::setCustomDrawCell(std::function<void(GridCellDraw&)> hook)
     m_view->viewport()->update();
 }
 
-void DataGrid::setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+void DataGrid::setPopupMenu(QMenu* menu)
+{
+    m_popupMenu = menu;
+}
 
 // ---- focused row ----
 
-int DataGrid::focusedSourceRow() const { return m_focusedSourceRow; }
+int DataGrid::focusedSourceRow() const
+{
+    return m_focusedSourceRow;
+}
 
 void DataGrid::focusLine(int line)
 {
@@ -272,7 +318,10 @@ void DataGrid::setFollowsSource(bool follows)
     reportFocus();
 }
 
-bool DataGrid::followsSource() const { return m_follows; }
+bool DataGrid::followsSource() const
+{
+    return m_follows;
+}
 
 void DataGrid::linesReset(GridViewModel::ResetReason reason)
 {
@@ -348,8 +397,14 @@ void DataGrid::headerClicked(int column, Qt::KeyboardModifiers modifiers)
     m_model->setSortKeys(keys);
 }
 
-void DataGrid::clearSorting() { m_model->setSortKeys({}); }
-QList<GridSortKey> DataGrid::sortKeys() const { return m_model->sortKeys(); }
+void DataGrid::clearSorting()
+{
+    m_model->setSortKeys({});
+}
+QList<GridSortKey> DataGrid::sortKeys() const
+{
+    return m_model->sortKeys();
+}
 
 void DataGrid::groupByColumn(int column, int position)
 {
@@ -401,11 +456,23 @@ QList<int> DataGrid::groupColumns() const
     return columns;
 }
 
-void DataGrid::expandAll() { m_model->expandAll(); }
-void DataGrid::collapseAll() { m_model->collapseAll(); }
+void DataGrid::expandAll()
+{
+    m_model->expandAll();
+}
+void DataGrid::collapseAll()
+{
+    m_model->collapseAll();
+}
 
-int DataGrid::viewDataRowCount() const { return m_model->viewDataRowCount(); }
-int DataGrid::sourceRowAtViewDataRow(int dataRow) const { return m_model->sourceRowAtViewDataRow(dataRow); }
+int DataGrid::viewDataRowCount() const
+{
+    return m_model->viewDataRowCount();
+}
+int DataGrid::sourceRowAtViewDataRow(int dataRow) const
+{
+    return m_model->sourceRowAtViewDataRow(dataRow);
+}
 
 // ---- filtering ----
 
@@ -417,9 +484,18 @@ void DataGrid::setFilterAndEnabled(const FilterNode& filter, bool enabled)
     updateFilterBar();
 }
 
-void DataGrid::setFilter(const FilterNode& filter) { setFilterAndEnabled(filter, true); }
-FilterNode DataGrid::filter() const { return m_model->filter(); }
-void DataGrid::clearFilter() { setFilterAndEnabled(FilterNode(), true); }
+void DataGrid::setFilter(const FilterNode& filter)
+{
+    setFilterAndEnabled(filter, true);
+}
+FilterNode DataGrid::filter() const
+{
+    return m_model->filter();
+}
+void DataGrid::clearFilter()
+{
+    setFilterAndEnabled(FilterNode(), true);
+}
 
 void DataGrid::setFilterEnabled(bool enabled)
 {
@@ -427,7 +503,10 @@ void DataGrid::setFilterEnabled(bool enabled)
         setFilterAndEnabled(m_model->filter(), enabled);
 }
 
-bool DataGrid::filterEnabled() const { return m_model->filterEnabled(); }
+bool DataGrid::filterEnabled() const
+{
+    return m_model->filterEnabled();
+}
 
 QString DataGrid::filterText() const
 {
@@ -492,7 +571,8 @@ FilterDropDown* DataGrid::showColumnFilterList(int column)
                 break;
             case FilterDropDown::Entry::Custom:
                 // The list closes first; the dialog opens once it is gone.
-                QMetaObject::invokeMethod(this, [this, column] { showCustomFilterDialog(column); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, column] { showCustomFilterDialog(column); }, Qt::QueuedConnection);
                 break;
             case FilterDropDown::Entry::Blanks:
                 setColumnFilter(column, FilterNode::condition(field, FilterOperator::IsBlank));
@@ -501,13 +581,15 @@ FilterDropDown* DataGrid::showColumnFilterList(int column)
                 setColumnFilter(column, FilterNode::condition(field, FilterOperator::IsNotBlank));
                 break;
             case FilterDropDown::Entry::Value:
-                setColumnFilter(column, FilterNode::condition(field, FilterOperator::Equal, { raw }, { text }));
+                setColumnFilter(
+                    column, FilterNode::condition(field, FilterOperator::Equal, { raw }, { text }));
                 break;
             }
         });
     const QRect button = m_header->filterButtonRect(column);
     const QRect section = m_header->sectionRect(column);
-    const QPoint anchor = button.isNull() ? section.bottomLeft() : QPoint(section.left(), button.bottom() + 3);
+    const QPoint anchor
+        = button.isNull() ? section.bottomLeft() : QPoint(section.left(), button.bottom() + 3);
     dropDown->popupAt(m_header->viewport()->mapToGlobal(anchor), std::max(section.width(), 180));
     return dropDown;
 }
@@ -529,7 +611,8 @@ void DataGrid::showFilterBuilder()
     QList<FilterBuilderDialog::Field> fields;
     for (int column = 0; column < columnCount(); ++column) {
         const GridColumn& gridColumn = m_model->gridColumn(column);
-        fields << FilterBuilderDialog::Field { gridColumn.fieldName(), gridColumn.caption(), m_model->columnType(column) };
+        fields << FilterBuilderDialog::Field { gridColumn.fieldName(), gridColumn.caption(),
+            m_model->columnType(column) };
     }
     FilterBuilderDialog dialog(fields, this);
     dialog.setFilter(m_model->filter());
@@ -624,14 +707,16 @@ void DataGrid::sectionResized(int logicalIndex, int, int newSize)
         for (int i = 0; i < place; ++i)
             m_weights[columns[i]] = m_header->sectionSize(columns[i]);
         for (int i = place + 1; i < columns.size(); ++i)
-            m_weights[columns[i]] = afterWeights > 0 ? m_weights[columns[i]] * rest / afterWeights : rest / after;
+            m_weights[columns[i]]
+                = afterWeights > 0 ? m_weights[columns[i]] * rest / afterWeights : rest / after;
         m_weights[logicalIndex] = width;
     } else {
         const int width = std::clamp(newSize, minimumColumnWidth,
             std::max(minimumColumnWidth, available - place * minimumColumnWidth));
         const double rest = available - width;
         for (int i = 0; i < place; ++i)
-            m_weights[columns[i]] = before > 0 ? m_header->sectionSize(columns[i]) * rest / before : rest / place;
+            m_weights[columns[i]]
+                = before > 0 ? m_header->sectionSize(columns[i]) * rest / before : rest / place;
         m_weights[logicalIndex] = width;
     }
     applyColumnWidths();
@@ -649,6 +734,8 @@ void DataGrid::showEvent(QShowEvent* event)
 
 void DataGrid::exportToFile(const QString& fileName, GridExportFormat format)
 {
+    // With every group open the view's lines are every group line and every data row the filter lets through,
+    // so a group the user had closed loses none of its rows in the file.
     expandAll();
     const QList<int> columns = visibleColumns();
     QStringList captions;
@@ -657,15 +744,20 @@ void DataGrid::exportToFile(const QString& fileName, GridExportFormat format)
         captions << m_model->gridColumn(column).caption();
         sourceColumns.push_back(m_model->sourceColumn(column));
     }
-    QList<QStringList> rows;
-    rows.reserve(viewDataRowCount());
-    for (int dataRow = 0; dataRow < viewDataRowCount(); ++dataRow) {
-        const int sourceRow = sourceRowAtViewDataRow(dataRow);
+    const int lineCount = m_model->rowCount();
+    QList<GridExportLine> lines;
+    lines.reserve(lineCount);
+    for (int line = 0; line < lineCount; ++line) {
+        if (m_model->isGroupLine(line)) {
+            lines << GridExportLine::group(m_model->groupLevelAtLine(line), m_model->groupTextAtLine(line));
+            continue;
+        }
+        const int sourceRow = m_model->sourceRowAtLine(line);
         QStringList cells;
         cells.reserve(columns.size());
         for (const int sourceColumn : sourceColumns)
             cells << m_model->displayText(sourceRow, sourceColumn);
-        rows << cells;
+        lines << GridExportLine::dataRow(cells);
     }
-    GridExporter::write(GridExporter::targetFileName(fileName, format), format, captions, rows);
+    GridExporter::write(GridExporter::targetFileName(fileName, format), format, captions, lines);
 }

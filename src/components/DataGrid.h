@@ -38,11 +38,13 @@ class QMenu;
 //     (not shown, as this grid neither edits, adds nor deletes rows, nor has bands: "Confirm",
 //      "Delete record?", "Delete all selected records?", "Click here to add a new row", "Bands")
 //   FilterList: "(All)", "(Custom...)", "(Blanks)", "(NonBlanks)"
-//   FilterOperator: "equals", "does not equal", "is less than", "is less than or equal to", "is greater than",
+//   FilterOperator: "equals", "does not equal", "is less than", "is less than or equal to", "is greater
+//   than",
 //     "is greater than or equal to", "like", "not like", "between", "not between", "in", "not in", "blank",
 //     "is blank", "is not blank", "begins with", "does not begin with", "ends with", "does not end with",
 //     "contains", "does not contain"
-//   CustomFilter: "Custom Filter", "Show rows where:", "AND", "OR", "Use", "to represent any single character",
+//   CustomFilter: "Custom Filter", "Show rows where:", "AND", "OR", "Use", "to represent any single
+//   character",
 //     "to represent any series of characters"
 //   FilterControl: "AND", "OR", "NOT AND", "NOT OR", "Filter", "Add &Condition", "Add &Group", "&Remove Row",
 //     "Clear &All", "press the button to add a new condition", "applies to the following conditions",
@@ -83,7 +85,8 @@ public:
     void setSelectionHiddenWithoutFocus(bool hidden); // default true
     void setHeaderShown(bool shown); // default true
     void setGroupByBoxShown(bool shown); // default true
-    // The filter bar shows while there is a filter; always shown, it reads "<Filter is Empty>" when there is none.
+    // The filter bar shows while there is a filter; always shown, it reads "<Filter is Empty>" when there is
+    // none.
     void setFilterBarAlwaysShown(bool always); // default false
 
     // Rows 1, 3, 5... from the top of the view get the odd style, rows 2, 4, 6... the even one.
@@ -97,11 +100,12 @@ public:
 
     // -1 when no data row is focused (no rows, or a group row is).
     int focusedSourceRow() const;
-    // Focuses the row showing the source row, opening its groups; a row the filter hides leaves no row focused.
+    // Focuses the row showing the source row, opening its groups; a row the filter hides leaves no row
+    // focused.
     void setFocusedSourceRow(int sourceRow);
-    // While false (the owner's bound controls are suspended) the grid follows neither focus requests nor model
-    // changes, repaints nothing because of them and reports no focus change; switched back on, it catches up
-    // with the model and focuses the row last asked for (or the one it had).
+    // While false (the owner's bound controls are suspended) the grid follows neither focus requests nor
+    // model changes, repaints nothing because of them and reports no focus change; switched back on, it
+    // catches up with the model and focuses the row last asked for (or the one it had).
     void setFollowsSource(bool follows);
     bool followsSource() const;
 
@@ -143,8 +147,9 @@ public:
     int sourceRowAtViewDataRow(int dataRow) const;
 
     // Writes the view (all groups expanded, which they stay) to the file, whose extension becomes the
-    // format's. Throws Failure with the text "Can't create the export output file" (family Grid) when the
-    // file cannot be written; a file under the final name is then left as it was.
+    // format's: the captions of the visible columns, then every group line (its text as the grid shows it)
+    // and every data row, in view order. Throws Failure with the text "Can't create the export output file"
+    // (family Grid) when the file cannot be written; a file under the final name is then left as it was.
     void exportToFile(const QString& fileName, GridExportFormat format);
 
     GridTreeView* view() const { return m_view; }

@@ -55,6 +55,7 @@ QString relaxedFormat(const QString& format)
 DateEdit::DateEdit(QWidget* parent)
     : ButtonEdit(QStringLiteral("dateText"), QStringLiteral("calendarButton"), calendarGlyph(), 20, parent)
 {
+    setButtonName(Family, QStringLiteral("Calendar"));
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::returnPressed, this, &DateEdit::convertWord);
     connect(m_button, &QToolButton::clicked, this, &DateEdit::showCalendar);

@@ -31,8 +31,10 @@ QIcon folderGlyph()
 }
 
 DirectoryEdit::DirectoryEdit(QWidget* parent)
-    : ButtonEdit(QStringLiteral("directoryText"), QStringLiteral("browseButton"), folderGlyph(), ButtonWidth, parent)
+    : ButtonEdit(
+        QStringLiteral("directoryText"), QStringLiteral("browseButton"), folderGlyph(), ButtonWidth, parent)
 {
+    setButtonName(QStringLiteral("DirectoryEdit"), QStringLiteral("Browse"));
     connect(m_edit, &QLineEdit::textChanged, this, &DirectoryEdit::textChanged);
     connect(m_button, &QToolButton::clicked, this, &DirectoryEdit::browse);
 }

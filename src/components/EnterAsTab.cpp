@@ -1,5 +1,7 @@
 #include "components/EnterAsTab.h"
 
+#include "components/ImageButton.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -35,6 +37,8 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
         button->click();
     } else if (auto* radio = qobject_cast<QRadioButton*>(focused)) {
         radio->click();
+    } else if (auto* picture = qobject_cast<ImageButton*>(focused)) {
+        picture->click();
     } else {
         // The window itself walks the tab chain, exactly as for a Tab typed into a control that passes it on.
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

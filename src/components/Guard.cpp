@@ -24,7 +24,7 @@ void Guard::run(const std::function<void()>& work) noexcept
         work();
     } catch (...) {
         try {
-            MessageBox::error(describeCurrentException());
+            MessageBox::generalError(describeCurrentException());
         } catch (...) {
             // The report itself failed; there is nobody left to tell.
         }

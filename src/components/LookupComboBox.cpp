@@ -1,5 +1,7 @@
 #include "components/LookupComboBox.h"
 
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,10 +11,58 @@
 #include <QStylePainter>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int VisibleRows = 10;
+
+// "Ótica", "OTICA" and "otica" are one name to someone typing it: letters compare without case and without
+// the accents that decomposition splits off as combining marks (the cedilla of "ç" among them).
+QString folded(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString letters;
+    letters.reserve(decomposed.size());
+    for (const QChar character : decomposed) {
+        switch (character.category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            break;
+        default:
+            letters.append(character);
+        }
+    }
+    return letters.toCaseFolded();
+}
+
+bool isSearchText(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString typed = event->text();
+    return !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+}
+
+// The drop-down list searches the list texts as the closed box does, not the display text of its first
+// column.
+class ListView : public QTreeView
+{
+public:
+    ListView(std::function<void(const QString&)> search, QWidget* parent)
+        : QTreeView(parent)
+        , m_search(std::move(search))
+    {
+    }
+
+    void keyboardSearch(const QString& search) override { m_search(search); }
+
+private:
+    std::function<void(const QString&)> m_search;
+};
 
 // Shows only the list columns of the source, under their captions. The proxy keeps the source's column order;
 // the view's header puts them in the order they were added.
@@ -52,12 +102,46 @@ private:
 
 }
 
+namespace {
+
+// A screen reader reads the company shown in the box as the box's value, as it does for a combo box.
+class AccessibleLookupComboBox : public QAccessibleWidget
+{
+public:
+    explicit AccessibleLookupComboBox(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<const LookupComboBox*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* accessibleLookupFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("LookupComboBox") && object && object->isWidgetType())
+        return new AccessibleLookupComboBox(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}
+
 LookupComboBox::LookupComboBox(QWidget* parent)
     : QWidget(parent)
     , m_popup(new QFrame(this, Qt::Popup))
-    , m_view(new QTreeView(m_popup))
+    , m_view(new ListView([this](const QString& typed) { searchList(typed); }, m_popup))
     , m_proxy(new ListColumnsModel(this))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleLookupFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    m_sinceCreated.start();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
@@ -96,11 +180,21 @@ LookupComboBox::~LookupComboBox()
 void LookupComboBox::setListSource(QAbstractItemModel* model)
 {
     disconnect(m_headerConnection);
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
     m_source = model;
     m_proxy->setSourceModel(model);
-    if (model)
+    if (model) {
         m_headerConnection
             = connect(model, &QAbstractItemModel::headerDataChanged, this, &LookupComboBox::arrangeColumns);
+        // The shown text follows the list: it goes with the chosen row and comes back with it.
+        auto repaint = [this] { update(); };
+        connect(model, &QAbstractItemModel::modelReset, this, repaint);
+        connect(model, &QAbstractItemModel::layoutChanged, this, repaint);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, repaint);
+        connect(model, &QAbstractItemModel::rowsInserted, this, repaint);
+        connect(model, &QAbstractItemModel::dataChanged, this, repaint);
+    }
     arrangeColumns();
 }
 
@@ -127,11 +221,22 @@ QVariant LookupComboBox::keyValue() const
     return rowOfKey() >= 0 ? m_key : QVariant();
 }
 
+QString LookupComboBox::text() const
+{
+    return rowOfKey() >= 0 ? m_text : QString();
+}
+
 void LookupComboBox::clear()
 {
     m_key = QVariant();
     m_text.clear();
+    m_row = -1;
     update();
+}
+
+void LookupComboBox::setSearchClock(std::function<qint64()> milliseconds)
+{
+    m_clock = std::move(milliseconds);
 }
 
 bool LookupComboBox::isListShown() const
@@ -175,6 +280,8 @@ int LookupComboBox::rowOfKey() const
 {
     if (!m_source || m_key.isNull() || fieldColumn(m_keyField) < 0)
         return -1;
+    if (m_row >= 0 && m_row < m_source->rowCount() && rowKey(m_row) == m_key)
+        return m_row;
     for (int row = 0; row < m_source->rowCount(); ++row) {
         if (rowKey(row) == m_key)
             return row;
@@ -190,25 +297,106 @@ void LookupComboBox::choose(int sourceRow)
     }
     m_text = rowText(sourceRow);
     m_key = rowKey(sourceRow);
+    m_row = sourceRow;
     update();
     hideList();
 }
 
-void LookupComboBox::chooseByLetter(const QString& letter)
+void LookupComboBox::chooseWhileClosed(int sourceRow)
 {
-    if (!m_source)
+    if (sourceRow < 0 || sourceRow == rowOfKey())
         return;
-    const int rows = m_source->rowCount();
-    const int start = rowOfKey();
-    for (int step = 1; step <= rows; ++step) {
-        const int row = (start + step) % rows;
-        if (rowText(row).startsWith(letter, Qt::CaseInsensitive)) {
-            m_text = rowText(row);
-            m_key = rowKey(row);
-            update();
-            return;
-        }
+    m_text = rowText(sourceRow);
+    m_key = rowKey(sourceRow);
+    m_row = sourceRow;
+    update();
+    emit choiceChanged();
+}
+
+// The row the given number of steps away from the chosen one, held at the ends; without a choice, the first.
+int LookupComboBox::steppedRow(int steps) const
+{
+    const int rows = m_source ? m_source->rowCount() : 0;
+    if (rows == 0)
+        return -1;
+    const int current = rowOfKey();
+    return current < 0 ? 0 : qBound(0, current + steps, rows - 1);
+}
+
+bool LookupComboBox::moveByKey(int key)
+{
+    const int rows = m_source ? m_source->rowCount() : 0;
+    switch (key) {
+    case Qt::Key_Up:
+        chooseWhileClosed(steppedRow(-1));
+        return true;
+    case Qt::Key_Down:
+        chooseWhileClosed(steppedRow(1));
+        return true;
+    case Qt::Key_PageUp:
+        chooseWhileClosed(steppedRow(-VisibleRows));
+        return true;
+    case Qt::Key_PageDown:
+        chooseWhileClosed(steppedRow(VisibleRows));
+        return true;
+    case Qt::Key_Home:
+        chooseWhileClosed(rows > 0 ? 0 : -1);
+        return true;
+    case Qt::Key_End:
+        chooseWhileClosed(rows - 1);
+        return true;
+    default:
+        return false;
     }
+}
+
+// The row that the text typed so far leads to from currentRow (-1: none), or -1 when no row fits. Each call
+// is one key press: it extends the search when it follows the last one closely enough.
+int LookupComboBox::searchedRow(const QString& typed, int currentRow)
+{
+    const qint64 now = m_clock ? m_clock() : m_sinceCreated.elapsed();
+    const bool extends = !m_search.isEmpty() && now - m_lastTyped <= QApplication::keyboardInputInterval();
+    m_lastTyped = now;
+    if (extends) {
+        m_search += typed;
+    } else if (typed.trimmed().isEmpty()) {
+        // No name starts with a blank: a blank counts only inside a search.
+        m_search.clear();
+        return -1;
+    } else {
+        m_search = typed;
+    }
+
+    const int rows = m_source ? m_source->rowCount() : 0;
+    if (rows == 0)
+        return -1;
+    const QString prefix = folded(m_search);
+    const bool sameLetter = prefix.size() > 1 && prefix.count(prefix.front()) == prefix.size();
+    const QString wanted = sameLetter ? prefix.left(1) : prefix;
+    const bool moveOn = currentRow >= 0 && (!extends || sameLetter);
+    const int start = currentRow < 0 ? 0 : (moveOn ? currentRow + 1 : currentRow);
+    for (int step = 0; step < rows; ++step) {
+        const int row = (start + step) % rows;
+        if (folded(rowText(row)).startsWith(wanted))
+            return row;
+    }
+    return -1;
+}
+
+void LookupComboBox::searchList(const QString& typed)
+{
+    const QModelIndex current = m_view->currentIndex();
+    setListRow(searchedRow(typed, current.isValid() ? m_proxy->mapToSource(current).row() : -1));
+}
+
+// The list shows every row of the source in its order, so a source row is also the list's row.
+void LookupComboBox::setListRow(int sourceRow)
+{
+    const int firstColumn = m_view->header()->logicalIndex(0);
+    if (sourceRow < 0 || sourceRow >= m_proxy->rowCount() || firstColumn < 0)
+        return;
+    m_view->setCurrentIndex(m_proxy->index(sourceRow, firstColumn));
+    m_view->scrollTo(m_view->currentIndex());
 }
 
 void LookupComboBox::arrangeColumns()
@@ -247,10 +435,7 @@ void LookupComboBox::showList()
         return;
     arrangeColumns();
     const int row = rowOfKey();
-    const int currentRow = row >= 0 ? row : 0;
-    const int firstColumn = m_view->header()->logicalIndex(0);
-    if (m_proxy->rowCount() > 0 && firstColumn >= 0)
-        m_view->setCurrentIndex(m_proxy->index(currentRow, firstColumn));
+    setListRow(row >= 0 ? row : 0);
     placeList();
     m_popup->show();
     m_view->setFocus(Qt::PopupFocusReason);
@@ -318,7 +503,7 @@ void LookupComboBox::paintEvent(QPaintEvent*)
     option.initFrom(this);
     option.editable = false;
     option.frame = true;
-    option.currentText = m_text;
+    option.currentText = text();
     option.subControls = QStyle::SC_All;
     if (isListShown()) {
         option.state |= QStyle::State_On;
@@ -344,13 +529,33 @@ void LookupComboBox::keyPressEvent(QKeyEvent* event)
         showList();
         return;
     }
-    const QString typed = event->text();
-    const bool plainText = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (plainText && typed.size() == 1 && typed.at(0).isPrint() && !typed.at(0).isSpace()) {
-        chooseByLetter(typed);
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && moveByKey(event->key()))
+        return;
+    if (isSearchText(event)) {
+        chooseWhileClosed(searchedRow(event->text(), rowOfKey()));
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// Wheels that report in fractions of a step (touchpads) add up to whole steps; a turn back starts over.
+void LookupComboBox::wheelEvent(QWheelEvent* event)
+{
+    const int angle = event->angleDelta().y();
+    if (isListShown() || angle == 0) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    if ((m_wheelAngle < 0) != (angle < 0))
+        m_wheelAngle = 0;
+    m_wheelAngle += angle;
+    const int steps = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelAngle -= steps * QWheelEvent::DefaultDeltasPerStep;
+    // Turning the wheel away goes up the list, as in any combo box.
+    if (steps != 0)
+        chooseWhileClosed(steppedRow(-steps));
+    event->accept();
 }
 
 bool LookupComboBox::eventFilter(QObject* watched, QEvent* event)

@@ -11,9 +11,18 @@ MessageBox::Handler& testHandler()
 }
 }
 
-void MessageBox::information(const QString& text, QWidget* parent) { show(Kind::Information, text, parent); }
-void MessageBox::warning(const QString& text, QWidget* parent) { show(Kind::Warning, text, parent); }
-void MessageBox::error(const QString& text, QWidget* parent) { show(Kind::Error, text, parent); }
+void MessageBox::information(const QString& text, QWidget* parent)
+{
+    show(Kind::Information, text, parent);
+}
+void MessageBox::warning(const QString& text, QWidget* parent)
+{
+    show(Kind::Warning, text, parent);
+}
+void MessageBox::error(const QString& text, QWidget* parent)
+{
+    show(Kind::Error, text, parent);
+}
 
 QString MessageBox::caption(Kind kind)
 {
@@ -28,12 +37,21 @@ QString MessageBox::caption(Kind kind)
     return {};
 }
 
-void MessageBox::setHandler(Handler handler) { testHandler() = std::move(handler); }
-
-void MessageBox::show(Kind kind, const QString& text, QWidget* parent)
+void MessageBox::setHandler(Handler handler)
 {
+    testHandler() = std::move(handler);
+}
+
+void MessageBox::generalError(const QString& text)
+{
+    show(Kind::Error, text, nullptr, QCoreApplication::applicationName());
+}
+
+void MessageBox::show(Kind kind, const QString& text, QWidget* parent, const QString& caption)
+{
+    const QString shownCaption = caption.isEmpty() ? MessageBox::caption(kind) : caption;
     if (testHandler()) {
-        testHandler()(Shown { kind, text });
+        testHandler()(Shown { kind, text, shownCaption });
         return;
     }
     const QMessageBox::Icon icon = kind == Kind::Information ? QMessageBox::Information
@@ -41,8 +59,8 @@ void MessageBox::show(Kind kind, const QString& text, QWidget* parent)
                                                              : QMessageBox::Critical;
     QString shownText = text;
     shownText.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(icon, caption(kind), shownText, QMessageBox::Ok,
-        parent ? parent : QApplication::activeWindow());
+    QMessageBox box(
+        icon, shownCaption, shownText, QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -16,12 +16,16 @@ public:
     {
         Kind kind;
         QString text;
+        QString caption;
     };
 
     static void information(const QString& text, QWidget* parent = nullptr);
     static void warning(const QString& text, QWidget* parent = nullptr);
     static void error(const QString& text, QWidget* parent = nullptr);
-    static void show(Kind kind, const QString& text, QWidget* parent = nullptr);
+    // An empty caption is the kind's own.
+    static void show(Kind kind, const QString& text, QWidget* parent = nullptr, const QString& caption = {});
+    // The application's general error report: an error box captioned with the application's title.
+    static void generalError(const QString& text);
 
     static QString caption(Kind kind);
 

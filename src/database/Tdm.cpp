@@ -3,6 +3,7 @@
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
+#include "database/ExactMatch.h"
 #include "database/Settings.h"
 #include "presentation/PortugueseComponentTexts.h"
 
@@ -61,10 +62,14 @@ Tdm::Tdm(QObject* parent)
     dsEmpresa = component<::DataSource>(this, "dsEmpresa", *qryEmpresa);
 
     SQLQuery3 = component<DataSet>(this, "SQLQuery3", *ConectaSite);
-    SQLQuery3->setCommandText(QStringLiteral(
-        "select CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, NUMERO, RECIBO from quelbor.DETALHE_NOTA\n"
-        "where CNPJ = :CNPJ and DATA >= :DATAI and DATA <= :DATAF and TIPO = :TIPO\n"
-        "order by DATA desc, HORA desc"));
+    SQLQuery3->setCommandText(
+        QStringLiteral(
+            "select CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, NUMERO, RECIBO from quelbor.DETALHE_NOTA\n"
+            "where ")
+        + ExactMatch::equals(QStringLiteral("CNPJ"), QStringLiteral(":CNPJ"))
+        + QStringLiteral(" and DATA >= :DATAI and DATA <= :DATAF and ")
+        + ExactMatch::equals(QStringLiteral("TIPO"), QStringLiteral(":TIPO"))
+        + QStringLiteral("\norder by DATA desc, HORA desc"));
     ClientDataSet3 = component<DataSet>(this, "ClientDataSet3", *ConectaSite);
     ClientDataSet3CHAVE = &ClientDataSet3->addField(QStringLiteral("CHAVE"), FieldType::String, 55);
     ClientDataSet3VALOR = &ClientDataSet3->addField(QStringLiteral("VALOR"), FieldType::String, 15);
@@ -102,10 +107,12 @@ void Tdm::openLinkedCompanies(const QString& login)
 {
     qryEmpresa->close();
     qryEmpresa->clearSql();
-    qryEmpresa->addSql(QStringLiteral("select ca.fone, pc.login, pc.NOME_CONTADOR, vi.CNP_EMPRESA, ca.NOME_CLIENTE"));
+    qryEmpresa->addSql(
+        QStringLiteral("select ca.fone, pc.login, pc.NOME_CONTADOR, vi.CNP_EMPRESA, ca.NOME_CLIENTE"));
     qryEmpresa->addSql(QStringLiteral("from PORTAL_CONTADOR pc, VINCULO vi, CADASTRO ca"));
     qryEmpresa->addSql(QStringLiteral("where pc.id_codigo = vi.id_contador"));
-    qryEmpresa->addSql(QStringLiteral("and ca.CNPJ_CPF = vi.CNP_EMPRESA"));
+    qryEmpresa->addSql(QStringLiteral("and ")
+        + ExactMatch::equals(QStringLiteral("ca.CNPJ_CPF"), QStringLiteral("vi.CNP_EMPRESA")));
     qryEmpresa->addSql(QStringLiteral("and pc.LOGIN = :LOGIN"));
     qryEmpresa->paramByName(QStringLiteral("LOGIN")).setAsString(login);
     qryEmpresa->open();

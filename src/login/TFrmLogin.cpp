@@ -13,6 +13,7 @@
 #include "login/AccessLog.h"
 #include "login/LoginMessages.h"
 #include "login/LoginPictures.h"
+#include "presentation/FontFaces.h"
 #include "presentation/TShader.h"
 
 #include <QCloseEvent>
@@ -39,11 +40,7 @@ constexpr int accountQueryPauseMs = 300;
 
 QFont verdana(int pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
+    return FontFaces::font(FontFaces::Verdana, pixelSize, bold);
 }
 
 void setBackground(QWidget* widget, const QColor& colour)
@@ -63,6 +60,7 @@ TFrmLogin::TFrmLogin(QWidget* parent)
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false); // start-up destroys the window itself once it has closed
     setFixedSize(335, 180);
+    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, faceColour);
@@ -147,6 +145,12 @@ void TFrmLogin::buildParts()
     cxtxtdtSenha = makeEdit(QStringLiteral("cxtxtdtSenha"), QRect(160, 71, 153, 24),
         QStringLiteral("Informe a Senha"), passwordMaxLength);
     cxtxtdtSenha->setEchoMode(QLineEdit::Password);
+    // Screen readers announce each edit by its label.
+    for (auto [label, edit] :
+        { std::pair { sLabelFX1, cxtxtdtLogin }, std::pair { sLabelFX2, cxtxtdtSenha } }) {
+        label->setBuddy(edit);
+        edit->setAccessibleName(label->text());
+    }
 
     auto makeButton = [this](const QString& name, const QString& caption, QRect place) {
         auto* button = new QPushButton(caption, this);
@@ -159,7 +163,8 @@ void TFrmLogin::buildParts()
         button->installEventFilter(this);
         return button;
     };
-    btnSpbLogin = makeButton(QStringLiteral("btnSpbLogin"), QStringLiteral("Entrar"), QRect(160, 104, 75, 25));
+    btnSpbLogin
+        = makeButton(QStringLiteral("btnSpbLogin"), QStringLiteral("Entrar"), QRect(160, 104, 75, 25));
     cxButton2 = makeButton(QStringLiteral("cxButton2"), QStringLiteral("Sair"), QRect(240, 104, 75, 25));
     connect(btnSpbLogin, &QPushButton::clicked, this, Guard::slot([this] { btnSpbLoginClick(); }));
     connect(cxButton2, &QPushButton::clicked, this, Guard::slot([this] { cxButton2Click(); }));
@@ -258,10 +263,22 @@ void TFrmLogin::closeWindow()
     done(dm->Logado ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void TFrmLogin::cxtxtdtLoginEnter() { setBackground(cxtxtdtLogin, faceColour); }
-void TFrmLogin::cxtxtdtSenhaEnter() { setBackground(cxtxtdtSenha, faceColour); }
-void TFrmLogin::cxtxtdtLoginExit() { setBackground(cxtxtdtLogin, Qt::white); }
-void TFrmLogin::cxtxtdtSenhaExit() { setBackground(cxtxtdtSenha, Qt::white); }
+void TFrmLogin::cxtxtdtLoginEnter()
+{
+    setBackground(cxtxtdtLogin, faceColour);
+}
+void TFrmLogin::cxtxtdtSenhaEnter()
+{
+    setBackground(cxtxtdtSenha, faceColour);
+}
+void TFrmLogin::cxtxtdtLoginExit()
+{
+    setBackground(cxtxtdtLogin, Qt::white);
+}
+void TFrmLogin::cxtxtdtSenhaExit()
+{
+    setBackground(cxtxtdtSenha, Qt::white);
+}
 
 bool TFrmLogin::cxtxtdtLoginKeyPress(QKeyEvent* event)
 {

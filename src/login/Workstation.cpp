@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -100,7 +102,101 @@ QString digitsAndStops(const QByteArray& body)
     return kept;
 }
 
+bool isIpv4(const QHostAddress& address)
+{
+    return address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+// An address others on the network can reach this machine by: what the access log is after.
+bool isRoutableIpv4(const QHostAddress& address)
+{
+    return isIpv4(address) && !address.isLoopback() && !address.isLinkLocal();
+}
+
+// 169.254.x.x: the machine gave itself an address because no server handed one out. Still better than
+// loopback, which says nothing about the workstation.
+bool isLinkLocalIpv4(const QHostAddress& address)
+{
+    return isIpv4(address) && address.isLinkLocal();
+}
+
+const QHostAddress* firstOf(const QList<QHostAddress>& addresses, bool (*accepts)(const QHostAddress&))
+{
+    const auto found = std::find_if(addresses.begin(), addresses.end(), accepts);
+    return found == addresses.end() ? nullptr : &*found;
+}
+
+// Many systems map their own host name to a loopback address (Debian writes 127.0.1.1 into /etc/hosts), so
+// the resolver's first answer is not taken blindly: its loopback addresses come last, after the interfaces'.
+// The interfaces are only asked when the resolver has no routable address.
+QHostAddress localAddress(
+    const QList<QHostAddress>& resolved, const std::function<QList<QHostAddress>()>& activeInterfaceAddresses)
+{
+    if (const QHostAddress* address = firstOf(resolved, isRoutableIpv4))
+        return *address;
+    const QList<QHostAddress> interfaces = activeInterfaceAddresses();
+    if (const QHostAddress* address = firstOf(interfaces, isRoutableIpv4))
+        return *address;
+    if (const QHostAddress* address = firstOf(resolved, isLinkLocalIpv4))
+        return *address;
+    if (const QHostAddress* address = firstOf(interfaces, isLinkLocalIpv4))
+        return *address;
+    // Nothing but loopback is left of the resolver's IPv4 addresses.
+    if (const QHostAddress* address = firstOf(resolved, isIpv4))
+        return *address;
+    return QHostAddress(QHostAddress::LocalHost);
+}
+
+Workstation::AddressSource::Resolution resolveWithTheSystem(const QString& hostName)
+{
+    Workstation::AddressSource::Resolution resolution;
+    // An empty name means "this computer" to some resolvers (Windows') and nothing to others; it is no name
+    // here either way.
+    if (hostName.isEmpty()) {
+        resolution.failure = QStringLiteral("o nome está vazio");
+        return resolution;
+    }
+
+    [[maybe_unused]] SocketsLayer sockets;
+    addrinfo hints = {};
+    // Every family: a name that only has IPv6 addresses is no failure, the interfaces may still have IPv4.
+    hints.ai_family = AF_UNSPEC;
+    // One entry per address rather than one per socket type; the order of the addresses is the resolver's.
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int code = getaddrinfo(hostName.toLocal8Bit().constData(), nullptr, &hints, &found);
+    const std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
+    if (code != 0) {
+        resolution.failure = resolverText(code);
+        return resolution;
+    }
+    for (const addrinfo* entry = list.get(); entry; entry = entry->ai_next) {
+        if (entry->ai_addr && (entry->ai_family == AF_INET || entry->ai_family == AF_INET6))
+            resolution.addresses.append(QHostAddress(entry->ai_addr));
+    }
+    return resolution;
+}
+
+QList<QHostAddress> activeInterfaceAddressesOfTheSystem()
+{
+    QList<QHostAddress> addresses;
+    const auto wanted = QNetworkInterface::IsUp | QNetworkInterface::IsRunning;
+    for (const QNetworkInterface& networkInterface : QNetworkInterface::allInterfaces()) {
+        const auto flags = networkInterface.flags();
+        if ((flags & wanted) != wanted || flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : networkInterface.addressEntries())
+            addresses.append(entry.ip());
+    }
+    return addresses;
+}
+
 } // namespace
+
+Workstation::AddressSource Workstation::AddressSource::system()
+{
+    return { resolveWithTheSystem, activeInterfaceAddressesOfTheSystem };
+}
 
 QString Workstation::NomeMaquina()
 {
@@ -141,30 +237,15 @@ QString Workstation::IpLocal()
     return IpLocal(QString::fromLocal8Bit(buffer));
 }
 
-QString Workstation::IpLocal(const QString& hostName)
+QString Workstation::IpLocal(const QString& hostName, const AddressSource& source)
 {
-    [[maybe_unused]] SocketsLayer sockets;
-    addrinfo hints = {};
-    hints.ai_family = AF_INET;
-    // One entry per address rather than one per socket type; the order of the addresses is the resolver's.
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int code = getaddrinfo(hostName.toLocal8Bit().constData(), nullptr, &hints, &found);
-    const std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
-    if (code != 0)
-        failLocalAddress(hostName, resolverText(code));
+    const AddressSource::Resolution resolution = source.resolve(hostName);
+    if (!resolution.failure.isNull())
+        failLocalAddress(hostName, resolution.failure);
 
-    const addrinfo* first = list.get();
-    while (first && (first->ai_family != AF_INET || !first->ai_addr))
-        first = first->ai_next;
-    if (!first)
-        failLocalAddress(hostName, QStringLiteral("o nome não tem endereço IPv4"));
-
-    const auto* address = reinterpret_cast<const sockaddr_in*>(first->ai_addr);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&address->sin_addr);
-    const QString result = QString::asprintf("%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
+    const QHostAddress chosen = localAddress(resolution.addresses, source.activeInterfaceAddresses);
     MessagePump::processPending();
-    return result;
+    return chosen.toString();
 }
 
 QString Workstation::IpExterno()

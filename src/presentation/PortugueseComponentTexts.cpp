@@ -45,7 +45,7 @@ const QList<PortugueseComponentTexts::Row>& PortugueseComponentTexts::rows()
         { "Grid", "Columns", "Colunas" },
         { "GridGroupByBox", "Drag a column header here to group by that column",
             "Arraste os cabeçalhos da colunas aqui, para agrupamentos!" },
-        { "Grid", "Customize...", "Configure..." },
+        { "Grid", "Customize...", "Configurar..." },
         { "Grid", "Bands", "Faixas" },
         { "Grid", "Missing an intermediary component!\r\nPlease add a %s component to the form.",
             "Faltando um componente! \r\n Por favor adicione um componente de %s ao formulário" },
@@ -55,7 +55,9 @@ const QList<PortugueseComponentTexts::Row>& PortugueseComponentTexts::rows()
         { "Grid", "Grid view does not exist", "Visualização da grade não existe" },
         { "Grid", "Active grid level does not exist", "O nível ativo da grade não existe" },
         { "Grid", "Can't create the export output file", "Não posso criar arquivo  de exportação" },
-        { "Grid", "ExtLookupComboBox|Represents an ultra-advanced lookup using the QuantumGrid as its drop down control",
+        { "Grid",
+            "ExtLookupComboBox|Represents an ultra-advanced lookup using the QuantumGrid as its drop down "
+            "control",
             "ExtLookupComboBox|Representa um lookup ultra-avançado que usa o QuantumGrid  como base" },
 
         // Editors
@@ -101,11 +103,25 @@ const QList<PortugueseComponentTexts::Row>& PortugueseComponentTexts::rows()
         { "FilterList", "(Blanks)", "Nulos" },
         { "FilterList", "(NonBlanks)", "Não Nulos" },
 
-        // Kept in English on purpose
-        { "FilterControl", "NOT AND", "NOT AND" },
-        { "FilterControl", "NOT OR", "NOT OR" },
-        { "FilterControl", "Can't build filter from source", "Can't build filter from source" },
-        { "FilterControl", "untitled.flt", "untitled.flt" },
+        // Every other text a user meets in the grid, its filter dialogs and editors
+        { "FilterOperator", "begins with", "Começa com" },
+        { "FilterOperator", "does not begin with", "Não começa com" },
+        { "FilterOperator", "ends with", "Termina com" },
+        { "FilterOperator", "does not end with", "Não termina com" },
+        { "FilterOperator", "contains", "Contém o texto" },
+        { "FilterOperator", "does not contain", "Não contém o texto" },
+        { "FilterControl", "NOT AND", "NÃO E" },
+        { "FilterControl", "NOT OR", "NÃO OU" },
+        { "FilterControl", "Can't build filter from source", "Não foi possível montar o filtro do arquivo" },
+        { "FilterControl", "untitled.flt", "sem título.flt" },
+        { "Grid", "Group By This Field", "Agrupar por Esta Coluna" },
+        { "Grid", "Remove from grouping", "Remover do Agrupamento" },
+        { "DateEdit", "Calendar", "Calendário" },
+        { "DirectoryEdit", "Browse", "Procurar Diretório" },
+
+        // Kept as they are: "OK" reads the same in Portuguese and "flt" is the filter files' extension. The
+        // rest belong to memo and picture editors and grid levels that this program never shows, and to date
+        // words typed rather than read.
         { "FilterControl", "OK", "OK" },
         { "FilterControl", "flt", "flt" },
         { "Grid", "You cannot create recursive levels", "You cannot create recursive levels" },

@@ -2,6 +2,7 @@
 
 #include "components/Failure.h"
 #include "database/DataSet.h"
+#include "database/ExactMatch.h"
 
 NotesSearch::Check NotesSearch::check(const Input& input)
 {
@@ -33,20 +34,26 @@ QString NotesSearch::statusWord(int statusIndex)
 QString NotesSearch::baseQuery()
 {
     // VALOR is kept as text with a decimal comma; NUMERO as digits that may carry zeros in front.
-    return QStringLiteral(
-        "select CNPJ, CHAVE, cast(replace(VALOR, ',', '.') as decimal(10,2)) as VALOR, TIPO, DATA, HORA,\n"
-        "       PROTOCOLO, cast(NUMERO as decimal) as NUMERO, RECIBO, XML\n"
-        "from quelbor.DETALHE_NOTA\n"
-        "where CNPJ = :CNPJ\n");
+    return QStringLiteral("select CNPJ, CHAVE, cast(replace(VALOR, ',', '.') as decimal(10,2)) as VALOR, "
+                          "TIPO, DATA, HORA,\n"
+                          "       PROTOCOLO, cast(NUMERO as decimal) as NUMERO, RECIBO, XML\n"
+                          "from quelbor.DETALHE_NOTA\n"
+                          "where ")
+        + ExactMatch::equals(QStringLiteral("CNPJ"), QStringLiteral(":CNPJ")) + QLatin1Char('\n');
 }
 
 QString NotesSearch::filteredQuery(const QString& statusWord, bool byNumber)
 {
     QString text = baseQuery();
+    // Status words are compared exactly: a note stored as "Aprovada" or "APROVADA " is listed by no search.
     if (statusWord == QLatin1String("TODAS"))
-        text += QStringLiteral("and TIPO in ('APROVADA', 'CANCELADA')\n");
+        text += QStringLiteral("and ")
+            + ExactMatch::in(
+                QStringLiteral("TIPO"), { QStringLiteral("'APROVADA'"), QStringLiteral("'CANCELADA'") })
+            + QLatin1Char('\n');
     else
-        text += QStringLiteral("and TIPO = :TIPO\n");
+        text += QStringLiteral("and ") + ExactMatch::equals(QStringLiteral("TIPO"), QStringLiteral(":TIPO"))
+            + QLatin1Char('\n');
     text += QStringLiteral("and DATA >= :DATAI and DATA <= :DATAF\n");
     // A whole-number parameter makes the server compare the stored digits numerically: 00012 matches 12.
     if (byNumber)

@@ -1,11 +1,11 @@
 #include "workspace/TfrmPrincipal.h"
 
 #include "components/DataGrid.h"
-#include "components/GridCellDraw.h"
 #include "components/DateEdit.h"
 #include "components/DirectoryEdit.h"
 #include "components/EnterAsTab.h"
 #include "components/FileDialog.h"
+#include "components/GridCellDraw.h"
 #include "components/Guard.h"
 #include "components/ImageButton.h"
 #include "components/LookupComboBox.h"
@@ -17,9 +17,11 @@
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
+#include "database/ExactMatch.h"
 #include "database/Field.h"
 #include "database/Settings.h"
 #include "database/Tdm.h"
+#include "presentation/FontFaces.h"
 #include "workspace/NoteFiles.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/WorkspaceMessages.h"
@@ -55,23 +57,15 @@ const QColor summaryOutline(0, 0, 185);
 
 QFont verdana(int pixelSize, bool bold = false)
 {
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
+    return FontFaces::font(FontFaces::Verdana, pixelSize, bold);
 }
 
 QFont lucidaConsole()
 {
-    QFont font(QStringLiteral("Lucida Console"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(11);
-    return font;
+    return FontFaces::font(FontFaces::LucidaConsole, 11);
 }
 
-template <typename W>
-W* named(W* widget, const char* name)
+template <typename W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -83,6 +77,16 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QPoint 
     l->move(at);
     l->adjustSize();
     return l;
+}
+
+// Screen readers announce an edit by its label; the label also hands the focus on when clicked.
+void tieToLabel(QLabel* label, QWidget* edit)
+{
+    label->setBuddy(edit);
+    QString name = label->text().trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    edit->setAccessibleName(name);
 }
 
 QFrame* whitePanel(QWidget* parent, const char* name, QRect place)
@@ -103,8 +107,9 @@ QFrame* outline(QWidget* parent, const char* name, QRect place)
 {
     auto* shape = named(new QFrame(parent), name);
     shape->setGeometry(place);
-    shape->setStyleSheet(QStringLiteral("QFrame#%1 { border: 2px solid rgb(0, 0, 185); background: transparent; }")
-                             .arg(QLatin1String(name)));
+    shape->setStyleSheet(
+        QStringLiteral("QFrame#%1 { border: 2px solid rgb(0, 0, 185); background: transparent; }")
+            .arg(QLatin1String(name)));
     shape->setAttribute(Qt::WA_TransparentForMouseEvents);
     return shape;
 }
@@ -131,7 +136,10 @@ QString upperAscii(QString text)
     return text;
 }
 
-QString shortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
+QString shortDate(const QDate& date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
 }
 
 TfrmPrincipal::TfrmPrincipal(QWidget* parent)
@@ -141,9 +149,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     setWindowTitle(QStringLiteral("Portal Contador Quelbor"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(clientWidth, clientHeight);
-    QFont base = font();
-    base.setPixelSize(11);
-    setFont(base);
+    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
 
     buildHeader();
     buildSearchInputs();
@@ -209,7 +215,7 @@ void TfrmPrincipal::buildSearchInputs()
     GroupBox2->setGeometry(7, 49, 725, 97);
     GroupBox2->setFont(verdana(11));
 
-    label(GroupBox2, "Label5", QStringLiteral("Empresa Vinculada"), QPoint(24, 12));
+    auto* Label5 = label(GroupBox2, "Label5", QStringLiteral("Empresa Vinculada"), QPoint(24, 12));
     cxLookupComboBox1 = named(new LookupComboBox(GroupBox2), "cxLookupComboBox1");
     cxLookupComboBox1->setGeometry(24, 29, 664, 21);
     cxLookupComboBox1->setToolTip(QStringLiteral("Empresa Vinculada"));
@@ -219,6 +225,7 @@ void TfrmPrincipal::buildSearchInputs()
     cxLookupComboBox1->addListColumn(QStringLiteral("CNPJ"), QStringLiteral("CNP_EMPRESA"));
     cxLookupComboBox1->addListColumn(QStringLiteral("Descrição Empresa"), QStringLiteral("NOME_CLIENTE"));
     cxLookupComboBox1->addListColumn(QStringLiteral("Contato"), QStringLiteral("FONE"));
+    tieToLabel(Label5, cxLookupComboBox1);
 
     SpeedButton1 = named(new QToolButton(GroupBox2), "SpeedButton1");
     SpeedButton1->setGeometry(687, 28, 23, 22);
@@ -227,30 +234,35 @@ void TfrmPrincipal::buildSearchInputs()
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setAutoRaise(true);
 
-    label(GroupBox2, "Label1", QStringLiteral("Situação "), QPoint(24, 53));
+    auto* Label1 = label(GroupBox2, "Label1", QStringLiteral("Situação "), QPoint(24, 53));
     ComboBox1 = named(new QComboBox(GroupBox2), "ComboBox1");
     ComboBox1->setGeometry(24, 69, 169, 21);
     ComboBox1->setToolTip(QStringLiteral("Situação da Notas Fiscais"));
-    ComboBox1->addItems({ QStringLiteral("AUTORIZADAS"), QStringLiteral("CANCELADAS"), QStringLiteral("TODAS") });
+    ComboBox1->addItems(
+        { QStringLiteral("AUTORIZADAS"), QStringLiteral("CANCELADAS"), QStringLiteral("TODAS") });
     ComboBox1->setCurrentIndex(0);
+    tieToLabel(Label1, ComboBox1);
 
-    label(GroupBox2, "Label2", QStringLiteral("Numero da Nota"), QPoint(204, 53));
+    auto* Label2 = label(GroupBox2, "Label2", QStringLiteral("Numero da Nota"), QPoint(204, 53));
     Edit1 = named(new QLineEdit(GroupBox2), "Edit1");
     Edit1->setGeometry(204, 68, 93, 21);
     Edit1->setToolTip(QStringLiteral("Pesquisar por Número da Nota"));
     Edit1->setMaxLength(5);
+    tieToLabel(Label2, Edit1);
 
-    label(GroupBox2, "Label3", QStringLiteral("Data Inicial"), QPoint(314, 53));
+    auto* Label3 = label(GroupBox2, "Label3", QStringLiteral("Data Inicial"), QPoint(314, 53));
     DateEdit1 = named(new DateEdit(GroupBox2), "DateEdit1");
     DateEdit1->setGeometry(312, 68, 105, 21);
     DateEdit1->setToolTip(QStringLiteral("Informe a Data Inicial"));
+    tieToLabel(Label3, DateEdit1);
 
-    label(GroupBox2, "Label4", QStringLiteral("Data Final"), QPoint(442, 53));
+    auto* Label4 = label(GroupBox2, "Label4", QStringLiteral("Data Final"), QPoint(442, 53));
     DateEdit2 = named(new DateEdit(GroupBox2), "DateEdit2");
     DateEdit2->setGeometry(440, 68, 105, 21);
     DateEdit2->setToolTip(QStringLiteral("Informe a Data Final"));
     DateEdit2->setCheckOnExit(true);
     DateEdit2->setDialogTitle(QStringLiteral("Selecione a Data"));
+    tieToLabel(Label4, DateEdit2);
 
     cxButton1 = named(new QPushButton(QStringLiteral("Pesquisar"), GroupBox2), "cxButton1");
     cxButton1->setGeometry(557, 63, 75, 25);
@@ -272,8 +284,10 @@ void TfrmPrincipal::buildOptions()
         button->adjustSize();
         return button;
     };
-    RadioButton3 = radio("RadioButton3", QStringLiteral(" Excel"), QStringLiteral("Salvar Consulta Modo Excel"), 20);
-    RadioButton4 = radio("RadioButton4", QStringLiteral(" HTML"), QStringLiteral("Salvar Consulta Modo HTML"), 46);
+    RadioButton3
+        = radio("RadioButton3", QStringLiteral(" Excel"), QStringLiteral("Salvar Consulta Modo Excel"), 20);
+    RadioButton4
+        = radio("RadioButton4", QStringLiteral(" HTML"), QStringLiteral("Salvar Consulta Modo HTML"), 46);
     rb3 = radio("rb3", QStringLiteral(" Texto"), QStringLiteral("Salvar Consulta Modo Texto"), 71);
     RadioButton3->setChecked(true);
 
@@ -283,7 +297,8 @@ void TfrmPrincipal::buildOptions()
         b->setToolTip(hint);
         return b;
     };
-    cxButton5 = button("cxButton5", QStringLiteral("Salvar XML"), QStringLiteral("Salvar Arquivos Notas Fiscais"), 10);
+    cxButton5 = button(
+        "cxButton5", QStringLiteral("Salvar XML"), QStringLiteral("Salvar Arquivos Notas Fiscais"), 10);
     cxButton4 = button("cxButton4", QStringLiteral("Salvar Consulta"), QStringLiteral("Salvar Consulta"), 38);
     cxButton3 = button("cxButton3", QStringLiteral("Sair"), QStringLiteral("Sair do Sistema"), 66);
 }
@@ -298,10 +313,13 @@ void TfrmPrincipal::buildResult()
     cxgrd1->setModel(dm->DataSource);
     cxgrd1->addColumn(QStringLiteral("Chave NFE"), QStringLiteral("CHAVE"), 333);
     cxgrd1->addColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 75);
-    cxgrd1->addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 79).setGroupSummaryFormat(QStringLiteral("Registros: 0"));
+    cxgrd1->addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 79)
+        .setGroupSummaryFormat(QStringLiteral("Registros: 0"));
     cxgrd1->addColumn(QStringLiteral("Hora"), QStringLiteral("HORA"), 76);
     cxgrd1->addColumn(QStringLiteral("Protocolo"), QStringLiteral("PROTOCOLO"), 116);
-    cxgrd1->addColumn(QStringLiteral("Numero"), QStringLiteral("NUMERO"), 49);
+    // Drawn 49 wide for Windows; its caption needs 59 to fit beside the header's filter button once the
+    // vertical scroll bar has taken its share of the columns' width.
+    cxgrd1->addColumn(QStringLiteral("Numero"), QStringLiteral("NUMERO"), 59);
     cxgrd1->addColumn(QStringLiteral("Recibo"), QStringLiteral("RECIBO"), 116);
     cxgrd1->setOddRowStyle(QColor(192, 220, 192), verdana(11));
     cxgrd1->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
@@ -309,14 +327,16 @@ void TfrmPrincipal::buildResult()
 
     GroupBox4 = named(new QGroupBox(QStringLiteral("Informação"), this), "GroupBox4");
     GroupBox4->setGeometry(8, 521, 948, 48);
-    auto* lbl1 = named(new QLabel(QStringLiteral("Sr. Contador(a) Verifique a sequência das Notas Emitidas pelo seu "
-                                                 "Cliente. Caso Constate irregularidade ou falta da Numeração "
-                                                 "Subsequente, entre "),
-                           GroupBox4),
-        "lbl1");
-    auto* Label7 = named(new QLabel(QStringLiteral("em contato com a Empresa para Verificar a Situação das Mesmas.  "),
-                             GroupBox4),
-        "Label7");
+    auto* lbl1
+        = named(new QLabel(QStringLiteral("Sr. Contador(a) Verifique a sequência das Notas Emitidas pelo seu "
+                                          "Cliente. Caso Constate irregularidade ou falta da Numeração "
+                                          "Subsequente, entre "),
+                    GroupBox4),
+            "lbl1");
+    auto* Label7
+        = named(new QLabel(QStringLiteral("em contato com a Empresa para Verificar a Situação das Mesmas.  "),
+                    GroupBox4),
+            "Label7");
     for (QLabel* l : { lbl1, Label7 })
         l->setAlignment(Qt::AlignCenter);
 }
@@ -325,16 +345,24 @@ void TfrmPrincipal::buildStatusBar()
 {
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(true);
-    const int widths[] = { 300, 400, 100, 50 };
+    // The last panel reaches to the bar's right end, as status bars on Windows draw it. With the free faces
+    // standing in for the Windows ones, panel 2's caption needs 2 pixels more than drawn, and the last one's
+    // 2 more than the gaps Qt leaves between panels spare it: those come from panel 1, which has room to
+    // give.
+    const int widths[] = { 300, 398, 102, 50 };
     const QString texts[] = { QString(), QString(), QStringLiteral(" F2 - Detalhe NFE"),
         QStringLiteral(" F3 - Relação de NFE") };
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(texts[i], StatusBar1);
         panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-        panel->setFixedWidth(widths[i]);
+        const bool last = i == 3;
+        if (last)
+            panel->setMinimumWidth(widths[i]);
+        else
+            panel->setFixedWidth(widths[i]);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(i == 0 ? QFrame::Raised : QFrame::Sunken);
-        StatusBar1->addWidget(panel);
+        StatusBar1->addWidget(panel, last ? 1 : 0);
         m_statusPanels << panel;
     }
 }
@@ -354,20 +382,22 @@ void TfrmPrincipal::buildSummaryPanel()
     Image1->setGeometry(10, 9, 565, 73);
     Image1->setPixmap(WorkspacePictures::nfeBanner(Image1->size()));
 
-    auto* GroupBox5 = whiteGroup(Panel2, "GroupBox5", QStringLiteral("Dados Emitente"), QRect(16, 88, 553, 65));
+    auto* GroupBox5
+        = whiteGroup(Panel2, "GroupBox5", QStringLiteral("Dados Emitente"), QRect(16, 88, 553, 65));
     LBLEmitente = label(GroupBox5, "LBLEmitente", QString(), QPoint(16, 16));
     lblDoc = label(GroupBox5, "lblDoc", QString(), QPoint(16, 31));
     LblEnd = label(GroupBox5, "LblEnd", QString(), QPoint(16, 47));
     LblEnd->setFixedWidth(529);
 
-    auto* GroupBox7
-        = whiteGroup(Panel2, "GroupBox7", QStringLiteral("Dados da Nota Fiscal (Resumido)"), QRect(16, 158, 553, 69));
+    auto* GroupBox7 = whiteGroup(
+        Panel2, "GroupBox7", QStringLiteral("Dados da Nota Fiscal (Resumido)"), QRect(16, 158, 553, 69));
     lblChave = label(GroupBox7, "lblChave", QString(), QPoint(16, 17));
     lblValor = label(GroupBox7, "lblValor", QString(), QPoint(16, 33));
     lblProtocolo = label(GroupBox7, "lblProtocolo", QString(), QPoint(16, 50));
     lblDataHora = label(GroupBox7, "lblDataHora", QString(), QPoint(228, 33));
     lblRecibo = label(GroupBox7, "lblRecibo", QString(), QPoint(228, 50));
-    for (QLabel* l : { LBLEmitente, lblDoc, LblEnd, lblChave, lblValor, lblProtocolo, lblDataHora, lblRecibo })
+    for (QLabel* l :
+        { LBLEmitente, lblDoc, LblEnd, lblChave, lblValor, lblProtocolo, lblDataHora, lblRecibo })
         l->setFont(lucidaConsole());
 
     Image2 = named(new ImageButton(GroupBox7), "Image2");
@@ -388,13 +418,14 @@ void TfrmPrincipal::buildFolderPanel()
     Image4->setGeometry(10, 9, 565, 73);
     Image4->setPixmap(WorkspacePictures::nfeBanner(Image4->size()));
 
-    auto* GroupBox8
-        = whiteGroup(Panel3, "GroupBox8", QStringLiteral("Notas Fiscais Eletrônicas"), QRect(16, 84, 553, 58));
+    auto* GroupBox8 = whiteGroup(
+        Panel3, "GroupBox8", QStringLiteral("Notas Fiscais Eletrônicas"), QRect(16, 84, 553, 58));
     auto* Label8 = label(GroupBox8, "Label8", QStringLiteral("Salvar No Diretório:"), QPoint(16, 24));
     Label8->setFont(verdana(9));
     Label8->adjustSize();
     DirectoryEdit1 = named(new DirectoryEdit(GroupBox8), "DirectoryEdit1");
     DirectoryEdit1->setGeometry(120, 21, 313, 21);
+    tieToLabel(Label8, DirectoryEdit1);
 
     Image5 = named(new ImageButton(GroupBox8), "Image5");
     Image5->setGeometry(450, 8, 45, 45);
@@ -428,7 +459,11 @@ void TfrmPrincipal::setTabOrders()
 
 void TfrmPrincipal::connectHandlers()
 {
+    // A choice made in the open list ends with its closing; one made in the closed box (typing, arrow keys,
+    // the wheel) tells of itself. Either way the company selection runs once.
     connect(cxLookupComboBox1, &LookupComboBox::closeUp, this,
+        Guard::slot([this] { cxLookupComboBox1PropertiesCloseUp(); }));
+    connect(cxLookupComboBox1, &LookupComboBox::choiceChanged, this,
         Guard::slot([this] { cxLookupComboBox1PropertiesCloseUp(); }));
     connect(SpeedButton1, &QToolButton::clicked, this, Guard::slot([this] { SpeedButton1Click(); }));
     connect(Timer1, &QTimer::timeout, this, Guard::slot([this] { Timer1Timer(); }));
@@ -443,9 +478,12 @@ void TfrmPrincipal::connectHandlers()
     connect(Image6, &ImageButton::clicked, this, Guard::slot([this] { Image6Click(); }));
     connect(DetalheNotaFiscalEletrnica1, &QAction::triggered, this,
         Guard::slot([this] { DetalheNotaFiscalEletrnica1Click(); }));
-    connect(DetalhesNotaFiscal1, &QAction::triggered, this, Guard::slot([this] { DetalhesNotaFiscal1Click(); }));
-    connect(cxgrd1, &DataGrid::doubleClicked, this, Guard::slot([this] { cxgrdbtblvwGrid1DBTableView1DblClick(); }));
-    cxgrd1->setCustomDrawCell([this](GridCellDraw& cell) { cxgrdbtblvwGrid1DBTableView1CustomDrawCell(cell); });
+    connect(
+        DetalhesNotaFiscal1, &QAction::triggered, this, Guard::slot([this] { DetalhesNotaFiscal1Click(); }));
+    connect(cxgrd1, &DataGrid::doubleClicked, this,
+        Guard::slot([this] { cxgrdbtblvwGrid1DBTableView1DblClick(); }));
+    cxgrd1->setCustomDrawCell(
+        [this](GridCellDraw& cell) { cxgrdbtblvwGrid1DBTableView1CustomDrawCell(cell); });
 
     // The grid's focused row is the result's current row, both ways.
     connect(cxgrd1, &DataGrid::focusedSourceRowChanged, dm->DataSource, [](int row) {
@@ -461,9 +499,15 @@ void TfrmPrincipal::connectHandlers()
     connect(dm->DataSource, &DataSource::enabledChanged, cxgrd1, &DataGrid::setFollowsSource);
 }
 
-QString TfrmPrincipal::statusPanelText(int panel) const { return m_statusPanels.value(panel)->text(); }
+QString TfrmPrincipal::statusPanelText(int panel) const
+{
+    return m_statusPanels.value(panel)->text();
+}
 
-void TfrmPrincipal::setStatusPanelText(int panel, const QString& text) { m_statusPanels.value(panel)->setText(text); }
+void TfrmPrincipal::setStatusPanelText(int panel, const QString& text)
+{
+    m_statusPanels.value(panel)->setText(text);
+}
 
 // ---- Window events
 
@@ -503,7 +547,10 @@ void TfrmPrincipal::changeEvent(QEvent* event)
         FormActivate();
 }
 
-void TfrmPrincipal::FormActivate() { MessagePump::processPending(); }
+void TfrmPrincipal::FormActivate()
+{
+    MessagePump::processPending();
+}
 
 void TfrmPrincipal::resizeEvent(QResizeEvent* event)
 {
@@ -552,12 +599,26 @@ bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     // The window sees each key before the focused control; the key then goes on.
-    // Keys travel from the focused control up to its parents: only the first delivery counts.
-    QWidget* focused = QApplication::focusWidget();
     if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this
-        && (watched == focused || (!focused && watched == this)))
+        && isFirstDelivery(static_cast<QWidget*>(watched), keyEvent))
         Guard::run([&] { FormKeyDown(keyEvent); });
     return QWidget::eventFilter(watched, event);
+}
+
+// A key the control does not take travels on to its parents, one delivery each. The focus cannot tell the
+// first delivery: a message box opened for the key leaves no window active when it closes, and the key then
+// goes on to the parents with no focused control at all. The same event reaching a parent of the control it
+// was first delivered to is the same key press.
+bool TfrmPrincipal::isFirstDelivery(QWidget* receiver, const QKeyEvent* event)
+{
+    const bool onItsWay = event == m_keyEvent && event->timestamp() == m_keyTimestamp && m_keyReceiver
+        && receiver != m_keyReceiver && receiver->isAncestorOf(m_keyReceiver);
+    if (onItsWay)
+        return false;
+    m_keyEvent = event;
+    m_keyTimestamp = event->timestamp();
+    m_keyReceiver = receiver;
+    return true;
 }
 
 void TfrmPrincipal::FormKeyDown(QKeyEvent* event)
@@ -584,10 +645,12 @@ void TfrmPrincipal::cxLookupComboBox1PropertiesCloseUp()
     DataSet& register_ = *dm->QryManut;
     register_.close();
     register_.clearSql();
-    register_.addSql(QStringLiteral("select CNPJ_CPF, NOME_CLIENTE, FONE, INSCR_ESTADUAL, ENDERECO, NUMERO, BAIRRO,"));
+    register_.addSql(
+        QStringLiteral("select CNPJ_CPF, NOME_CLIENTE, FONE, INSCR_ESTADUAL, ENDERECO, NUMERO, BAIRRO,"));
     register_.addSql(QStringLiteral("       CIDADE, UF, CEP"));
     register_.addSql(QStringLiteral("from CADASTRO"));
-    register_.addSql(QStringLiteral("where CNPJ_CPF = :CNPJ"));
+    register_.addSql(
+        QStringLiteral("where ") + ExactMatch::equals(QStringLiteral("CNPJ_CPF"), QStringLiteral(":CNPJ")));
     register_.paramByName(QStringLiteral("CNPJ")).setAsString(cxLookupComboBox1->keyValue().toString());
     register_.open();
 
@@ -598,8 +661,8 @@ void TfrmPrincipal::cxLookupComboBox1PropertiesCloseUp()
     Label6->setText(QStringLiteral("Empresa: ") + cnpj + QStringLiteral(" - ") + value("NOME_CLIENTE"));
     Label6->adjustSize();
     LBLEmitente->setText(upperAscii(value("NOME_CLIENTE")));
-    lblDoc->setText(upperAscii(QStringLiteral("CNPJ: ") + cnpj + QStringLiteral("     INSC. ESTADUAL: ")
-        + value("INSCR_ESTADUAL")));
+    lblDoc->setText(upperAscii(
+        QStringLiteral("CNPJ: ") + cnpj + QStringLiteral("     INSC. ESTADUAL: ") + value("INSCR_ESTADUAL")));
     LblEnd->setText(upperAscii(QStringLiteral("ENDEREÇO: ") + value("ENDERECO") + QStringLiteral(" Nº.: ")
         + value("NUMERO") + QStringLiteral(" BAIRRO: ") + value("BAIRRO") + QStringLiteral(" CIDADE: ")
         + value("CIDADE") + QLatin1Char('/') + value("UF")));
@@ -661,15 +724,18 @@ void TfrmPrincipal::Timer1Timer()
     }
 }
 
-void TfrmPrincipal::cxButton2Click() { close(); }
+void TfrmPrincipal::cxButton2Click()
+{
+    close();
+}
 
 // ---- Notes search
 
 void TfrmPrincipal::Edit1KeyPress(QKeyEvent* event, bool& discard)
 {
     // Only characters the box would insert are filtered. Shortcuts such as Ctrl+V and the keys that insert
-    // nothing (arrows, Tab, Delete, Esc, Backspace, Enter; Qt hands some of them over with a control character)
-    // keep their usual work: eating Tab would trap the focus in the box.
+    // nothing (arrows, Tab, Delete, Esc, Backspace, Enter; Qt hands some of them over with a control
+    // character) keep their usual work: eating Tab would trap the focus in the box.
     const QString typed = event->text();
     if (typed.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return;
@@ -725,8 +791,9 @@ void TfrmPrincipal::cxButton1Click()
         dm->ClientDataSet->open();
         const int count = dm->ClientDataSet->recordCount();
         setStatusPanelText(1,
-            count <= 0 ? WorkspaceMessages::buscaSemDados
-                       : WorkspaceMessages::buscaComDados + NumberFormat::format(count, QStringLiteral("00000")));
+            count <= 0
+                ? WorkspaceMessages::buscaSemDados
+                : WorkspaceMessages::buscaComDados + NumberFormat::format(count, QStringLiteral("00000")));
     } catch (...) {
         dm->ClientDataSet->close();
         hideWaitPanel();
@@ -778,9 +845,10 @@ void TfrmPrincipal::cxgrdbtblvwGrid1DBTableView1DblClick()
         return;
     }
     lblChave->setText(QStringLiteral("CHAVE: ") + dm->ClientDataSetCHAVE->asString());
-    lblValor->setText(QStringLiteral("VALOR: R$ ") + NumberFormat::format(dm->ClientDataSetVALOR->asFloat(), QStringLiteral("0.00")));
-    lblDataHora->setText(QStringLiteral("DATA/HORA: ") + shortDate(dm->ClientDataSetDATA->asDate()) + QLatin1Char(' ')
-        + dm->ClientDataSetHORA->asString());
+    lblValor->setText(QStringLiteral("VALOR: R$ ")
+        + NumberFormat::format(dm->ClientDataSetVALOR->asFloat(), QStringLiteral("0.00")));
+    lblDataHora->setText(QStringLiteral("DATA/HORA: ") + shortDate(dm->ClientDataSetDATA->asDate())
+        + QLatin1Char(' ') + dm->ClientDataSetHORA->asString());
     lblProtocolo->setText(QStringLiteral("PROTOCOLO: ") + dm->ClientDataSetPROTOCOLO->asString());
     lblRecibo->setText(QStringLiteral("RECIBO: ") + dm->ClientDataSetRECIBO->asString());
     for (QLabel* l : { lblChave, lblValor, lblDataHora, lblProtocolo, lblRecibo })
@@ -791,7 +859,10 @@ void TfrmPrincipal::cxgrdbtblvwGrid1DBTableView1DblClick()
     MessagePump::processPending();
 }
 
-void TfrmPrincipal::DetalhesNotaFiscal1Click() { cxgrdbtblvwGrid1DBTableView1DblClick(); }
+void TfrmPrincipal::DetalhesNotaFiscal1Click()
+{
+    cxgrdbtblvwGrid1DBTableView1DblClick();
+}
 
 void TfrmPrincipal::DetalheNotaFiscalEletrnica1Click()
 {
@@ -815,7 +886,10 @@ void TfrmPrincipal::Image2Click()
     Panel2->hide();
 }
 
-void TfrmPrincipal::Image3Click() { Panel2->hide(); }
+void TfrmPrincipal::Image3Click()
+{
+    Panel2->hide();
+}
 
 // ---- Export of the list
 
@@ -858,7 +932,10 @@ void TfrmPrincipal::cxButton5Click()
     }
 }
 
-void TfrmPrincipal::Image6Click() { Panel3->hide(); }
+void TfrmPrincipal::Image6Click()
+{
+    Panel3->hide();
+}
 
 void TfrmPrincipal::Image5Click()
 {
@@ -870,7 +947,8 @@ void TfrmPrincipal::Image5Click()
 
     XmlFolderSaver saver(*dm->ClientDataSet, target, Settings::current().xmlSavePauseMs);
     saver.setProgress([this](int done, int total) {
-        RxGIFAnimator1->setProgressText(QStringLiteral("%1 de %2").arg(QLocale().toString(done), QLocale().toString(total)));
+        RxGIFAnimator1->setProgressText(
+            QStringLiteral("%1 de %2").arg(QLocale().toString(done), QLocale().toString(total)));
     });
     Panel3->hide();
     showWaitPanel();

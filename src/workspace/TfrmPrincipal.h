@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class DataGrid;
@@ -9,6 +10,7 @@ class ImageButton;
 class LookupComboBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,8 +24,9 @@ class QToolButton;
 class WaitAnimation;
 struct GridCellDraw;
 
-// The accountant's workspace: the choice of one linked company, the notes search and its result grid, the note
-// summary, the saving of XML files, the export of the list and the account watch. Closing it ends the program.
+// The accountant's workspace: the choice of one linked company, the notes search and its result grid, the
+// note summary, the saving of XML files, the export of the list and the account watch. Closing it ends the
+// program.
 class TfrmPrincipal : public QWidget
 {
     Q_OBJECT
@@ -135,12 +138,17 @@ private:
     void FormResize();
     void FormKeyDown(QKeyEvent* event);
 
+    bool isFirstDelivery(QWidget* receiver, const QKeyEvent* event);
     void showWaitPanel();
     void hideWaitPanel();
     void centreHiddenPanels();
     void layoutAnchored();
 
     QList<QLabel*> m_statusPanels;
+    // The key press last handed to the window's key handling, and the control it was first delivered to.
+    const QKeyEvent* m_keyEvent = nullptr;
+    quint64 m_keyTimestamp = 0;
+    QPointer<QWidget> m_keyReceiver;
     bool m_shownOnce = false;
     bool m_watching = false;
     // The export dialog proposes the folder and name of its previous use.

@@ -11,8 +11,10 @@
 #include "login/Workstation.h"
 #include "support/TestDatabase.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -106,11 +108,14 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("both empty: only the login is reported") << "" << "" << LoginMessages::usuarioNaoInformado
-                                                             << "cxtxtdtLogin";
-        QTest::newRow("password empty") << "MARIA" << "" << LoginMessages::senhaNaoInformada << "cxtxtdtSenha";
+        QTest::newRow("both empty: only the login is reported")
+            << ""
+            << "" << LoginMessages::usuarioNaoInformado << "cxtxtdtLogin";
+        QTest::newRow("password empty") << "MARIA"
+                                        << "" << LoginMessages::senhaNaoInformada << "cxtxtdtSenha";
         QTest::newRow("login empty, password typed")
-            << "" << "SEGREDO" << LoginMessages::usuarioNaoInformado << "cxtxtdtLogin";
+            << ""
+            << "SEGREDO" << LoginMessages::usuarioNaoInformado << "cxtxtdtLogin";
     }
 
     void emptyFieldsAreRefusedBeforeAnyCheck()
@@ -141,14 +146,22 @@ private slots:
         QTest::addColumn<bool>("waitPanelDuringMessage");
         const int error = int(MessageBox::Kind::Error);
         const int warning = int(MessageBox::Kind::Warning);
-        QTest::newRow("wrong password") << "MARIA" << "ERRADA" << error << LoginMessages::invalido << false;
-        QTest::newRow("unknown login") << "NINGUEM" << "SEGREDO" << error << LoginMessages::invalido << false;
-        QTest::newRow("quotes and SQL in login") << "' OR '1'='1" << "X" << error << LoginMessages::invalido << false;
-        QTest::newRow("SQL in password") << "MARIA" << "' OR ''='" << error << LoginMessages::invalido << false;
-        QTest::newRow("blocked") << "BLOQ" << "SEGREDO" << warning << LoginMessages::bloqueado << true;
-        QTest::newRow("active in other case") << "MINUSC" << "SEGREDO" << warning << LoginMessages::bloqueado << true;
-        QTest::newRow("active with a blank") << "BRANCO" << "SEGREDO" << warning << LoginMessages::bloqueado << true;
-        QTest::newRow("status null") << "NULO" << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+        QTest::newRow("wrong password") << "MARIA"
+                                        << "ERRADA" << error << LoginMessages::invalido << false;
+        QTest::newRow("unknown login") << "NINGUEM"
+                                       << "SEGREDO" << error << LoginMessages::invalido << false;
+        QTest::newRow("quotes and SQL in login") << "' OR '1'='1"
+                                                 << "X" << error << LoginMessages::invalido << false;
+        QTest::newRow("SQL in password") << "MARIA"
+                                         << "' OR ''='" << error << LoginMessages::invalido << false;
+        QTest::newRow("blocked") << "BLOQ"
+                                 << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+        QTest::newRow("active in other case") << "MINUSC"
+                                              << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+        QTest::newRow("active with a blank") << "BRANCO"
+                                             << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+        QTest::newRow("status null") << "NULO"
+                                     << "SEGREDO" << warning << LoginMessages::bloqueado << true;
     }
 
     void refusedAttemptsResetTheWindow()
@@ -214,18 +227,20 @@ private slots:
         QCOMPARE(dm->qryEmpresa->recordCount(), 2);
         QStringList companies;
         for (dm->qryEmpresa->first(); !dm->qryEmpresa->eof(); dm->qryEmpresa->next())
-            companies << dm->qryEmpresaNOME_CLIENTE->asString() + QLatin1Char('|') + dm->qryEmpresaFONE->asString();
+            companies << dm->qryEmpresaNOME_CLIENTE->asString() + QLatin1Char('|')
+                    + dm->qryEmpresaFONE->asString();
         companies.sort();
         QCOMPARE(companies,
-            QStringList({ QStringLiteral("Açougue Araújo|"), QStringLiteral("Padaria São José|(11) 3456-7890") }));
+            QStringList(
+                { QStringLiteral("Açougue Araújo|"), QStringLiteral("Padaria São José|(11) 3456-7890") }));
 
         QCOMPARE(TestDatabase::count(QStringLiteral("LOG_CONTADOR")), 1);
         const QVariant row = TestDatabase::scalar(QStringLiteral(
             "select concat_ws('|', USUARIO, ESCRITORIO, IP, MAQUINA, CPF, CNPJ) from quelbor.LOG_CONTADOR"));
         QCOMPARE(row.toString(),
-            QStringList({ QStringLiteral("MARIA"), QStringLiteral("Escritório São José"), Workstation::IpLocal(),
-                            Workstation::NomeMaquina(), QStringLiteral("123.456.789-09"),
-                            QStringLiteral("11.222.333/0001-81") })
+            QStringList({ QStringLiteral("MARIA"), QStringLiteral("Escritório São José"),
+                            Workstation::IpLocal(), Workstation::NomeMaquina(),
+                            QStringLiteral("123.456.789-09"), QStringLiteral("11.222.333/0001-81") })
                 .join(QLatin1Char('|')));
         // The tests' echo service is a closed port: the column holds the HTTP client's failure text.
         const QString external
@@ -249,7 +264,8 @@ private slots:
     {
         TestDatabase::exec(QStringLiteral("rename table quelbor.LOG_CONTADOR to quelbor.LOG_CONTADOR_FORA"));
         auto restore = qScopeGuard([] {
-            TestDatabase::exec(QStringLiteral("rename table quelbor.LOG_CONTADOR_FORA to quelbor.LOG_CONTADOR"));
+            TestDatabase::exec(
+                QStringLiteral("rename table quelbor.LOG_CONTADOR_FORA to quelbor.LOG_CONTADOR"));
         });
         typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
         m_window->btnSpbLogin->click();
@@ -260,7 +276,8 @@ private slots:
 
     void failingAccountQueryTakesTheGeneralExit()
     {
-        TestDatabase::exec(QStringLiteral("rename table quelbor.PORTAL_CONTADOR to quelbor.PORTAL_CONTADOR_FORA"));
+        TestDatabase::exec(
+            QStringLiteral("rename table quelbor.PORTAL_CONTADOR to quelbor.PORTAL_CONTADOR_FORA"));
         auto restore = qScopeGuard([] {
             TestDatabase::exec(
                 QStringLiteral("rename table quelbor.PORTAL_CONTADOR_FORA to quelbor.PORTAL_CONTADOR"));
@@ -292,6 +309,21 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, LoginMessages::invalido);
         verifyReadyAndEmpty();
+    }
+
+    // Screen readers announce each edit by its label, and a label hands the focus to its edit.
+    void editsAreNamedByTheirLabels()
+    {
+        const QList<std::pair<QLabel*, QLineEdit*>> pairs { { m_window->sLabelFX1, m_window->cxtxtdtLogin },
+            { m_window->sLabelFX2, m_window->cxtxtdtSenha } };
+        for (const auto& [label, edit] : pairs) {
+            QCOMPARE(label->buddy(), edit);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), label->text());
+        }
+        QCOMPARE(m_window->sLabelFX1->text(), QStringLiteral("Login"));
+        QCOMPARE(m_window->sLabelFX2->text(), QStringLiteral("Senha"));
     }
 
     void focusColours()

@@ -4,6 +4,7 @@
 
 #include <QByteArrayList>
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QPointer>
 #include <QSysInfo>
 #include <QTcpServer>
@@ -99,6 +100,23 @@ quint16 closedPort()
     return port;
 }
 
+QList<QHostAddress> addresses(const QStringList& texts)
+{
+    QList<QHostAddress> list;
+    for (const QString& text : texts)
+        list.append(QHostAddress(text));
+    return list;
+}
+
+// A machine whose resolver and interfaces give exactly these addresses, in this order.
+Workstation::AddressSource fakeMachine(const QStringList& resolved, const QStringList& interfaces)
+{
+    return { [resolved](const QString&) {
+                return Workstation::AddressSource::Resolution { addresses(resolved), {} };
+            },
+        [interfaces] { return addresses(interfaces); } };
+}
+
 enum class Target { EchoServer, ClosedPort, UnknownHost };
 
 } // namespace
@@ -117,8 +135,11 @@ private slots:
     void nomeMaquinaOfThisMachine();
 
     void ipLocalResolvesToTheFirstIpv4Address();
+    void ipLocalPrefersAnAddressOnTheNetwork_data();
+    void ipLocalPrefersAnAddressOnTheNetwork();
     void ipLocalFailsForAnUnresolvableName_data();
     void ipLocalFailsForAnUnresolvableName();
+    void ipLocalFailsWhenTheResolverFailsWhateverTheInterfacesHave();
     void ipLocalOfThisMachine();
 
     void ipExternoKeepsDigitsAndStopsOrReportsTheFailure_data();
@@ -170,7 +191,50 @@ void TestWorkstation::nomeMaquinaOfThisMachine()
 
 void TestWorkstation::ipLocalResolvesToTheFirstIpv4Address()
 {
-    QCOMPARE(Workstation::IpLocal(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
+    // The system's resolver, on a machine without an active interface: "localhost" is all loopback, and its
+    // IPv4 address is what is left.
+    Workstation::AddressSource source = Workstation::AddressSource::system();
+    source.activeInterfaceAddresses = [] { return QList<QHostAddress>(); };
+    QCOMPARE(Workstation::IpLocal(QStringLiteral("localhost"), source), QStringLiteral("127.0.0.1"));
+}
+
+void TestWorkstation::ipLocalPrefersAnAddressOnTheNetwork_data()
+{
+    QTest::addColumn<QStringList>("resolved"); // what the resolver gives for the host name, in order
+    QTest::addColumn<QStringList>("interfaces"); // the addresses of the active interfaces, in order
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("loopback first, then the LAN address")
+        << QStringList { "127.0.1.1", "192.168.0.10" } << QStringList { "10.0.0.5" } << "192.168.0.10";
+    QTest::newRow("several LAN addresses: the resolver's first")
+        << QStringList { "192.168.0.10", "10.0.0.5" } << QStringList {} << "192.168.0.10";
+    QTest::newRow("IPv6 first, then IPv4")
+        << QStringList { "2001:db8::10", "::1", "192.168.0.10" } << QStringList {} << "192.168.0.10";
+    QTest::newRow("only loopback: the interface's IPv4 address")
+        << QStringList { "127.0.1.1" } << QStringList { "fe80::1", "2001:db8::10", "192.168.0.10" }
+        << "192.168.0.10";
+    QTest::newRow("only IPv6: the interface's address")
+        << QStringList { "::1", "2001:db8::10" } << QStringList { "192.168.0.10" } << "192.168.0.10";
+    QTest::newRow("nothing but loopback: the resolver's")
+        << QStringList { "::1", "127.0.1.1" } << QStringList { "2001:db8::10" } << "127.0.1.1";
+    QTest::newRow("no IPv4 address anywhere") << QStringList { "::1" } << QStringList {} << "127.0.0.1";
+
+    QTest::newRow("link-local from the resolver, routable on an interface")
+        << QStringList { "169.254.10.20" } << QStringList { "192.168.0.10" } << "192.168.0.10";
+    QTest::newRow("link-local listed before the routable interface address")
+        << QStringList { "127.0.1.1" } << QStringList { "169.254.10.20", "192.168.0.10" } << "192.168.0.10";
+    QTest::newRow("link-local rather than loopback")
+        << QStringList { "127.0.1.1" } << QStringList { "169.254.10.20" } << "169.254.10.20";
+    QTest::newRow("link-local: the resolver's before the interface's")
+        << QStringList { "127.0.1.1", "169.254.1.1" } << QStringList { "169.254.2.2" } << "169.254.1.1";
+}
+
+void TestWorkstation::ipLocalPrefersAnAddressOnTheNetwork()
+{
+    QFETCH(QStringList, resolved);
+    QFETCH(QStringList, interfaces);
+    QFETCH(QString, expected);
+    QCOMPARE(Workstation::IpLocal(QStringLiteral("estacao01"), fakeMachine(resolved, interfaces)), expected);
 }
 
 void TestWorkstation::ipLocalFailsForAnUnresolvableName_data()
@@ -195,12 +259,44 @@ void TestWorkstation::ipLocalFailsForAnUnresolvableName()
     }
 }
 
+void TestWorkstation::ipLocalFailsWhenTheResolverFailsWhateverTheInterfacesHave()
+{
+    // A name the resolver does not know is a broken set-up worth reporting, not something to paper over.
+    Workstation::AddressSource source = fakeMachine({}, { QStringLiteral("192.168.0.10") });
+    source.resolve = [](const QString&) {
+        return Workstation::AddressSource::Resolution { {}, QStringLiteral("Nome ou serviço desconhecido") };
+    };
+    try {
+        const QString address = Workstation::IpLocal(QStringLiteral("estacao01"), source);
+        QFAIL(qPrintable(QStringLiteral("no failure, got \"%1\"").arg(address)));
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.message(),
+            QStringLiteral("Não foi possível obter o endereço IP local da máquina \"estacao01\": Nome ou "
+                           "serviço desconhecido"));
+    }
+}
+
 void TestWorkstation::ipLocalOfThisMachine()
 {
     const QString address = Workstation::IpLocal();
     const QHostAddress parsed(address);
     QCOMPARE(parsed.protocol(), QAbstractSocket::IPv4Protocol);
     QCOMPARE(parsed.toString(), address);
+
+    // Whatever the host name resolves to, a machine on a network is not logged as loopback.
+    bool onANetwork = false;
+    for (const QNetworkInterface& networkInterface : QNetworkInterface::allInterfaces()) {
+        const auto flags = networkInterface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
+            || flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : networkInterface.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLoopback())
+                onANetwork = true;
+        }
+    }
+    if (onANetwork)
+        QVERIFY2(!parsed.isLoopback(), qPrintable(address));
 }
 
 void TestWorkstation::ipExternoKeepsDigitsAndStopsOrReportsTheFailure_data()

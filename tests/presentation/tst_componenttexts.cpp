@@ -1,16 +1,24 @@
 // The Portuguese replacements reach the places where the components show their texts.
 #include "components/ComponentTexts.h"
+#include "components/DataGrid.h"
 #include "components/DateEdit.h"
 #include "components/FilterCustomDialog.h"
+#include "components/FilterNode.h"
 #include "components/FilterOperator.h"
+#include "components/GridFilterBar.h"
 #include "components/GridGroupByBox.h"
+#include "components/GridHeaderView.h"
+#include "components/tst_datagrid_fixture.h"
 #include "presentation/PortugueseComponentTexts.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSet>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 class TestComponentTexts : public QObject
@@ -28,6 +36,30 @@ private:
         return found;
     }
 
+    // The entries of the grid's header menu for a column, read while the menu is open and then closed.
+    static QStringList headerMenuEntries(DataGrid& grid, int column)
+    {
+        QStringList entries;
+        auto* timer = new QTimer;
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, &entries] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            for (const QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    entries << action->text();
+            }
+            menu->close();
+        });
+        timer->start();
+        GridHeaderView* header = grid.headerView();
+        emit header->contextMenuRequested(column, header->mapToGlobal(header->sectionRect(column).center()));
+        return entries;
+    }
+
 private slots:
     void init() { ComponentTexts::resetForTests(); }
 
@@ -36,7 +68,8 @@ private slots:
         QSet<QString> keys;
         int changed = 0, emptied = 0, keptEnglish = 0;
         for (const auto& row : PortugueseComponentTexts::rows()) {
-            const QString key = QString::fromUtf8(row.family) + QLatin1Char('/') + QString::fromUtf8(row.builtIn);
+            const QString key
+                = QString::fromUtf8(row.family) + QLatin1Char('/') + QString::fromUtf8(row.builtIn);
             QVERIFY2(!keys.contains(key), qPrintable(key));
             keys.insert(key);
             const QString replacement = QString::fromUtf8(row.replacement);
@@ -47,17 +80,19 @@ private slots:
             else
                 ++changed;
         }
-        QCOMPARE(changed, 80);
+        QCOMPARE(changed, 94);
         QCOMPARE(emptied, 2);
-        QCOMPARE(keptEnglish, 29);
+        QCOMPARE(keptEnglish, 25);
     }
 
     void builtInTextsUntilInstalled()
     {
-        QCOMPARE(GridGroupByBox::hintText(), QStringLiteral("Drag a column header here to group by that column"));
+        QCOMPARE(
+            GridGroupByBox::hintText(), QStringLiteral("Drag a column header here to group by that column"));
         QCOMPARE(FilterOperators::text(FilterOperator::Like), QStringLiteral("like"));
         PortugueseComponentTexts::install();
-        QCOMPARE(GridGroupByBox::hintText(), QStringLiteral("Arraste os cabeçalhos da colunas aqui, para agrupamentos!"));
+        QCOMPARE(GridGroupByBox::hintText(),
+            QStringLiteral("Arraste os cabeçalhos da colunas aqui, para agrupamentos!"));
     }
 
     void operatorsShareTheirReplacements()
@@ -70,18 +105,73 @@ private slots:
         QCOMPARE(FilterOperators::text(FilterOperator::Blank), QStringLiteral("Nulo"));
         QCOMPARE(FilterOperators::text(FilterOperator::IsBlank), QStringLiteral("Nulo"));
         QCOMPARE(FilterOperators::text(FilterOperator::IsNotBlank), QStringLiteral("Não Nulo"));
-        // Operators without a replacement stay English.
-        QCOMPARE(FilterOperators::text(FilterOperator::BeginsWith), QStringLiteral("begins with"));
-        QCOMPARE(FilterOperators::text(FilterGroupOperator::NotAnd), QStringLiteral("NOT AND"));
+        QCOMPARE(FilterOperators::text(FilterOperator::BeginsWith), QStringLiteral("Começa com"));
+        QCOMPARE(FilterOperators::text(FilterGroupOperator::NotAnd), QStringLiteral("NÃO E"));
         QCOMPARE(FilterOperators::text(FilterGroupOperator::Or), QStringLiteral("OU"));
+    }
+
+    // Whatever a user can pick in the filter dialogs reads Portuguese: no operator keeps its English name.
+    void everyOperatorReadsPortuguese()
+    {
+        PortugueseComponentTexts::install();
+        QStringList english;
+        for (FilterOperator op : FilterOperators::all()) {
+            if (FilterOperators::text(op) == FilterOperators::builtInText(op))
+                english << FilterOperators::builtInText(op);
+        }
+        for (FilterGroupOperator op : { FilterGroupOperator::And, FilterGroupOperator::Or,
+                 FilterGroupOperator::NotAnd, FilterGroupOperator::NotOr }) {
+            if (FilterOperators::text(op) == FilterOperators::builtInText(op))
+                english << FilterOperators::builtInText(op);
+        }
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
+
+        // A negated group is written with the first word of its own text.
+        const FilterNode negated = FilterNode::group(FilterGroupOperator::NotOr,
+            { FilterNode::condition(
+                  QStringLiteral("NOME"), FilterOperator::BeginsWith, { QStringLiteral("A") }),
+                FilterNode::condition(
+                    QStringLiteral("NOME"), FilterOperator::Contains, { QStringLiteral("x") }) });
+        QCOMPARE(negated.toText([](const QString& field) { return field.toLower(); }),
+            QStringLiteral("NÃO (nome Começa com 'A' OU nome Contém o texto 'x')"));
+    }
+
+    // The filter bar under a filtered grid and the header's menu, as the user meets them.
+    void gridBarAndMenuReadPortuguese()
+    {
+        PortugueseComponentTexts::install();
+        FixtureModel model(FixtureModel::standardFields(), FixtureModel::standardRows());
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("Nome"), QStringLiteral("NOME"), 100);
+        grid.addColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 100);
+        grid.setModel(&model);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        grid.setFilter(
+            FilterNode::condition(QStringLiteral("NOME"), FilterOperator::Like, { QStringLiteral("%a%") }));
+        QTRY_VERIFY(grid.filterBar()->isVisible());
+        const auto* builder
+            = grid.filterBar()->findChild<QToolButton*>(QStringLiteral("filterBuilderButton"));
+        QVERIFY(builder);
+        QCOMPARE(builder->text(), QStringLiteral("Configurar..."));
+
+        QCOMPARE(headerMenuEntries(grid, 0),
+            (QStringList { QStringLiteral("Agrupar por Esta Coluna"), QStringLiteral("Configurar...") }));
+        grid.groupByColumn(0);
+        QCOMPARE(headerMenuEntries(grid, 0),
+            (QStringList { QStringLiteral("Remover do Agrupamento"), QStringLiteral("Configurar...") }));
     }
 
     void customFilterDialogReadsPortuguese()
     {
         PortugueseComponentTexts::install();
-        FilterCustomDialog dialog(QStringLiteral("Recibo"), QStringLiteral("RECIBO"), QMetaType::fromType<QString>(), {});
+        FilterCustomDialog dialog(
+            QStringLiteral("Recibo"), QStringLiteral("RECIBO"), QMetaType::fromType<QString>(), {});
         const QStringList shown = texts(dialog);
-        QVERIFY2(shown.contains(QStringLiteral("Criar Filtro Para:")), qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(
+            shown.contains(QStringLiteral("Criar Filtro Para:")), qPrintable(shown.join(QLatin1Char('|'))));
         QVERIFY(shown.contains(QStringLiteral("E")));
         QVERIFY(shown.contains(QStringLiteral("OU")));
         QVERIFY(shown.contains(QStringLiteral("Usar Para Pesquisar _ ")));
@@ -94,7 +184,7 @@ private slots:
             items << operators->itemText(i);
         QCOMPARE(items.count(QStringLiteral("Contém")), 2);
         QCOMPARE(items.count(QStringLiteral("Nulo")), 2);
-        QVERIFY(items.contains(QStringLiteral("ends with")));
+        QVERIFY(items.contains(QStringLiteral("Termina com")));
     }
 
     void dateEditAcceptsThePortugueseWord()

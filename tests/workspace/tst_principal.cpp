@@ -17,8 +17,10 @@
 #include "database/Field.h"
 #include "database/Tdm.h"
 #include "support/TestDatabase.h"
+#include "workspace/NotesSearch.h"
 #include "workspace/TfrmPrincipal.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -221,6 +223,7 @@ class TestPrincipal : public QObject
 private:
     QList<MessageBox::Shown> m_boxes;
     int m_terminations = 0;
+    std::function<void()> m_whileBoxOpen; // what happens while a box would be open
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TfrmPrincipal> m_window;
 
@@ -375,7 +378,11 @@ private slots:
         settings.xmlSavePauseMs = 0;
         Settings::setCurrent(settings);
         dm = new Tdm(this);
-        MessageBox::setHandler([this](const MessageBox::Shown& box) { m_boxes << box; });
+        MessageBox::setHandler([this](const MessageBox::Shown& box) {
+            m_boxes << box;
+            if (m_whileBoxOpen)
+                m_whileBoxOpen();
+        });
         MessagePump::setTerminateHandler([this] { ++m_terminations; });
     }
 
@@ -392,6 +399,7 @@ private slots:
         dm->CabecalhoContador
             = QStringLiteral("Escritório: Escritório Central - Funcionário: Maria da Conceição");
         m_terminations = 0;
+        m_whileBoxOpen = nullptr;
         FileDialog::clearAnswers();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
@@ -752,6 +760,87 @@ private slots:
         QVERIFY(!m_window->Panel1->isVisible());
     }
 
+    // A legacy server compares without regard to case, accents and trailing blanks; statuses and company
+    // numbers are compared exactly all the same, so a note stored in another form is listed by no search.
+    void searchComparesExactly_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("AUTORIZADAS") << int(Autorizadas) << QStringList({ k1, k3, k4 });
+        QTest::newRow("CANCELADAS") << int(Canceladas) << QStringList({ k2 });
+        QTest::newRow("TODAS") << int(Todas) << QStringList({ k1, k2, k3, k4 });
+    }
+
+    void searchComparesExactly()
+    {
+        QFETCH(int, status);
+        QFETCH(QStringList, keys);
+        const QDate day(2025, 1, 7);
+        int n = 0;
+        auto odd = [&](const QString& cnpj, const QString& tipo) {
+            insertNote(cnpj, QStringLiteral("SOLTA-%1").arg(++n), QStringLiteral("1,00"), tipo, day,
+                QStringLiteral("11:00:00"), QStringLiteral("90"), QStringLiteral("1"), xmlOf(k1));
+        };
+        for (const char* tipo : { "Aprovada", "aprovada", "APROVADA ", "Cancelada", "CANCELADA ", "APROVADÁ",
+                 "CANCELADÁ", " APROVADA" })
+            odd(cnpjA, QString::fromUtf8(tipo));
+        odd(cnpjA + QLatin1Char(' '), QStringLiteral("APROVADA"));
+        odd(cnpjA + QLatin1Char(' '), QStringLiteral("CANCELADA"));
+        // Company B's number is stored with small letters; the same number in capitals is another company.
+        insertNote(QStringLiteral("AB.222.222/0001-91"), QStringLiteral("CAIXA-ALTA"), QStringLiteral("1,00"),
+            QStringLiteral("APROVADA"), day, QStringLiteral("11:00:00"), QStringLiteral("91"),
+            QStringLiteral("1"), xmlOf(k1));
+
+        STEP(chooseCompany(padaria));
+        search(status, rangeFrom, rangeTo);
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
+        QCOMPARE(resultKeys(), keys);
+
+        STEP(chooseCompany(acougue));
+        search(status, rangeFrom, rangeTo);
+        QCOMPARE(resultKeys(),
+            status == Canceladas ? QStringList() : QStringList({ QStringLiteral("OUTRA-EMPRESA") }));
+    }
+
+    void companyNumbersJoinExactly()
+    {
+        // The link names company B in capitals: on a legacy collation it would still join its register row.
+        TestDatabase::exec(QStringLiteral("update VINCULO set CNP_EMPRESA = 'AB.222.222/0001-91 ' where "
+                                          "CNP_EMPRESA = 'ab.222.222/0001-91'"));
+        m_window->SpeedButton1Click();
+        m_boxes.clear();
+        QCOMPARE(dm->qryEmpresa->recordCount(), 2);
+        for (int row = 0; row < dm->qryEmpresa->recordCount(); ++row) {
+            const QString name = dm->qryEmpresa->cell(row, dm->qryEmpresaNOME_CLIENTE->index()).toString();
+            QVERIFY2(name != acougue, qPrintable(name));
+        }
+    }
+
+    // The exact comparison must not cost the index: the notes search still reads the company's notes by it.
+    void searchKeepsTheCompanyIndex()
+    {
+        TestDatabase::exec(QStringLiteral(
+            "insert into DETALHE_NOTA (CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, NUMERO) "
+            "select concat('99.999.', lpad(seq, 3, '0'), '/0001-91'), concat('K', seq), '1,00', 'APROVADA', "
+            "'2025-01-02', '10:00:00', '1' from seq_1_to_2000"));
+        TestDatabase::exec(QStringLiteral("analyze table DETALHE_NOTA"));
+        DataSet& result = *dm->ClientDataSet;
+        NotesSearch::Input input;
+        input.companyKey = cnpjA;
+        input.companyText = padaria;
+        input.statusIndex = Todas;
+        input.initialDate = rangeFrom;
+        input.finalDate = rangeTo;
+        NotesSearch::prepare(result, input);
+        QString statement = result.commandText();
+        statement.replace(QStringLiteral(":CNPJ"), quoted(cnpjA))
+            .replace(QStringLiteral(":DATAI"), quoted(rangeFrom.toString(Qt::ISODate)))
+            .replace(QStringLiteral(":DATAF"), quoted(rangeTo.toString(Qt::ISODate)));
+        const QString plan
+            = TestDatabase::scalar(QStringLiteral("explain format=json ") + statement).toString();
+        QVERIFY2(plan.contains(QStringLiteral("\"key\": \"idx_detalhe_nota_cnpj_data\"")), qPrintable(plan));
+    }
+
     void failedSearch_data()
     {
         QTest::addColumn<bool>("breakNotes");
@@ -970,6 +1059,57 @@ private slots:
         QVERIFY(!m_window->Panel2->isVisible());
     }
 
+    // One key-down is one action, wherever the focus is and however the key arrives.
+    void functionKeysActOnce_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>(
+            "throughWindow"); // as the window system delivers it, or straight to the control
+        QTest::addColumn<bool>("boxTakesActivation"); // a real box leaves no window active once it closes
+        for (const char* focus : { "grid", "number", "date", "company", "status", "button" }) {
+            for (bool box : { false, true }) {
+                const char* boxText = box ? ", box takes the activation" : "";
+                QTest::addRow("%s, window system%s", focus, boxText)
+                    << QString::fromLatin1(focus) << true << box;
+                QTest::addRow("%s, control%s", focus, boxText) << QString::fromLatin1(focus) << false << box;
+            }
+        }
+    }
+
+    void functionKeysActOnce()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, throughWindow);
+        QFETCH(bool, boxTakesActivation);
+        const QHash<QString, QWidget*> controls { { QStringLiteral("grid"), grid()->view() },
+            { QStringLiteral("number"), m_window->Edit1 }, { QStringLiteral("date"), m_window->DateEdit1 },
+            { QStringLiteral("company"), m_window->cxLookupComboBox1 },
+            { QStringLiteral("status"), m_window->ComboBox1 },
+            { QStringLiteral("button"), m_window->cxButton1 } };
+        QWidget* control = controls.value(focus);
+        control->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget()
+            && (QApplication::focusWidget() == control
+                || control->isAncestorOf(QApplication::focusWidget())));
+
+        if (boxTakesActivation)
+            m_whileBoxOpen = [] { QApplication::setActiveWindow(nullptr); };
+        auto press = [&](Qt::Key key) {
+            QApplication::setActiveWindow(m_window.get());
+            QTRY_VERIFY(QApplication::focusWidget());
+            if (throughWindow)
+                QTest::keyPress(m_window->windowHandle(), key);
+            else
+                QTest::keyPress(QApplication::focusWidget(), key);
+            QApplication::processEvents();
+        };
+        press(Qt::Key_F2);
+        verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Nenhum Registro Selecionado!"));
+        m_boxes.clear();
+        press(Qt::Key_F3);
+        verifyOneBox(MessageBox::Kind::Warning, QStringLiteral("Empresa Não Selecionada!"));
+    }
+
     void summaryOfTheCurrentNote()
     {
         STEP(searchAll());
@@ -1039,6 +1179,80 @@ private slots:
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Arquivo Salvo com Sucesso!"));
         QCOMPARE(readAll(target), xmlOf(k4));
         QCOMPARE(tree(dir()), QStringList({ QStringLiteral("escolhido.xml") }));
+    }
+
+    // Without a mouse: F2 on the grid, Tab to the save picture, Space; the folder panel's picture takes
+    // Enter.
+    void keyboardSavesXmlFiles()
+    {
+        STEP(searchAll());
+        STEP(selectNote(k1));
+        STEP(openSummary());
+        QTest::keyClick(grid()->view(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), m_window->Image2);
+        const QString target = dir() + QStringLiteral("/teclado.xml");
+        FileDialog::queueAnswer(target);
+        QTest::keyClick(m_window->Image2, Qt::Key_Space);
+        verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Arquivo Salvo com Sucesso!"));
+        QCOMPARE(readAll(target), xmlOf(k1));
+        QVERIFY(!m_window->Panel2->isVisible());
+
+        m_boxes.clear();
+        const QString folder = dir() + QStringLiteral("/pastas");
+        QVERIFY(QDir().mkpath(folder));
+        STEP(openFolderPanel(folder));
+        m_window->DirectoryEdit1->setFocus();
+        QTRY_VERIFY(m_window->DirectoryEdit1->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), m_window->Image5);
+        QTest::keyClick(m_window->Image5, Qt::Key_Return);
+        QTRY_COMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Arquivos XML Salvo com Sucesso!"));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/012025/") + k1 + QStringLiteral("-Nfe.xml")));
+    }
+
+    // What a screen reader announces: each edit by its label, each picture button by its hint, the company
+    // box's value by the company shown.
+    void accessibleNames()
+    {
+        const QList<std::pair<QWidget*, QString>> named {
+            { m_window->cxLookupComboBox1, QStringLiteral("Empresa Vinculada") },
+            { m_window->Edit1, QStringLiteral("Numero da Nota") },
+            { m_window->DateEdit1->lineEdit(), QStringLiteral("Data Inicial") },
+            { m_window->DateEdit2->lineEdit(), QStringLiteral("Data Final") },
+            { m_window->DirectoryEdit1->lineEdit(), QStringLiteral("Salvar No Diretório") },
+            { m_window->Image2, QStringLiteral("Clique Aqui para Salvar o XML") },
+            { m_window->Image3, QStringLiteral("Fechar") },
+            { m_window->Image5, QStringLiteral("Clique Aqui para Salvar Notas Fiscais Eletrônicas") },
+            { m_window->Image6, QStringLiteral("Fechar") },
+            { m_window->DateEdit1->findChild<QToolButton*>(QStringLiteral("calendarButton")),
+                QStringLiteral("Calendário") },
+            { m_window->DirectoryEdit1->findChild<QToolButton*>(QStringLiteral("browseButton")),
+                QStringLiteral("Procurar Diretório") },
+        };
+        m_window->Panel3->show();
+        for (const auto& [widget, name] : named) {
+            QVERIFY(widget);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), name);
+        }
+        // A plain combo box names itself by its item where the platform says who labels it.
+        const QList<std::pair<QWidget*, QString>> labelled { { m_window->ComboBox1,
+                                                                 QStringLiteral("Situação ") },
+            { m_window->cxLookupComboBox1, QStringLiteral("Empresa Vinculada") },
+            { m_window->Edit1, QStringLiteral("Numero da Nota") } };
+        for (const auto& [edit, caption] : labelled) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+            QStringList labels;
+            for (const auto& [other, relation] : accessible->relations(QAccessible::Label))
+                labels << other->text(QAccessible::Name);
+            QVERIFY2(labels.contains(caption), qPrintable(labels.join(QLatin1Char('|'))));
+        }
+
+        STEP(chooseCompany(padaria));
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_window->cxLookupComboBox1)->text(QAccessible::Value),
+            padaria);
     }
 
     void saveNoteXmlWritesNothing_data()
