@@ -2,7 +2,7 @@
 // baseline measured in the same run: std::sort of the same 100,000 number keys. Ratios, not milliseconds,
 // are what compares between machines.
 
-#include "components/DataGrid.h"
+#include "components/grid/DataGrid.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

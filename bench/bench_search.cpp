@@ -4,7 +4,7 @@
 // The memory baseline is the XML bytes themselves.
 // Needs the private server (scripts/bench starts it and sets the variables the test support reads).
 
-#include "components/Failure.h"
+#include "components/core/Failure.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Field.h"

@@ -1,4 +1,4 @@
-#include "components/GuardedApplication.h"
+#include "components/widgets/GuardedApplication.h"
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
 #include "presentation/Presentation.h"

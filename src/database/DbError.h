@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/Failure.h"
+#include "components/core/Failure.h"
 
 // A failure of the database layer. Server and client-library failures carry their own text unchanged.
 class DbError : public Failure

@@ -1,8 +1,8 @@
 #include "database/Field.h"
 
-#include "components/Failure.h"
-#include "components/NumberFormat.h"
-#include "components/ReplacingFile.h"
+#include "components/core/Failure.h"
+#include "components/core/NumberFormat.h"
+#include "components/core/ReplacingFile.h"
 #include "database/DataSet.h"
 #include "database/ValueConversion.h"
 

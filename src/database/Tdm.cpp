@@ -5,7 +5,6 @@
 #include "database/DataSource.h"
 #include "database/ExactMatch.h"
 #include "database/Settings.h"
-#include "presentation/PortugueseComponentTexts.h"
 
 Tdm* dm = nullptr;
 
@@ -100,7 +99,8 @@ Tdm::~Tdm()
 
 void Tdm::SetCxGridFilterDialogString()
 {
-    PortugueseComponentTexts::install();
+    if (componentTextsInstaller)
+        componentTextsInstaller();
 }
 
 void Tdm::openLinkedCompanies(const QString& login)

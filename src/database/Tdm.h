@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class Connection;
 class DataSet;
@@ -62,7 +63,10 @@ public:
     QString UsuarioLogado;
     QString CabecalhoContador;
 
+    // Installs the Portuguese texts of the grid, filter and editor components through the installer the
+    // program gave; the data layer itself knows nothing of the components' texts.
     void SetCxGridFilterDialogString();
+    std::function<void()> componentTextsInstaller;
 
     // Opens qryEmpresa on the companies linked to the account of this login, in the order the server gives.
     // The login loads it, the main window's refresh loads it again.

@@ -1,6 +1,6 @@
 #include "database/ValueConversion.h"
 
-#include "components/NumberFormat.h"
+#include "components/core/NumberFormat.h"
 
 #include <cctype>
 #include <charconv>

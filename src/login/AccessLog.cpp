@@ -1,6 +1,6 @@
 #include "login/AccessLog.h"
 
-#include "components/MessagePump.h"
+#include "components/core/MessagePump.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Field.h"

@@ -1,7 +1,7 @@
 #include "login/Workstation.h"
 
-#include "components/Failure.h"
-#include "components/MessagePump.h"
+#include "components/core/Failure.h"
+#include "components/core/MessagePump.h"
 #include "database/Settings.h"
 
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "presentation/PortugueseComponentTexts.h"
 
-#include "components/ComponentTexts.h"
+#include "components/core/ComponentTexts.h"
 
 const QList<PortugueseComponentTexts::Row>& PortugueseComponentTexts::rows()
 {

@@ -1,7 +1,7 @@
 #include "workspace/NoteFiles.h"
 
-#include "components/Failure.h"
-#include "components/ReplacingFile.h"
+#include "components/core/Failure.h"
+#include "components/core/ReplacingFile.h"
 
 namespace {
 bool isForbidden(QChar c)

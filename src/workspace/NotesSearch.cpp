@@ -1,6 +1,6 @@
 #include "workspace/NotesSearch.h"
 
-#include "components/Failure.h"
+#include "components/core/Failure.h"
 #include "database/DataSet.h"
 #include "database/ExactMatch.h"
 

@@ -1,19 +1,19 @@
 #include "workspace/TfrmPrincipal.h"
 
-#include "components/DataGrid.h"
-#include "components/DateEdit.h"
-#include "components/DirectoryEdit.h"
-#include "components/EnterAsTab.h"
-#include "components/FileDialog.h"
-#include "components/GridCellDraw.h"
-#include "components/Guard.h"
-#include "components/ImageButton.h"
-#include "components/LookupComboBox.h"
-#include "components/MessageBox.h"
-#include "components/MessagePump.h"
-#include "components/NumberFormat.h"
-#include "components/SkinStyle.h"
-#include "components/WaitAnimation.h"
+#include "components/grid/DataGrid.h"
+#include "components/widgets/DateEdit.h"
+#include "components/widgets/DirectoryEdit.h"
+#include "components/widgets/EnterAsTab.h"
+#include "components/widgets/FileDialog.h"
+#include "components/grid/GridCellDraw.h"
+#include "components/widgets/Guard.h"
+#include "components/widgets/ImageButton.h"
+#include "components/widgets/LookupComboBox.h"
+#include "components/widgets/MessageBox.h"
+#include "components/core/MessagePump.h"
+#include "components/core/NumberFormat.h"
+#include "components/widgets/SkinStyle.h"
+#include "components/widgets/WaitAnimation.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
@@ -22,6 +22,7 @@
 #include "database/Settings.h"
 #include "database/Tdm.h"
 #include "presentation/FontFaces.h"
+#include "presentation/PortugueseComponentTexts.h"
 #include "workspace/NoteFiles.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/WorkspaceMessages.h"
@@ -513,6 +514,8 @@ void TfrmPrincipal::setStatusPanelText(int panel, const QString& text)
 
 void TfrmPrincipal::FormCreate()
 {
+    if (!dm->componentTextsInstaller)
+        dm->componentTextsInstaller = &PortugueseComponentTexts::install;
     dm->SetCxGridFilterDialogString();
     Timer1->start();
 }

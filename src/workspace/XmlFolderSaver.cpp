@@ -1,7 +1,7 @@
 #include "workspace/XmlFolderSaver.h"
 
-#include "components/Failure.h"
-#include "components/MessagePump.h"
+#include "components/core/Failure.h"
+#include "components/core/MessagePump.h"
 #include "database/DataSet.h"
 #include "database/Field.h"
 #include "workspace/NoteFiles.h"

@@ -1,12 +1,12 @@
 #include "tst_datagrid_fixture.h"
 
-#include "components/ComponentTexts.h"
-#include "components/DataGrid.h"
-#include "components/GridCustomizationForm.h"
-#include "components/GridFilterBar.h"
-#include "components/GridGroupByBox.h"
-#include "components/GridHeaderView.h"
-#include "components/GridTreeView.h"
+#include "components/core/ComponentTexts.h"
+#include "components/grid/DataGrid.h"
+#include "components/grid/GridCustomizationForm.h"
+#include "components/grid/GridFilterBar.h"
+#include "components/grid/GridGroupByBox.h"
+#include "components/grid/GridHeaderView.h"
+#include "components/grid/GridTreeView.h"
 
 #include <QLineEdit>
 #include <QListWidget>

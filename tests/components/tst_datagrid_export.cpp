@@ -1,8 +1,8 @@
 #include "tst_datagrid_fixture.h"
 
-#include "components/ComponentTexts.h"
-#include "components/DataGrid.h"
-#include "components/Failure.h"
+#include "components/core/ComponentTexts.h"
+#include "components/grid/DataGrid.h"
+#include "components/core/Failure.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
 #include "tst_datagrid_fixture.h"
 
-#include "components/ComponentTexts.h"
-#include "components/DataGrid.h"
-#include "components/FileDialog.h"
-#include "components/FilterBuilderDialog.h"
-#include "components/FilterCustomDialog.h"
-#include "components/FilterDropDown.h"
-#include "components/FilterFile.h"
-#include "components/GridFilterBar.h"
-#include "components/GridHeaderView.h"
-#include "components/MessageBox.h"
+#include "components/core/ComponentTexts.h"
+#include "components/grid/DataGrid.h"
+#include "components/widgets/FileDialog.h"
+#include "components/grid/FilterBuilderDialog.h"
+#include "components/grid/FilterCustomDialog.h"
+#include "components/grid/FilterDropDown.h"
+#include "components/core/FilterFile.h"
+#include "components/grid/GridFilterBar.h"
+#include "components/grid/GridHeaderView.h"
+#include "components/widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 // The small editors of the main window: lookup combo box, date field and its words, Enter-as-Tab, folder
 // field, picture button and the skin, driven as the accountant drives them.
-#include "components/ComponentTexts.h"
-#include "components/DateEdit.h"
-#include "components/DateWords.h"
-#include "components/DirectoryEdit.h"
-#include "components/EnterAsTab.h"
-#include "components/FileDialog.h"
-#include "components/ImageButton.h"
-#include "components/LookupComboBox.h"
-#include "components/MessageBox.h"
-#include "components/SkinStyle.h"
+#include "components/core/ComponentTexts.h"
+#include "components/widgets/DateEdit.h"
+#include "components/core/DateWords.h"
+#include "components/widgets/DirectoryEdit.h"
+#include "components/widgets/EnterAsTab.h"
+#include "components/widgets/FileDialog.h"
+#include "components/widgets/ImageButton.h"
+#include "components/widgets/LookupComboBox.h"
+#include "components/widgets/MessageBox.h"
+#include "components/widgets/SkinStyle.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The guard around event handlers: whatever a handler throws ends in exactly one general error report,
 // captioned with the application's title, and the event loop carries on.
-#include "components/Failure.h"
-#include "components/Guard.h"
-#include "components/GuardedApplication.h"
-#include "components/MessageBox.h"
+#include "components/core/Failure.h"
+#include "components/widgets/Guard.h"
+#include "components/widgets/GuardedApplication.h"
+#include "components/widgets/MessageBox.h"
 
 #include <QPushButton>
 #include <QTimer>

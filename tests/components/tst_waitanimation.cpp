@@ -1,4 +1,4 @@
-#include "components/WaitAnimation.h"
+#include "components/widgets/WaitAnimation.h"
 
 #include <QImage>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "components/Failure.h"
-#include "components/XlsWriter.h"
+#include "components/core/Failure.h"
+#include "components/core/XlsWriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "components/NumberFormat.h"
+#include "components/core/NumberFormat.h"
 
 #include <QTest>
 

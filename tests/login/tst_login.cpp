@@ -1,7 +1,7 @@
 // The login window against the real portal database: every exit of the credential check, the state it leaves,
 // and the access-log row of a successful login.
-#include "components/MessageBox.h"
-#include "components/WaitAnimation.h"
+#include "components/widgets/MessageBox.h"
+#include "components/widgets/WaitAnimation.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Field.h"

@@ -1,4 +1,4 @@
-#include "components/Failure.h"
+#include "components/core/Failure.h"
 #include "database/Settings.h"
 #include "login/Workstation.h"
 

@@ -1,0 +1,422 @@
+#include "components/grid/FilterBuilderDialog.h"
+
+#include "components/core/ComponentTexts.h"
+#include "components/core/Failure.h"
+#include "components/widgets/FileDialog.h"
+#include "components/core/FilterFile.h"
+#include "components/core/GridValue.h"
+#include "components/widgets/MessageBox.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString controlText(const char* builtIn)
+{
+    return ComponentTexts::get(QStringLiteral("FilterControl"), QString::fromLatin1(builtIn));
+}
+
+QString builderText(const char* builtIn)
+{
+    return ComponentTexts::get(QStringLiteral("FilterBuilder"), QString::fromLatin1(builtIn));
+}
+
+template <typename T>
+T* child(QWidget* row, const char* name)
+{
+    return row ? row->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+}
+
+QString FilterBuilderDialog::damagedFileMessage(const QString& detail)
+{
+    return QStringLiteral("O arquivo de filtro está danificado ou não é um filtro desta versão: ") + detail;
+}
+
+FilterBuilderDialog::FilterBuilderDialog(const QList<Field>& fields, QWidget* parent)
+    : QDialog(parent)
+    , m_fields(fields)
+    , m_tree(new QTreeWidget(this))
+{
+    setObjectName(QStringLiteral("filterBuilderDialog"));
+    setWindowTitle(builderText("Filter builder"));
+    m_tree->setObjectName(QStringLiteral("filterTree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(1);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setRootIsDecorated(true);
+    m_tree->header()->setStretchLastSection(true);
+
+    const auto button = [this](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton* addConditionButton = button(controlText("Add &Condition"), "addConditionButton");
+    QPushButton* addGroupButton = button(controlText("Add &Group"), "addGroupButton");
+    QPushButton* removeButton = button(controlText("&Remove Row"), "removeRowButton");
+    QPushButton* clearButton = button(controlText("Clear &All"), "clearAllButton");
+    QPushButton* openButton = button(builderText("&Open..."), "openButton");
+    openButton->setToolTip(builderText("Open an existing filter"));
+    QPushButton* saveButton = button(builderText("&Save As..."), "saveAsButton");
+    saveButton->setToolTip(builderText("Save the active filter to file"));
+    QPushButton* applyButton = button(builderText("&Apply"), "applyButton");
+    QPushButton* okButton = button(controlText("OK"), "okButton");
+    okButton->setDefault(true);
+    QPushButton* cancelButton = button(controlText("Cancel"), "cancelButton");
+
+    connect(addConditionButton, &QPushButton::clicked, this, &FilterBuilderDialog::addCondition);
+    connect(addGroupButton, &QPushButton::clicked, this, &FilterBuilderDialog::addGroup);
+    connect(removeButton, &QPushButton::clicked, this, &FilterBuilderDialog::removeSelectedRow);
+    connect(clearButton, &QPushButton::clicked, this, &FilterBuilderDialog::clearAll);
+    connect(openButton, &QPushButton::clicked, this, &FilterBuilderDialog::openFilter);
+    connect(saveButton, &QPushButton::clicked, this, &FilterBuilderDialog::saveFilterAs);
+    connect(applyButton, &QPushButton::clicked, this, &FilterBuilderDialog::apply);
+    connect(okButton, &QPushButton::clicked, this, &FilterBuilderDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &FilterBuilderDialog::reject);
+
+    auto* editButtons = new QHBoxLayout;
+    editButtons->addWidget(addConditionButton);
+    editButtons->addWidget(addGroupButton);
+    editButtons->addWidget(removeButton);
+    editButtons->addWidget(clearButton);
+    editButtons->addStretch();
+    auto* dialogButtons = new QHBoxLayout;
+    dialogButtons->addWidget(openButton);
+    dialogButtons->addWidget(saveButton);
+    dialogButtons->addStretch();
+    dialogButtons->addWidget(okButton);
+    dialogButtons->addWidget(cancelButton);
+    dialogButtons->addWidget(applyButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tree, 1);
+    layout->addLayout(editButtons);
+    layout->addLayout(dialogButtons);
+    resize(680, 400);
+
+    setFilter(FilterNode());
+}
+
+QTreeWidgetItem* FilterBuilderDialog::rootItem() const { return m_tree->topLevelItem(0); }
+
+int FilterBuilderDialog::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QTreeWidgetItem* FilterBuilderDialog::addGroupItem(QTreeWidgetItem* parent, FilterGroupOperator op)
+{
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+    item->setData(0, Qt::UserRole, GroupItem);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(2, 1, 2, 1);
+    if (!parent) {
+        auto* root = new QLabel(controlText("<root>"), row);
+        root->setObjectName(QStringLiteral("rootLabel"));
+        layout->addWidget(root);
+    }
+    auto* combo = new QComboBox(row);
+    combo->setObjectName(QStringLiteral("groupOperator"));
+    for (const FilterGroupOperator groupOp : FilterOperators::allGroups())
+        combo->addItem(FilterOperators::text(groupOp), static_cast<int>(groupOp));
+    combo->setCurrentIndex(combo->findData(static_cast<int>(op)));
+    layout->addWidget(combo);
+    layout->addWidget(new QLabel(controlText("applies to the following conditions"), row));
+    layout->addStretch();
+    m_tree->setItemWidget(item, 0, row);
+    updateHint(item);
+    item->setExpanded(true);
+    if (parent) {
+        updateHint(parent);
+        parent->setExpanded(true);
+    }
+    return item;
+}
+
+QTreeWidgetItem* FilterBuilderDialog::addConditionItem(QTreeWidgetItem* parent, const FilterNode& condition)
+{
+    auto* item = new QTreeWidgetItem(parent);
+    item->setData(0, Qt::UserRole, ConditionItem);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(2, 1, 2, 1);
+    auto* field = new QComboBox(row);
+    field->setObjectName(QStringLiteral("field"));
+    for (const Field& f : m_fields)
+        field->addItem(f.caption, f.name);
+    field->setCurrentIndex(std::max(0, fieldIndex(condition.fieldName())));
+    auto* op = new QComboBox(row);
+    op->setObjectName(QStringLiteral("operator"));
+    for (const FilterOperator each : FilterOperators::all())
+        op->addItem(FilterOperators::text(each), static_cast<int>(each));
+    op->setCurrentIndex(op->findData(static_cast<int>(condition.op())));
+    auto* value = new QLineEdit(row);
+    value->setObjectName(QStringLiteral("value"));
+    auto* second = new QLineEdit(row);
+    second->setObjectName(QStringLiteral("secondValue"));
+    for (QLineEdit* edit : { value, second })
+        edit->setPlaceholderText(controlText("<empty>"));
+
+    const auto [firstText, secondText] = condition.editTexts();
+    value->setText(firstText);
+    second->setText(secondText);
+    const auto shape = [op, value, second] {
+        const int count = FilterOperators::valueCount(static_cast<FilterOperator>(op->currentData().toInt()));
+        value->setVisible(count != 0);
+        second->setVisible(count == 2);
+    };
+    connect(op, &QComboBox::currentIndexChanged, row, shape);
+    shape();
+    layout->addWidget(field);
+    layout->addWidget(op);
+    layout->addWidget(value, 1);
+    layout->addWidget(second, 1);
+    m_tree->setItemWidget(item, 0, row);
+    updateHint(parent);
+    parent->setExpanded(true);
+    return item;
+}
+
+void FilterBuilderDialog::updateHint(QTreeWidgetItem* groupItem)
+{
+    QTreeWidgetItem* hint = nullptr;
+    int nodes = 0;
+    for (int i = 0; i < groupItem->childCount(); ++i) {
+        if (groupItem->child(i)->data(0, Qt::UserRole).toInt() == HintItem)
+            hint = groupItem->child(i);
+        else
+            ++nodes;
+    }
+    if (nodes > 0) {
+        delete hint;
+    } else if (!hint) {
+        hint = new QTreeWidgetItem(groupItem);
+        hint->setData(0, Qt::UserRole, HintItem);
+        hint->setText(0, controlText("press the button to add a new condition"));
+        hint->setFlags(Qt::ItemIsEnabled);
+        hint->setForeground(0, palette().color(QPalette::PlaceholderText));
+    }
+}
+
+void FilterBuilderDialog::populate(QTreeWidgetItem* groupItem, const FilterNode& group)
+{
+    for (const FilterNode& node : group.children()) {
+        if (node.isGroup())
+            populate(addGroupItem(groupItem, node.groupOperator()), node);
+        else
+            addConditionItem(groupItem, node);
+    }
+}
+
+void FilterBuilderDialog::setFilter(const FilterNode& filter)
+{
+    m_tree->clear();
+    const FilterNode root = filter.isGroup() ? filter : FilterNode::group(FilterGroupOperator::And, { filter });
+    QTreeWidgetItem* rootItem = addGroupItem(nullptr, root.groupOperator());
+    populate(rootItem, root);
+    m_tree->expandAll();
+    m_tree->setCurrentItem(rootItem);
+}
+
+QTreeWidgetItem* FilterBuilderDialog::targetGroup() const
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        return rootItem();
+    if (item->data(0, Qt::UserRole).toInt() != GroupItem)
+        item = item->parent();
+    return item ? item : rootItem();
+}
+
+void FilterBuilderDialog::addCondition()
+{
+    if (m_fields.isEmpty())
+        return;
+    QTreeWidgetItem* item = addConditionItem(targetGroup(), FilterNode::condition(m_fields.first().name, FilterOperator::Equal));
+    m_tree->setCurrentItem(item);
+}
+
+void FilterBuilderDialog::addGroup()
+{
+    QTreeWidgetItem* item = addGroupItem(targetGroup(), FilterGroupOperator::And);
+    m_tree->setCurrentItem(item);
+}
+
+void FilterBuilderDialog::removeSelectedRow()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || item == rootItem() || item->data(0, Qt::UserRole).toInt() == HintItem)
+        return;
+    QTreeWidgetItem* parent = item->parent();
+    delete item;
+    updateHint(parent);
+    m_tree->setCurrentItem(parent);
+}
+
+void FilterBuilderDialog::clearAll()
+{
+    QTreeWidgetItem* root = rootItem();
+    qDeleteAll(root->takeChildren());
+    updateHint(root);
+    m_tree->setCurrentItem(root);
+}
+
+std::optional<FilterNode> FilterBuilderDialog::buildNode(QTreeWidgetItem* item, QString* badText,
+    QWidget** badEdit) const
+{
+    QWidget* row = m_tree->itemWidget(item, 0);
+    if (item->data(0, Qt::UserRole).toInt() == GroupItem) {
+        const auto* combo = child<QComboBox>(row, "groupOperator");
+        FilterNode group = FilterNode::group(static_cast<FilterGroupOperator>(combo->currentData().toInt()));
+        for (int i = 0; i < item->childCount(); ++i) {
+            QTreeWidgetItem* childItem = item->child(i);
+            if (childItem->data(0, Qt::UserRole).toInt() == HintItem)
+                continue;
+            const std::optional<FilterNode> node = buildNode(childItem, badText, badEdit);
+            if (!node)
+                return std::nullopt;
+            if (!node->isEmpty())
+                group.append(*node);
+        }
+        return group;
+    }
+
+    const QString fieldName = child<QComboBox>(row, "field")->currentData().toString();
+    const auto op = static_cast<FilterOperator>(child<QComboBox>(row, "operator")->currentData().toInt());
+    QLineEdit* value = child<QLineEdit>(row, "value");
+    QLineEdit* second = child<QLineEdit>(row, "secondValue");
+    const int count = FilterOperators::valueCount(op);
+    if (count == 0)
+        return FilterNode::condition(fieldName, op);
+    if (value->text().isEmpty())
+        return FilterNode(); // an empty group: no condition
+    if (FilterOperators::takesText(op))
+        return FilterNode::condition(fieldName, op, { value->text() }, { value->text() });
+
+    const int index = fieldIndex(fieldName);
+    const QMetaType type = index >= 0 ? m_fields[index].type : QMetaType(QMetaType::QString);
+    QList<QPair<QString, QLineEdit*>> texts;
+    if (count == -1) {
+        for (const QString& part : value->text().split(QLatin1Char(';')))
+            texts << qMakePair(part.trimmed(), value);
+    } else {
+        texts << qMakePair(value->text(), value);
+        if (count == 2)
+            texts << qMakePair(second->text(), second);
+    }
+    QVariantList values;
+    QStringList valueTexts;
+    for (const auto& [text, edit] : texts) {
+        const std::optional<QVariant> converted = GridValue::fromEditText(text, type);
+        if (!converted) {
+            if (badText)
+                *badText = text;
+            if (badEdit)
+                *badEdit = edit;
+            return std::nullopt;
+        }
+        values << *converted;
+        valueTexts << text.trimmed();
+    }
+    return FilterNode::condition(fieldName, op, values, valueTexts);
+}
+
+std::optional<FilterNode> FilterBuilderDialog::buildFilter(QString* badText) const
+{
+    return buildNode(rootItem(), badText, nullptr);
+}
+
+void FilterBuilderDialog::showInvalid(QWidget* edit)
+{
+    MessageBox::warning(controlText("Invalid value"), this);
+    if (edit)
+        edit->setFocus();
+}
+
+bool FilterBuilderDialog::apply()
+{
+    QString badText;
+    QWidget* badEdit = nullptr;
+    const std::optional<FilterNode> filter = buildNode(rootItem(), &badText, &badEdit);
+    if (!filter) {
+        showInvalid(badEdit);
+        return false;
+    }
+    emit applied(*filter);
+    return true;
+}
+
+void FilterBuilderDialog::accept()
+{
+    if (apply())
+        QDialog::accept();
+}
+
+void FilterBuilderDialog::openFilter()
+{
+    FileDialog::SaveRequest request;
+    request.title = builderText("Open an existing filter");
+    request.filter = builderText("Filters (*.flt)|*.flt");
+    request.defaultSuffix = controlText("flt");
+    const QString path = FileDialog::getOpenFileName(this, request);
+    if (path.isEmpty())
+        return;
+    QByteArray bytes;
+    try {
+        bytes = FilterFile::readBytes(path);
+    } catch (const Failure& failure) {
+        MessageBox::error(QStringLiteral("Não foi possível ler o arquivo de filtro: ") + failure.message(), this);
+        return;
+    }
+    FilterNode filter;
+    try {
+        filter = FilterFile::fromBytes(bytes);
+    } catch (const Failure& failure) {
+        MessageBox::error(damagedFileMessage(failure.message()), this);
+        return;
+    }
+    for (const QString& field : filter.fieldNames()) {
+        if (fieldIndex(field) < 0) {
+            MessageBox::error(damagedFileMessage(controlText("Can't build filter from source")
+                                  + QStringLiteral(" (\"%1\")").arg(field)),
+                this);
+            return;
+        }
+    }
+    setFilter(filter);
+}
+
+void FilterBuilderDialog::saveFilterAs()
+{
+    QWidget* badEdit = nullptr;
+    const std::optional<FilterNode> filter = buildNode(rootItem(), nullptr, &badEdit);
+    if (!filter) {
+        showInvalid(badEdit);
+        return;
+    }
+    FileDialog::SaveRequest request;
+    request.title = builderText("Save the active filter to file");
+    request.filter = builderText("Filters (*.flt)|*.flt");
+    request.defaultSuffix = controlText("flt");
+    request.fileName = controlText("untitled.flt");
+    const QString path = FileDialog::getSaveFileName(this, request);
+    if (path.isEmpty())
+        return;
+    try {
+        FilterFile::save(path, *filter);
+    } catch (const Failure& failure) {
+        MessageBox::error(failure.message(), this);
+    }
+}

@@ -1,0 +1,282 @@
+#include "components/grid/GridHeaderView.h"
+
+#include "components/core/ComponentTexts.h"
+#include "components/core/GridViewModel.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QToolTip>
+
+namespace {
+const QString columnMimeType = QStringLiteral("application/x-quelbor-grid-column");
+constexpr int filterButtonSize = 14;
+constexpr int sortArrowWidth = 10;
+}
+
+GridHeaderView::GridHeaderView(const QObject* owner, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+    , m_owner(owner)
+{
+    setSectionsClickable(true);
+    setSectionsMovable(false); // we move them ourselves, with the same drag that groups
+    setHighlightSections(false);
+    setSortIndicatorShown(false);
+    setStretchLastSection(false);
+    setSectionResizeMode(QHeaderView::Interactive);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+QMimeData* GridHeaderView::columnMimeData(const QObject* owner, int column, bool fromGroupBox)
+{
+    auto* data = new QMimeData;
+    data->setData(columnMimeType,
+        QStringLiteral("%1 %2 %3").arg(quintptr(owner)).arg(column).arg(fromGroupBox ? 1 : 0).toLatin1());
+    return data;
+}
+
+bool GridHeaderView::readColumnMimeData(const QMimeData* data, const QObject* owner, int* column, bool* fromGroupBox)
+{
+    if (!data || !data->hasFormat(columnMimeType))
+        return false;
+    const QList<QByteArray> parts = data->data(columnMimeType).split(' ');
+    if (parts.size() != 3 || parts[0].toULongLong() != quintptr(owner))
+        return false;
+    bool ok = false;
+    const int value = parts[1].toInt(&ok);
+    if (!ok || value < 0)
+        return false;
+    if (column)
+        *column = value;
+    if (fromGroupBox)
+        *fromGroupBox = parts[2] == "1";
+    return true;
+}
+
+QRect GridHeaderView::sectionRect(int logicalIndex) const
+{
+    if (logicalIndex < 0 || logicalIndex >= count() || isSectionHidden(logicalIndex))
+        return {};
+    return QRect(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
+}
+
+QRect GridHeaderView::filterButtonRect(int logicalIndex) const
+{
+    const QRect section = sectionRect(logicalIndex);
+    if (section.width() < filterButtonSize + 8)
+        return {};
+    return QRect(section.right() - filterButtonSize - 3, section.center().y() - filterButtonSize / 2,
+        filterButtonSize, filterButtonSize);
+}
+
+QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    size.setHeight(std::max(size.height(), filterButtonSize + 8));
+    return size;
+}
+
+void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = rect;
+    option.section = logicalIndex;
+    option.text.clear();
+    option.sortIndicator = QStyleOptionHeader::None;
+    option.state |= QStyle::State_Enabled;
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+
+    const QAbstractItemModel* source = model();
+    const int sortOrder = source ? source->headerData(logicalIndex, Qt::Horizontal, GridViewModel::HeaderSortOrderRole)
+                                       .toInt()
+                                 : -1;
+    const bool filtered
+        = source && source->headerData(logicalIndex, Qt::Horizontal, GridViewModel::HeaderFilteredRole).toBool();
+    const QString caption = source ? source->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+
+    QRect textRect = rect.adjusted(4, 0, -(filterButtonSize + 6), 0);
+    if (sortOrder >= 0)
+        textRect.setRight(textRect.right() - sortArrowWidth - 2);
+    painter->setPen(palette().color(QPalette::ButtonText));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
+
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    if (sortOrder >= 0) {
+        const double x = textRect.right() + 3;
+        const double y = rect.center().y();
+        painter->setBrush(palette().color(QPalette::ButtonText));
+        if (sortOrder == Qt::AscendingOrder) {
+            const QPointF arrow[] = { { x, y + 3 }, { x + sortArrowWidth - 2, y + 3 }, { x + (sortArrowWidth - 2) / 2.0, y - 3 } };
+            painter->drawPolygon(arrow, 3);
+        } else {
+            const QPointF arrow[] = { { x, y - 3 }, { x + sortArrowWidth - 2, y - 3 }, { x + (sortArrowWidth - 2) / 2.0, y + 3 } };
+            painter->drawPolygon(arrow, 3);
+        }
+    }
+
+    // The filter button: a small drop-down arrow, filled in the highlight colour while the column filters.
+    const QRect button = filterButtonRect(logicalIndex);
+    if (!button.isNull()) {
+        painter->setPen(palette().color(QPalette::Mid));
+        painter->setBrush(filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
+        painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(filtered ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
+        const QPointF c = QRectF(button).center();
+        const QPointF arrow[] = { { c.x() - 3.5, c.y() - 1.5 }, { c.x() + 3.5, c.y() - 1.5 }, { c.x(), c.y() + 2.5 } };
+        painter->drawPolygon(arrow, 3);
+    }
+    painter->restore();
+}
+
+void GridHeaderView::paintEvent(QPaintEvent* event)
+{
+    QHeaderView::paintEvent(event);
+    if (m_dropMarker < 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(m_dropMarker, 0, m_dropMarker, height());
+}
+
+bool GridHeaderView::atResizeHandle(const QPoint& pos) const
+{
+    const int logical = logicalIndexAt(pos);
+    if (logical < 0)
+        return false;
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    const int start = sectionViewportPosition(logical);
+    const int end = start + sectionSize(logical);
+    return pos.x() >= end - grip || (visualIndex(logical) > 0 && pos.x() < start + grip);
+}
+
+void GridHeaderView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int logical = logicalIndexAt(pos);
+    if (event->button() == Qt::LeftButton && logical >= 0 && filterButtonRect(logical).contains(pos)) {
+        emit filterButtonClicked(logical);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && logical >= 0 && !atResizeHandle(pos)) {
+        m_pressedSection = logical;
+        m_pressPos = pos;
+        m_pressModifiers = event->modifiers();
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void GridHeaderView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressedSection < 0) {
+        QHeaderView::mouseMoveEvent(event);
+        const QPoint pos = event->position().toPoint();
+        const int logical = logicalIndexAt(pos);
+        setToolTip(logical >= 0 && filterButtonRect(logical).contains(pos)
+                ? ComponentTexts::get(QStringLiteral("FilterControl"), QStringLiteral("Filter"))
+                : QString());
+        return;
+    }
+    if ((event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        const int section = m_pressedSection;
+        m_pressedSection = -1;
+        startColumnDrag(section);
+    }
+}
+
+void GridHeaderView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_pressedSection < 0) {
+        QHeaderView::mouseReleaseEvent(event);
+        return;
+    }
+    const int section = m_pressedSection;
+    m_pressedSection = -1;
+    if (event->button() == Qt::LeftButton && logicalIndexAt(event->position().toPoint()) == section)
+        emit sortRequested(section, m_pressModifiers | event->modifiers());
+}
+
+void GridHeaderView::startColumnDrag(int logicalIndex)
+{
+    auto* drag = new QDrag(this);
+    drag->setMimeData(columnMimeData(m_owner, logicalIndex, false));
+    const QRect section = sectionRect(logicalIndex);
+    drag->setPixmap(viewport()->grab(section));
+    drag->setHotSpot(m_pressPos - section.topLeft());
+    drag->exec(Qt::MoveAction);
+}
+
+int GridHeaderView::dropVisualIndex(const QPoint& pos) const
+{
+    const int logical = logicalIndexAt(pos);
+    if (logical < 0)
+        return pos.x() < 0 ? 0 : count();
+    const int visual = visualIndex(logical);
+    const int middle = sectionViewportPosition(logical) + sectionSize(logical) / 2;
+    return pos.x() < middle ? visual : visual + 1;
+}
+
+void GridHeaderView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (readColumnMimeData(event->mimeData(), m_owner, nullptr, nullptr))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GridHeaderView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!readColumnMimeData(event->mimeData(), m_owner, nullptr, nullptr)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const int visual = dropVisualIndex(event->position().toPoint());
+    int x = 0;
+    if (visual >= count()) {
+        x = length() - offset();
+    } else {
+        x = sectionViewportPosition(logicalIndex(visual));
+    }
+    if (x != m_dropMarker) {
+        m_dropMarker = x;
+        viewport()->update();
+    }
+}
+
+void GridHeaderView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_dropMarker = -1;
+    viewport()->update();
+}
+
+void GridHeaderView::dropEvent(QDropEvent* event)
+{
+    m_dropMarker = -1;
+    viewport()->update();
+    int column = -1;
+    bool fromGroupBox = false;
+    if (!readColumnMimeData(event->mimeData(), m_owner, &column, &fromGroupBox)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit columnDropped(column, dropVisualIndex(event->position().toPoint()), fromGroupBox);
+}
+
+void GridHeaderView::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit contextMenuRequested(logicalIndexAt(event->pos()), event->globalPos());
+}

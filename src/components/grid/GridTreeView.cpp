@@ -1,0 +1,243 @@
+#include "components/grid/GridTreeView.h"
+
+#include "components/grid/GridItemDelegate.h"
+#include "components/core/GridViewModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+
+GridTreeView::GridTreeView(QWidget* parent)
+    : QTreeView(parent)
+    , m_delegate(new GridItemDelegate(this))
+{
+    setItemDelegate(m_delegate);
+    setUniformRowHeights(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setIndentation(0);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(false);
+    setExpandsOnDoubleClick(false);
+    setSortingEnabled(false);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void GridTreeView::setGridModel(GridViewModel* model)
+{
+    m_model = model;
+    setModel(model);
+}
+
+void GridTreeView::setSelectionHiddenWithoutFocus(bool hidden)
+{
+    m_hideSelection = hidden;
+    viewport()->update();
+}
+
+void GridTreeView::setFocusRectDrawn(bool drawn)
+{
+    m_focusRect = drawn;
+    viewport()->update();
+}
+
+void GridTreeView::setRowSelect(bool rowSelect)
+{
+    m_rowSelect = rowSelect;
+    setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    if (currentIndex().isValid())
+        selectionModel()->select(currentIndex(),
+            QItemSelectionModel::ClearAndSelect
+                | (rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    viewport()->update();
+}
+
+bool GridTreeView::selectionShown() const { return hasFocus() || !m_hideSelection; }
+
+int GridTreeView::groupIndent() const { return std::max(16, fontMetrics().height()); }
+
+QRect GridTreeView::lineRect(int line) const
+{
+    const QRect cell = visualRect(model() ? model()->index(line, 0) : QModelIndex());
+    if (cell.isNull())
+        return {};
+    const int left = -horizontalOffset();
+    const int right = std::max(viewport()->width(), header()->length() - horizontalOffset());
+    return QRect(left, cell.top(), right - left, cell.height());
+}
+
+QRect GridTreeView::expandBoxRect(int line) const
+{
+    if (!m_model || !m_model->isGroupLine(line))
+        return {};
+    const QRect row = lineRect(line);
+    const int indent = groupIndent();
+    const int x = row.left() + m_model->groupLevelAtLine(line) * indent + (indent - 9) / 2;
+    return QRect(x, row.center().y() - 4, 9, 9);
+}
+
+void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (m_model && m_model->isGroupLine(index.row())) {
+        drawGroupLine(painter, option, index);
+        return;
+    }
+    QTreeView::drawRow(painter, option, index);
+    if (m_rowSelect && m_focusRect && hasFocus() && currentIndex().row() == index.row())
+        drawFocusFrame(painter, lineRect(index.row()));
+}
+
+void GridTreeView::drawGroupLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int line = index.row();
+    const QRect row = lineRect(line);
+    const int indent = groupIndent();
+    const int level = m_model->groupLevelAtLine(line);
+    const bool selected = selectionModel() && selectionModel()->isRowSelected(line, QModelIndex()) && selectionShown();
+
+    painter->save();
+    painter->fillRect(row, option.palette.color(QPalette::Window));
+    QRect band = row.adjusted(level * indent, 0, 0, 0);
+    if (selected)
+        painter->fillRect(band, option.palette.color(hasFocus() ? QPalette::Active : QPalette::Inactive,
+                                   QPalette::Highlight));
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawLine(band.bottomLeft(), band.bottomRight());
+
+    // The classic box: a plus while closed, a minus while open.
+    const QRect box = expandBoxRect(line);
+    painter->setPen(option.palette.color(QPalette::Dark));
+    painter->setBrush(option.palette.color(QPalette::Base));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->setPen(option.palette.color(QPalette::Text));
+    const int cy = box.top() + box.height() / 2;
+    const int cx = box.left() + box.width() / 2;
+    painter->drawLine(box.left() + 2, cy, box.right() - 2, cy);
+    if (!m_model->isExpandedAtLine(line))
+        painter->drawLine(cx, box.top() + 2, cx, box.bottom() - 2);
+
+    const QRect textRect = band.adjusted(indent + 2, 0, -4, 0);
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(hasFocus() ? QPalette::Active : QPalette::Inactive,
+        selected ? QPalette::HighlightedText : QPalette::WindowText));
+    const QString text = m_model->groupTextAtLine(line);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    painter->restore();
+
+    if (m_focusRect && hasFocus() && currentIndex().row() == line)
+        drawFocusFrame(painter, band);
+}
+
+void GridTreeView::drawFocusFrame(QPainter* painter, const QRect& rect) const
+{
+    // The classic dotted frame, drawn over the cells without tinting them: the owner's colours stay exact.
+    drawDottedFrame(painter, rect, palette().color(QPalette::Text));
+}
+
+void GridTreeView::drawDottedFrame(QPainter* painter, const QRect& rect, const QColor& color)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(color, 1, Qt::DotLine));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void GridTreeView::toggleGroup(int line)
+{
+    if (m_model && m_model->isGroupLine(line))
+        m_model->setExpandedAtLine(line, !m_model->isExpandedAtLine(line));
+}
+
+void GridTreeView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTreeView::mousePressEvent(event);
+    if (index.isValid() && event->button() == Qt::LeftButton
+        && expandBoxRect(index.row()).adjusted(-3, -3, 3, 3).contains(event->position().toPoint()))
+        toggleGroup(index.row());
+}
+
+void GridTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QTreeView::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && m_model && m_model->isGroupLine(index.row())) {
+        if (!expandBoxRect(index.row()).adjusted(-3, -3, 3, 3).contains(event->position().toPoint()))
+            toggleGroup(index.row());
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+    emit dataDoubleClicked();
+}
+
+void GridTreeView::keyPressEvent(QKeyEvent* event)
+{
+    const int line = currentIndex().row();
+    if (m_model && m_model->isGroupLine(line)) {
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Right:
+            m_model->setExpandedAtLine(line, true);
+            return;
+        case Qt::Key_Minus:
+        case Qt::Key_Left:
+            m_model->setExpandedAtLine(line, false);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            toggleGroup(line);
+            return;
+        default:
+            break;
+        }
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void GridTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The row under the mouse becomes current first, so the menu acts on the row it was opened on.
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        setCurrentIndex(index);
+    emit contextMenuRequested(event->globalPos());
+}
+
+void GridTreeView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void GridTreeView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
+}
+
+bool GridTreeView::viewportEvent(QEvent* event)
+{
+    const bool result = QTreeView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        emit viewportResized();
+    return result;
+}
+
+void GridTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (previous.isValid())
+        viewport()->update(lineRect(previous.row()));
+    if (current.isValid())
+        viewport()->update(lineRect(current.row()));
+    emit currentLineChanged();
+}
