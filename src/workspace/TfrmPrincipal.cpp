@@ -11,6 +11,7 @@
 #include "components/widgets/LookupComboBox.h"
 #include "components/widgets/MessageBox.h"
 #include "components/core/MessagePump.h"
+#include "components/core/Clock.h"
 #include "components/core/NumberFormat.h"
 #include "components/widgets/SkinStyle.h"
 #include "components/widgets/WaitAnimation.h"
@@ -531,14 +532,14 @@ void TfrmPrincipal::showEvent(QShowEvent* event)
 
 void TfrmPrincipal::FormShow()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     setStatusPanelText(0,
         QStringLiteral(" Usuário:  ") + dm->UsuarioLogado + QStringLiteral(" - Acesso: ")
             + QLocale().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
             + now.time().toString(QStringLiteral("HH:mm:ss")));
     lblContador->setText(dm->CabecalhoContador);
     lblContador->adjustSize();
-    const QDate today = QDate::currentDate();
+    const QDate today = now.date();
     DateEdit1->setDate(today.addDays(-NotesSearch::maxRangeDays));
     DateEdit2->setDate(today);
 }

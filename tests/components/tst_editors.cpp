@@ -1,5 +1,6 @@
 // The small editors of the main window: lookup combo box, date field and its words, Enter-as-Tab, folder
 // field, picture button and the skin, driven as the accountant drives them.
+#include "components/core/Clock.h"
 #include "components/core/ComponentTexts.h"
 #include "components/widgets/DateEdit.h"
 #include "components/core/DateWords.h"
@@ -224,6 +225,8 @@ private slots:
 void TestEditors::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // The edits and the checks read one day, even in a run across midnight.
+    Clock::setFixedForTests(QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59)));
 }
 
 void TestEditors::init()
@@ -713,7 +716,7 @@ void TestEditors::dateFieldReadsItsText_data()
     QTest::addColumn<QDate>("expected");
     QTest::addColumn<bool>("nullDate");
 
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     QTest::newRow("empty") << false << "" << today << false;
     QTest::newRow("blanks") << false << "   " << today << false;
     QTest::newRow("garbage") << false << "abc" << today << false;
@@ -766,7 +769,7 @@ void TestEditors::dateFieldShowsFourDigitYears()
     QVERIFY(field.isNullDate());
     field.setDate(QDate());
     QVERIFY(field.text().isEmpty());
-    QCOMPARE(field.date(), QDate::currentDate());
+    QCOMPARE(field.date(), Clock::today());
 }
 
 void TestEditors::dateWordBecomesDateOnLeaveOrEnter()
@@ -779,12 +782,12 @@ void TestEditors::dateWordBecomesDateOnLeaveOrEnter()
 
     QTest::keyClicks(form.first->lineEdit(), "hoje");
     QTest::keyClick(form.first->lineEdit(), Qt::Key_Return);
-    QCOMPARE(form.first->text(), shown(QDate::currentDate()));
+    QCOMPARE(form.first->text(), shown(Clock::today()));
 
     form.first->setText("yesterday");
     QTest::keyClick(form.first->lineEdit(), Qt::Key_Tab);
     QTRY_VERIFY(form.last->lineEdit()->hasFocus());
-    QCOMPARE(form.first->text(), shown(QDate::currentDate().addDays(-1)));
+    QCOMPARE(form.first->text(), shown(Clock::today().addDays(-1)));
 
     // Anything else is left as typed.
     form.last->setText("ontem");
@@ -878,7 +881,7 @@ void TestEditors::dateCalendarButtons()
     QCOMPARE(calendar->selectedDate(), QDate(2025, 3, 10));
     QTest::mouseClick(today, Qt::LeftButton);
     QTRY_VERIFY(!form.last->isCalendarShown());
-    QCOMPARE(form.last->text(), shown(QDate::currentDate()));
+    QCOMPARE(form.last->text(), shown(Clock::today()));
     QTRY_VERIFY(form.last->lineEdit()->hasFocus());
 
     // The program's texts apply from the next opening on; Clear empties the field, which then reads as today.
@@ -892,7 +895,7 @@ void TestEditors::dateCalendarButtons()
     QTest::mouseClick(clear, Qt::LeftButton);
     QTRY_VERIFY(!form.last->isCalendarShown());
     QVERIFY(form.last->text().isEmpty());
-    QCOMPARE(form.last->date(), QDate::currentDate());
+    QCOMPARE(form.last->date(), Clock::today());
 
     // A day picked in the calendar; Esc leaves the text as it was.
     form.last->setText("10/03/2025");

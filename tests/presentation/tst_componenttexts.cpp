@@ -1,4 +1,5 @@
 // The Portuguese replacements reach the places where the components show their texts.
+#include "components/core/Clock.h"
 #include "components/core/ComponentTexts.h"
 #include "components/grid/DataGrid.h"
 #include "components/widgets/DateEdit.h"
@@ -191,12 +192,12 @@ private slots:
     {
         DateEdit edit;
         edit.lineEdit()->setText(QStringLiteral("Hoje"));
-        QCOMPARE(edit.date(), QDate::currentDate()); // before: not a word, reads as today all the same
+        QCOMPARE(edit.date(), Clock::today()); // before: not a word, reads as today all the same
         edit.setDate(QDate(2020, 1, 1));
         PortugueseComponentTexts::install();
         edit.lineEdit()->setText(QStringLiteral("hoje"));
         QVERIFY(edit.hasValidText());
-        QCOMPARE(edit.date(), QDate::currentDate());
+        QCOMPARE(edit.date(), Clock::today());
         edit.lineEdit()->setText(QStringLiteral("today"));
         QVERIFY(!edit.hasValidText());
     }

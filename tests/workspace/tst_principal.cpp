@@ -1,5 +1,6 @@
 // The main window against the real portal database: the company choice and the account watch, the notes
 // search, the result grid and the note summary, the export of the list and the XML files saved by month.
+#include "components/core/Clock.h"
 #include "components/grid/DataGrid.h"
 #include "components/widgets/DateEdit.h"
 #include "components/widgets/DirectoryEdit.h"
@@ -374,6 +375,8 @@ private slots:
     {
         QUELBOR_REQUIRE_DATABASE();
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        // One moment for the whole run, a second before midnight: the window and the checks read one day.
+        Clock::setFixedForTests(QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59)));
         Settings settings = TestDatabase::appSettings();
         settings.xmlSavePauseMs = 0;
         Settings::setCurrent(settings);
@@ -429,7 +432,7 @@ private slots:
 
     void showFillsHeaderStatusAndDates()
     {
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QString panel0 = m_window->statusPanelText(0);
         const QString prefix = QStringLiteral(" Usuário:  MARIA - Acesso: ") + dmy(today) + QLatin1Char(' ');
         QVERIFY2(panel0.startsWith(prefix), qPrintable(panel0));
@@ -650,7 +653,7 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("warning"); // empty: the search runs
         QTest::addColumn<QString>("focused"); // or, when the search runs, status panel 1 after it
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const QString zero = QStringLiteral("30/12/1899");
         const QString later = QStringLiteral("Data Inicial, Maior que a Data Final !");
         const QString interval = QStringLiteral("Intervalo de Datas NÃO Pode Ser Maior Que 15 Dias !");

@@ -1,6 +1,7 @@
 #include "components/widgets/DateEdit.h"
 
 #include "components/core/ComponentTexts.h"
+#include "components/core/Clock.h"
 #include "components/core/DateWords.h"
 #include "components/widgets/MessageBox.h"
 
@@ -80,14 +81,14 @@ QDate DateEdit::textDate() const
     if (!date.isValid())
         date = locale.toDate(text, format);
     if (!date.isValid())
-        date = DateWords::toDate(text, QDate::currentDate());
+        date = DateWords::toDate(text, Clock::today());
     return date;
 }
 
 QDate DateEdit::date() const
 {
     const QDate shown = textDate();
-    return shown.isValid() ? shown : QDate::currentDate();
+    return shown.isValid() ? shown : Clock::today();
 }
 
 void DateEdit::setDate(const QDate& date)
@@ -139,7 +140,7 @@ void DateEdit::convertWord()
     const QString text = m_edit->text();
     if (text.trimmed().isEmpty())
         return;
-    const QDate word = DateWords::toDate(text, QDate::currentDate());
+    const QDate word = DateWords::toDate(text, Clock::today());
     if (word.isValid())
         setDate(word);
 }
@@ -221,7 +222,7 @@ void DateEdit::buildCalendar()
 
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateEdit::chooseFromCalendar);
     connect(m_calendar, &QCalendarWidget::activated, this, &DateEdit::chooseFromCalendar);
-    connect(today, &QPushButton::clicked, this, [this] { chooseFromCalendar(QDate::currentDate()); });
+    connect(today, &QPushButton::clicked, this, [this] { chooseFromCalendar(Clock::today()); });
     connect(clear, &QPushButton::clicked, this, &DateEdit::clearFromCalendar);
     setDialogTitle(m_dialogTitle);
 }
