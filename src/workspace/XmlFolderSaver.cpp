@@ -42,7 +42,8 @@ void XmlFolderSaver::run()
         m_result.setRecNo(row);
         saveCurrentRow();
         m_result.setRecNo(qMin(row + 1, total - 1)); // on to the next row before the pause, as a walk goes
-        MessagePump::pause(m_pauseMs);
+        // The pace between notes is kept, and the window stays alive during it.
+        MessagePump::wait(m_pauseMs);
         MessagePump::processPending();
         if (closedMeanwhile || !m_result.active())
             throw Failure(QStringLiteral("O resultado da pesquisa foi fechado durante a gravação dos arquivos."));

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -38,7 +39,12 @@ struct Fixture
         grid.addColumn(QStringLiteral("Código"), QStringLiteral("CODIGO"), 100);
         grid.setModel(&model);
         grid.resize(600, 300);
+        // Every sort, grouping, expansion and filter the tests do is checked against the item model rules.
+        tester = std::make_unique<QAbstractItemModelTester>(
+            grid.viewModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
+
+    std::unique_ptr<QAbstractItemModelTester> tester;
 
     Rows viewOrder() const
     {

@@ -544,7 +544,7 @@ void TestDataGridExport::xlsRowLimitCountsGroupLines()
             QFAIL("the export did not fail");
         } catch (const Failure& failure) {
             QVERIFY2(
-                failure.message().contains(QStringLiteral("65.536 linhas")), qPrintable(failure.message()));
+                failure.message().contains(QStringLiteral("65,536 rows")), qPrintable(failure.message()));
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
         return;

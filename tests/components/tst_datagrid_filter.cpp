@@ -551,21 +551,21 @@ void TestDataGridFilter::builderRefusesDamagedFile_data()
     QTest::newRow("a later version") << QByteArray("QUELBOR-FILTER 2\ngroup and\n")
                                     << QStringLiteral("linha 1: esperava \"QUELBOR-FILTER 1\"");
     QTest::newRow("nothing after the first line") << QByteArray("QUELBOR-FILTER 1\n")
-                                                  << QStringLiteral("o arquivo não tem filtro");
+                                                  << QStringLiteral("the file holds no filter");
     QTest::newRow("unknown operator") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"VALOR\" almost number:1\n")
-                                      << QStringLiteral("linha 3: operador desconhecido \"almost\"");
+                                      << QStringLiteral("line 3: unknown operator \"almost\"");
     QTest::newRow("bad indent") << QByteArray("QUELBOR-FILTER 1\ngroup and\n    condition \"VALOR\" isBlank\n")
-                                << QStringLiteral("linha 3: recuo inválido");
+                                << QStringLiteral("line 3: invalid indentation");
     QTest::newRow("between with one value") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"VALOR\" between number:1\n")
-                                            << QStringLiteral("linha 3: número de valores errado para \"between\"");
+                                            << QStringLiteral("line 3: wrong number of values for \"between\"");
     QTest::newRow("damaged number") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"VALOR\" equal number:1,5\n")
-                                    << QStringLiteral("linha 3: valor inválido \"number:1,5\"");
+                                    << QStringLiteral("line 3: invalid value \"number:1,5\"");
     QTest::newRow("text without its end") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"NOME\" equal text:\"abc\n")
-                                          << QStringLiteral("linha 3: texto entre aspas sem fim");
+                                          << QStringLiteral("line 3: quoted text without an end");
     QTest::newRow("two roots") << QByteArray("QUELBOR-FILTER 1\ngroup and\ngroup or\n")
-                               << QStringLiteral("linha 3: só pode haver um grupo raiz");
+                               << QStringLiteral("line 3: there can be only one root group");
     QTest::newRow("not UTF-8") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"NOME\" equal text:\"S\xe3o\"\n")
-                               << QStringLiteral("o texto não está em UTF-8");
+                               << QStringLiteral("the text is not UTF-8");
     QTest::newRow("a field this grid lacks")
         << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"SALDO\" isBlank\n")
         << QStringLiteral("Can't build filter from source (\"SALDO\")");
@@ -592,7 +592,7 @@ void TestDataGridFilter::builderRefusesDamagedFile()
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.first().kind, MessageBox::Kind::Error);
     QCOMPARE(boxes.shown.first().text,
-        QStringLiteral("O arquivo de filtro está danificado ou não é um filtro desta versão: ") + detail);
+        QStringLiteral("The filter file is damaged or is not a filter of this version: ") + detail);
     QCOMPARE(dialog.buildFilter().value(), before);
 }
 

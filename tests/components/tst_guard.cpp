@@ -58,7 +58,7 @@ private slots:
             QTest::addRow("std::exception, %s", way)
                 << int(Thrown::StdException) << QStringLiteral("disco cheio") << notify;
             QTest::addRow("unknown, %s", way)
-                << int(Thrown::Unknown) << QStringLiteral("Erro desconhecido.") << notify;
+                << int(Thrown::Unknown) << QStringLiteral("Unknown error.") << notify;
         }
     }
 
@@ -98,9 +98,10 @@ private slots:
         MessageBox::information(QStringLiteral("Arquivo Salvo!"));
         MessageBox::error(QStringLiteral("Falha"));
         QCOMPARE(m_boxes.size(), 3);
-        QCOMPARE(m_boxes[0].caption, QStringLiteral("Aviso"));
-        QCOMPARE(m_boxes[1].caption, QStringLiteral("Informação"));
-        QCOMPARE(m_boxes[2].caption, QStringLiteral("Erro"));
+        // The component's own captions; the program installs their Portuguese at start-up.
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("Warning"));
+        QCOMPARE(m_boxes[1].caption, QStringLiteral("Information"));
+        QCOMPARE(m_boxes[2].caption, QStringLiteral("Error"));
     }
 };
 

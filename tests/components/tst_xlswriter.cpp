@@ -448,7 +448,7 @@ void TestXlsWriter::refusesCellsBeyondTheFormat_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("message"); // empty: accepted
 
-    const QString limits = QStringLiteral("A planilha Excel comporta no máximo 65.536 linhas e 256 colunas");
+    const QString limits = QStringLiteral("An Excel sheet holds at most 65,536 rows and 256 columns");
     QTest::newRow("last cell") << 65535 << 255 << 1 << QString();
     QTest::newRow("row 65,537") << 65536 << 0 << 1 << limits;
     QTest::newRow("column 257") << 0 << 256 << 1 << limits;

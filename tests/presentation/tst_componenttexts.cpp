@@ -10,9 +10,15 @@
 #include "components/grid/GridGroupByBox.h"
 #include "components/grid/GridHeaderView.h"
 #include "components/tst_datagrid_fixture.h"
+#include "components/core/Failure.h"
+#include "components/core/FilterFile.h"
+#include "components/core/XlsWriter.h"
+#include "components/widgets/Guard.h"
+#include "components/widgets/MessageBox.h"
 #include "presentation/PortugueseComponentTexts.h"
 
 #include <QComboBox>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,7 +87,7 @@ private slots:
             else
                 ++changed;
         }
-        QCOMPARE(changed, 94);
+        QCOMPARE(changed, 123);
         QCOMPARE(emptied, 2);
         QCOMPARE(keptEnglish, 25);
     }
@@ -186,6 +192,38 @@ private slots:
         QCOMPARE(items.count(QStringLiteral("Contém")), 2);
         QCOMPARE(items.count(QStringLiteral("Nulo")), 2);
         QVERIFY(items.contains(QStringLiteral("Termina com")));
+    }
+
+    // Messages the components raise or show read Portuguese once the table is installed.
+    void componentMessagesReadPortuguese()
+    {
+        PortugueseComponentTexts::install();
+        QCOMPARE(MessageBox::caption(MessageBox::Kind::Information), QStringLiteral("Informação"));
+        QCOMPARE(MessageBox::caption(MessageBox::Kind::Warning), QStringLiteral("Aviso"));
+        QCOMPARE(MessageBox::caption(MessageBox::Kind::Error), QStringLiteral("Erro"));
+
+        auto failureOf = [](const std::function<void()>& work) {
+            try {
+                work();
+            } catch (const Failure& failure) {
+                return failure.message();
+            } catch (...) {
+                return Guard::describeCurrentException();
+            }
+            return QString();
+        };
+        QCOMPARE(failureOf([] { FilterFile::fromText(QStringLiteral("QUELBOR-FILTER 1\n")); }),
+            QStringLiteral("o arquivo não tem filtro"));
+        QCOMPARE(failureOf([] {
+            FilterFile::fromText(QStringLiteral("QUELBOR-FILTER 1\ngroup and\n  condition \"NOME\" equal text:\"S"));
+        }),
+            QStringLiteral("linha 3: texto entre aspas sem fim"));
+        QCOMPARE(failureOf([] {
+            XlsWriter writer;
+            writer.setCell(70000, 0, QStringLiteral("x"));
+        }),
+            QStringLiteral("A planilha Excel comporta no máximo 65.536 linhas e 256 colunas"));
+        QCOMPARE(failureOf([] { throw 42; }), QStringLiteral("Erro desconhecido."));
     }
 
     void dateEditAcceptsThePortugueseWord()

@@ -1,5 +1,6 @@
 #include "components/core/CompoundFileWriter.h"
 
+#include "components/core/ComponentTexts.h"
 #include "components/core/Failure.h"
 
 #include <QtEndian>
@@ -169,7 +170,7 @@ QByteArray CompoundFileWriter::singleStream(const QString& streamName, const QBy
         throw Failure(
             QStringLiteral("Fluxo \"%1\" menor que 4096 bytes no arquivo composto.").arg(streamName));
     if (streamName.isEmpty() || streamName.size() > 31)
-        throw Failure(QStringLiteral("Nome de fluxo inválido no arquivo composto: \"%1\".").arg(streamName));
+        throw Failure(ComponentTexts::get(QStringLiteral("CompoundFile"), QStringLiteral("Invalid stream name in the compound file: \"%1\".")).arg(streamName));
 
     const Layout layout = planLayout(stream.size());
     QByteArray out(sectorOffset(layout.totalSectors()), '\0');

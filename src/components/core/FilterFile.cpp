@@ -1,5 +1,6 @@
 #include "components/core/FilterFile.h"
 
+#include "components/core/ComponentTexts.h"
 #include "components/core/Failure.h"
 #include "components/core/GridValue.h"
 #include "components/core/ReplacingFile.h"
@@ -89,7 +90,7 @@ public:
 
     [[noreturn]] void fail(const QString& what) const
     {
-        throw Failure(QStringLiteral("linha %1: %2").arg(m_number).arg(what));
+        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: %2")).arg(m_number).arg(what));
     }
 
     bool atEnd()
@@ -105,7 +106,7 @@ public:
         while (m_pos < m_line.size() && m_line[m_pos] != QLatin1Char(' ') && m_line[m_pos] != QLatin1Char('"'))
             ++m_pos;
         if (m_pos == start)
-            fail(QStringLiteral("falta uma palavra"));
+            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("a word is missing")));
         return m_line.mid(start, m_pos - start);
     }
 
@@ -113,7 +114,7 @@ public:
     {
         skipBlanks();
         if (m_pos >= m_line.size() || m_line[m_pos] != QLatin1Char('"'))
-            fail(QStringLiteral("falta um texto entre aspas"));
+            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("a quoted text is missing")));
         ++m_pos;
         QString text;
         while (m_pos < m_line.size()) {
@@ -142,10 +143,10 @@ public:
                 text += QLatin1Char('\t');
                 break;
             default:
-                fail(QStringLiteral("sequência de escape desconhecida \\%1").arg(escaped));
+                fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown escape sequence \\%1")).arg(escaped));
             }
         }
-        fail(QStringLiteral("texto entre aspas sem fim"));
+        fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("quoted text without an end")));
     }
 
     QVariant value()
@@ -160,7 +161,7 @@ public:
             return {};
         const qsizetype colon = token.indexOf(QLatin1Char(':'));
         if (colon < 0)
-            fail(QStringLiteral("valor inválido \"%1\"").arg(token));
+            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("invalid value \"%1\"")).arg(token));
         const QString kind = token.left(colon);
         const QString payload = token.mid(colon + 1);
         QVariant value;
@@ -185,10 +186,10 @@ public:
             if (payload == QLatin1String("true") || payload == QLatin1String("false"))
                 value = payload == QLatin1String("true");
         } else {
-            fail(QStringLiteral("tipo de valor desconhecido \"%1\"").arg(kind));
+            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown value kind \"%1\"")).arg(kind));
         }
         if (!value.isValid())
-            fail(QStringLiteral("valor inválido \"%1\"").arg(token));
+            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("invalid value \"%1\"")).arg(token));
         return value;
     }
 
@@ -221,15 +222,15 @@ FilterNode parseNode(const QList<ParsedLine>& lines, int& at)
         const QString word = reader.word();
         const std::optional<FilterGroupOperator> op = FilterOperators::groupFromIdentifier(word);
         if (!op)
-            reader.fail(QStringLiteral("operador de grupo desconhecido \"%1\"").arg(word));
+            reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown group operator \"%1\"")).arg(word));
         if (!reader.atEnd())
-            reader.fail(QStringLiteral("sobra texto no fim da linha"));
+            reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("text left over at the end of the line")));
         if (line.depth >= FilterFile::MaxDepth)
-            reader.fail(QStringLiteral("grupos aninhados demais"));
+            reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("groups nested too deep")));
         FilterNode group = FilterNode::group(*op);
         while (at < lines.size() && lines[at].depth > line.depth) {
             if (lines[at].depth != line.depth + 1)
-                LineReader(lines[at].content, lines[at].number).fail(QStringLiteral("recuo inválido"));
+                LineReader(lines[at].content, lines[at].number).fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("invalid indentation")));
             group.append(parseNode(lines, at));
         }
         return group;
@@ -238,17 +239,17 @@ FilterNode parseNode(const QList<ParsedLine>& lines, int& at)
         reader.fail(QStringLiteral("esperava \"group\" ou \"condition\", encontrou \"%1\"").arg(kind));
     const QString field = reader.quotedText();
     if (field.trimmed().isEmpty())
-        reader.fail(QStringLiteral("nome de campo vazio"));
+        reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("empty field name")));
     const QString word = reader.word();
     const std::optional<FilterOperator> op = FilterOperators::fromIdentifier(word);
     if (!op)
-        reader.fail(QStringLiteral("operador desconhecido \"%1\"").arg(word));
+        reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown operator \"%1\"")).arg(word));
     QVariantList values;
     while (!reader.atEnd())
         values << reader.value();
     const int count = FilterOperators::valueCount(*op);
     if ((count >= 0 && values.size() != count) || (count < 0 && values.isEmpty()))
-        reader.fail(QStringLiteral("número de valores errado para \"%1\"").arg(word));
+        reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("wrong number of values for \"%1\"")).arg(word));
     return FilterNode::condition(field, *op, values);
 }
 }
@@ -281,19 +282,19 @@ FilterNode FilterFile::fromText(const QString& text)
         while (blanks < line.size() && line[blanks] == QLatin1Char(' '))
             ++blanks;
         if (blanks % 2 != 0 || line[blanks].isSpace())
-            throw Failure(QStringLiteral("linha %1: recuo inválido").arg(i + 1));
+            throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: invalid indentation")).arg(i + 1));
         lines << ParsedLine { i + 1, blanks / 2, line.mid(blanks) };
     }
     if (lines.isEmpty())
-        throw Failure(QStringLiteral("o arquivo não tem filtro"));
+        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("the file holds no filter")));
     if (lines.first().depth != 0)
-        throw Failure(QStringLiteral("linha %1: recuo inválido").arg(lines.first().number));
+        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: invalid indentation")).arg(lines.first().number));
     int at = 0;
     FilterNode root = parseNode(lines, at);
     if (!root.isGroup())
-        throw Failure(QStringLiteral("linha %1: o filtro deve começar por um grupo").arg(lines.first().number));
+        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: the filter must begin with a group")).arg(lines.first().number));
     if (at < lines.size())
-        throw Failure(QStringLiteral("linha %1: só pode haver um grupo raiz").arg(lines[at].number));
+        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: there can be only one root group")).arg(lines[at].number));
     return root;
 }
 
@@ -316,11 +317,11 @@ QByteArray FilterFile::readBytes(const QString& path)
 FilterNode FilterFile::fromBytes(const QByteArray& bytes)
 {
     if (bytes.size() > MaxFileSize)
-        throw Failure(QStringLiteral("o arquivo é grande demais para um filtro"));
+        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("the file is too large for a filter")));
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError())
-        throw Failure(QStringLiteral("o texto não está em UTF-8"));
+        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("the text is not UTF-8")));
     return fromText(text);
 }
 

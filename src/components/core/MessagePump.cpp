@@ -1,7 +1,9 @@
 #include "components/core/MessagePump.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 void MessagePump::processPending()
 {
@@ -13,6 +15,15 @@ void MessagePump::pause(int milliseconds)
 {
     if (milliseconds > 0)
         QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void MessagePump::wait(int milliseconds)
+{
+    if (milliseconds <= 0 || !QCoreApplication::instance())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 namespace {

@@ -8,8 +8,12 @@ namespace MessagePump {
 // Handles every window message that is waiting (painting above all), once, and comes back.
 void processPending();
 
-// Blocks the thread for the given time, as the fixed pauses of the login and the XML saving ask.
+// Blocks the thread for the given time, as the fixed pause of the login asks.
 void pause(int milliseconds);
+
+// Waits the given time while the window goes on handling its messages (painting, the animation, clicks), as a
+// long job's pace between its steps asks. Comes back at once for zero or less.
+void wait(int milliseconds);
 
 // Asks the application to end: it ends when control returns to its message loop, without further questions.
 // Tests install a handler to see the request instead.

@@ -1,5 +1,6 @@
 #include "components/core/XlsWriter.h"
 
+#include "components/core/ComponentTexts.h"
 #include "components/core/CompoundFileWriter.h"
 #include "components/core/Failure.h"
 #include "components/core/ReplacingFile.h"
@@ -37,8 +38,11 @@ constexpr quint16 CellXf = 15; // the first cell XF, after the 15 style XFs
 constexpr int MaxSheetNameLength = 31;
 constexpr int MaxColumnWidth = 255;
 
-const QString limitMessage
-    = QStringLiteral("A planilha Excel comporta no máximo 65.536 linhas e 256 colunas");
+QString limitMessage()
+{
+    return ComponentTexts::get(
+        QStringLiteral("XlsWriter"), QStringLiteral("An Excel sheet holds at most 65,536 rows and 256 columns"));
+}
 
 void append8(QByteArray& out, quint8 value)
 {
@@ -304,7 +308,7 @@ XlsWriter::XlsWriter(const QString& sheetName)
 void XlsWriter::setCell(int row, int column, const QString& text)
 {
     if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
-        throw Failure(limitMessage);
+        throw Failure(limitMessage());
     if (text.size() > MaxTextLength) {
         throw Failure(QStringLiteral("Uma célula da planilha Excel comporta no máximo 32.767 caracteres "
                                      "(linha %1, coluna %2)")
@@ -321,7 +325,7 @@ void XlsWriter::setCell(int row, int column, const QString& text)
 void XlsWriter::setColumnWidth(int column, int characters)
 {
     if (column < 0 || column >= MaxColumns)
-        throw Failure(limitMessage);
+        throw Failure(limitMessage());
     if (characters <= 0)
         m_columnWidths.erase(column);
     else

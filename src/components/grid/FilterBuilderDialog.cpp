@@ -36,7 +36,7 @@ T* child(QWidget* row, const char* name)
 
 QString FilterBuilderDialog::damagedFileMessage(const QString& detail)
 {
-    return QStringLiteral("O arquivo de filtro está danificado ou não é um filtro desta versão: ") + detail;
+    return ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("The filter file is damaged or is not a filter of this version: ")) + detail;
 }
 
 FilterBuilderDialog::FilterBuilderDialog(const QList<Field>& fields, QWidget* parent)
@@ -377,7 +377,7 @@ void FilterBuilderDialog::openFilter()
     try {
         bytes = FilterFile::readBytes(path);
     } catch (const Failure& failure) {
-        MessageBox::error(QStringLiteral("Não foi possível ler o arquivo de filtro: ") + failure.message(), this);
+        MessageBox::error(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("Cannot read the filter file: ")) + failure.message(), this);
         return;
     }
     FilterNode filter;

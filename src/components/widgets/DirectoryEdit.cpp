@@ -1,5 +1,6 @@
 #include "components/widgets/DirectoryEdit.h"
 
+#include "components/core/ComponentTexts.h"
 #include "components/widgets/FileDialog.h"
 
 #include <QDir>
@@ -52,7 +53,7 @@ void DirectoryEdit::setText(const QString& text)
 void DirectoryEdit::browse()
 {
     const QString chosen
-        = FileDialog::getExistingDirectory(this, QStringLiteral("Selecionar Diretório"), m_edit->text());
+        = FileDialog::getExistingDirectory(this, ComponentTexts::get(QStringLiteral("DirectoryEdit"), QStringLiteral("Select Folder")), m_edit->text());
     if (!chosen.isEmpty())
         m_edit->setText(QDir::toNativeSeparators(chosen));
 }

@@ -1,5 +1,6 @@
 #include "components/widgets/Guard.h"
 
+#include "components/core/ComponentTexts.h"
 #include "components/core/Failure.h"
 #include "components/widgets/MessageBox.h"
 
@@ -14,7 +15,7 @@ QString Guard::describeCurrentException()
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("Erro desconhecido.");
+        return ComponentTexts::get(QStringLiteral("Guard"), QStringLiteral("Unknown error."));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "components/widgets/MessageBox.h"
 
+#include "components/core/ComponentTexts.h"
 #include <QApplication>
 #include <QMessageBox>
 
@@ -28,11 +29,11 @@ QString MessageBox::caption(Kind kind)
 {
     switch (kind) {
     case Kind::Information:
-        return QStringLiteral("Informação");
+        return ComponentTexts::get(QStringLiteral("MessageBox"), QStringLiteral("Information"));
     case Kind::Warning:
-        return QStringLiteral("Aviso");
+        return ComponentTexts::get(QStringLiteral("MessageBox"), QStringLiteral("Warning"));
     case Kind::Error:
-        return QStringLiteral("Erro");
+        return ComponentTexts::get(QStringLiteral("MessageBox"), QStringLiteral("Error"));
     }
     return {};
 }
