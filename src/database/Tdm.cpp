@@ -103,17 +103,20 @@ void Tdm::SetCxGridFilterDialogString()
         componentTextsInstaller();
 }
 
+QString Tdm::linkedCompaniesStatement()
+{
+    return QStringLiteral("select ca.fone, pc.login, pc.NOME_CONTADOR, vi.CNP_EMPRESA, ca.NOME_CLIENTE\n"
+                          "from PORTAL_CONTADOR pc, VINCULO vi, CADASTRO ca\n"
+                          "where pc.id_codigo = vi.id_contador\n"
+                          "and ")
+        + ExactMatch::equals(QStringLiteral("ca.CNPJ_CPF"), QStringLiteral("vi.CNP_EMPRESA"))
+        + QStringLiteral("\nand pc.LOGIN = :LOGIN");
+}
+
 void Tdm::openLinkedCompanies(const QString& login)
 {
     qryEmpresa->close();
-    qryEmpresa->clearSql();
-    qryEmpresa->addSql(
-        QStringLiteral("select ca.fone, pc.login, pc.NOME_CONTADOR, vi.CNP_EMPRESA, ca.NOME_CLIENTE"));
-    qryEmpresa->addSql(QStringLiteral("from PORTAL_CONTADOR pc, VINCULO vi, CADASTRO ca"));
-    qryEmpresa->addSql(QStringLiteral("where pc.id_codigo = vi.id_contador"));
-    qryEmpresa->addSql(QStringLiteral("and ")
-        + ExactMatch::equals(QStringLiteral("ca.CNPJ_CPF"), QStringLiteral("vi.CNP_EMPRESA")));
-    qryEmpresa->addSql(QStringLiteral("and pc.LOGIN = :LOGIN"));
+    qryEmpresa->setCommandText(linkedCompaniesStatement());
     qryEmpresa->paramByName(QStringLiteral("LOGIN")).setAsString(login);
     qryEmpresa->open();
 }

@@ -71,6 +71,7 @@ public:
     // Opens qryEmpresa on the companies linked to the account of this login, in the order the server gives.
     // The login loads it, the main window's refresh loads it again.
     void openLinkedCompanies(const QString& login);
+    static QString linkedCompaniesStatement();
 };
 
 extern Tdm* dm;
