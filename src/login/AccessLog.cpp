@@ -16,28 +16,32 @@ TransactionDesc accessLogTransaction()
     return transaction;
 }
 
-void rollBackQuietly(const TransactionDesc& transaction)
+void rollBackQuietly(Connection& connection, const TransactionDesc& transaction)
 {
     try {
-        dm->ConectaSite->rollback(transaction);
+        connection.rollback(transaction);
     } catch (...) {
         // The session is already unusable; the next statement will say so.
     }
 }
 }
 
-void GravaLogAcesso(const QString& usuario, const QString& escritorio, const QString& cpf, const QString& cnpj)
+QString AccessLog::statement()
+{
+    return QStringLiteral("insert into quelbor.LOG_CONTADOR\n"
+                          "(USUARIO, ESCRITORIO, IP, MAQUINA, IP_EXTERNO, CPF, CNPJ)\n"
+                          "values (:USUARIO, :ESCRITORIO, :IP, :MAQUINA, :IP_EXTERNO, :CPF, :CNPJ)");
+}
+
+void AccessLog::write(Connection& connection, DataSet& insert, const QString& usuario,
+    const QString& escritorio, const QString& cpf, const QString& cnpj)
 {
     const TransactionDesc transaction = accessLogTransaction();
-    dm->ConectaSite->startTransaction(transaction);
+    connection.startTransaction(transaction);
 
-    DataSet& insert = *dm->QryManut;
     try {
         insert.close();
-        insert.clearSql();
-        insert.addSql(QStringLiteral("insert into quelbor.LOG_CONTADOR"));
-        insert.addSql(QStringLiteral("(USUARIO, ESCRITORIO, IP, MAQUINA, IP_EXTERNO, CPF, CNPJ)"));
-        insert.addSql(QStringLiteral("values (:USUARIO, :ESCRITORIO, :IP, :MAQUINA, :IP_EXTERNO, :CPF, :CNPJ)"));
+        insert.setCommandText(statement());
         insert.paramByName(QStringLiteral("USUARIO")).setAsString(usuario);
         insert.paramByName(QStringLiteral("ESCRITORIO")).setAsString(escritorio);
         insert.paramByName(QStringLiteral("IP")).setAsString(Workstation::IpLocal());
@@ -46,16 +50,22 @@ void GravaLogAcesso(const QString& usuario, const QString& escritorio, const QSt
         insert.paramByName(QStringLiteral("CPF")).setAsString(cpf);
         insert.paramByName(QStringLiteral("CNPJ")).setAsString(cnpj);
     } catch (...) {
-        rollBackQuietly(transaction);
+        rollBackQuietly(connection, transaction);
         throw;
     }
 
     try {
         insert.execSql();
         MessagePump::processPending();
-        dm->ConectaSite->commit(transaction);
+        connection.commit(transaction);
     } catch (...) {
         // The log must never keep an accountant out: a refused row is dropped without a word.
-        rollBackQuietly(transaction);
+        rollBackQuietly(connection, transaction);
     }
+}
+
+void GravaLogAcesso(
+    const QString& usuario, const QString& escritorio, const QString& cpf, const QString& cnpj)
+{
+    AccessLog::write(*dm->ConectaSite, *dm->QryManut, usuario, escritorio, cpf, cnpj);
 }

@@ -1,20 +1,18 @@
 #include "login/TFrmLogin.h"
 
-#include "components/core/Failure.h"
+#include "components/core/MessagePump.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
-#include "components/core/MessagePump.h"
 #include "components/widgets/UpperCaseValidator.h"
 #include "components/widgets/WaitAnimation.h"
-#include "database/Connection.h"
-#include "database/DataSet.h"
-#include "database/Field.h"
 #include "database/Tdm.h"
 #include "login/AccessLog.h"
+#include "login/CredentialCheck.h"
 #include "login/LoginMessages.h"
 #include "login/LoginPictures.h"
 #include "presentation/FontFaces.h"
 #include "presentation/TShader.h"
+#include "ui_TFrmLogin.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -33,10 +31,6 @@ QString NomeContadorLogado;
 
 namespace {
 const QColor faceColour(232, 232, 232); // 15263976
-const TColor bandGrey = 10263708; // 156 in each channel
-constexpr int loginMaxLength = 15;
-constexpr int passwordMaxLength = 10;
-constexpr int accountQueryPauseMs = 300;
 
 QFont verdana(int pixelSize, bool bold)
 {
@@ -54,137 +48,82 @@ void setBackground(QWidget* widget, const QColor& colour)
 
 TFrmLogin::TFrmLogin(QWidget* parent)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::TFrmLogin>())
 {
-    setObjectName(QStringLiteral("FrmLogin"));
-    setWindowTitle(QStringLiteral("Quelbor - System Login"));
+    m_ui->setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false); // start-up destroys the window itself once it has closed
-    setFixedSize(335, 180);
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, faceColour);
     setPalette(palette);
-    buildParts();
+    setUpParts();
+    applyFonts();
     FormCreate();
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TFrmLogin::buildParts()
+TFrmLogin::~TFrmLogin() = default;
+
+void TFrmLogin::setUpParts()
 {
-    img1 = new QLabel(this);
-    img1->setObjectName(QStringLiteral("img1"));
-    img1->setGeometry(-5, 21, 349, 132);
+    cxtxtdtLogin = m_ui->cxtxtdtLogin;
+    cxtxtdtSenha = m_ui->cxtxtdtSenha;
+    btnSpbLogin = m_ui->btnSpbLogin;
+    cxButton2 = m_ui->cxButton2;
+    Panel1 = m_ui->Panel1;
+    RxGIFAnimator1 = m_ui->RxGIFAnimator1;
+    shdr1 = m_ui->shdr1;
+    shdr2 = m_ui->shdr2;
+    lbl1 = m_ui->lbl1;
+    lbl2 = m_ui->lbl2;
+    img1 = m_ui->img1;
+    img2 = m_ui->img2;
+    sLabelFX1 = m_ui->sLabelFX1;
+    sLabelFX2 = m_ui->sLabelFX2;
+
     img1->setPixmap(LoginPictures::whiteBackground(img1->size()));
-
-    shdr1 = new TShader(this);
-    shdr1->setObjectName(QStringLiteral("shdr1"));
-    shdr1->setGeometry(0, 0, 335, 28);
-    shdr1->setFromColor(bandGrey);
-    shdr1->setToColor(clWhite);
-    shdr1->setSteps(190);
-    shdr1->setDirection(false);
-    shdr1->setLocked(true);
-
-    lbl1 = new QLabel(QStringLiteral("Quelbor - Desenvolvimento de Sistemas"), shdr1);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setGeometry(4, 4, 328, 20);
-    lbl1->setAlignment(Qt::AlignCenter);
-    lbl1->setFont(verdana(11, true));
-
-    shdr2 = new TShader(this);
-    shdr2->setObjectName(QStringLiteral("shdr2"));
-    shdr2->setGeometry(0, 180 - 27, 335, 27);
-    shdr2->setFromColor(bandGrey);
-    shdr2->setToColor(clWhite);
-    shdr2->setDirection(false);
-
-    lbl2 = new QLabel(QStringLiteral("Rua das Palmeiras, 100 - Centro - Fone (00) 0000-0000"), shdr2);
-    lbl2->setObjectName(QStringLiteral("lbl2"));
-    lbl2->setGeometry(3, 3, 328, 23);
-    lbl2->setAlignment(Qt::AlignCenter);
-    lbl2->setFont(verdana(9, true));
-
-    img2 = new QLabel(this);
-    img2->setObjectName(QStringLiteral("img2"));
-    img2->setGeometry(8, 29, 105, 118);
     img2->setPixmap(LoginPictures::padlock(img2->size()));
 
-    sLabelFX1 = new QLabel(QStringLiteral("Login"), this);
-    sLabelFX1->setObjectName(QStringLiteral("sLabelFX1"));
-    sLabelFX1->setGeometry(106, 38, 82, 25);
-    sLabelFX1->setFont(verdana(11, true));
-    sLabelFX1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    sLabelFX2 = new QLabel(QStringLiteral("Senha"), this);
-    sLabelFX2->setObjectName(QStringLiteral("sLabelFX2"));
-    sLabelFX2->setGeometry(107, 69, 82, 25);
-    sLabelFX2->setFont(verdana(11, true));
-    sLabelFX2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    auto makeEdit = [this](const QString& name, QRect place, const QString& hint, int maxLength) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(name);
-        edit->setGeometry(place);
-        edit->setToolTip(hint);
-        edit->setAlignment(Qt::AlignCenter);
-        edit->setMaxLength(maxLength);
-        edit->setValidator(new UpperCaseValidator(maxLength, edit));
-        edit->setFont(verdana(11, false));
+    for (QLineEdit* edit : { cxtxtdtLogin, cxtxtdtSenha }) {
+        edit->setValidator(new UpperCaseValidator(edit->maxLength(), edit));
         auto* shadow = new QGraphicsDropShadowEffect(edit);
         shadow->setBlurRadius(4);
         shadow->setOffset(2, 2);
         shadow->setColor(QColor(0, 0, 0, 90));
         edit->setGraphicsEffect(shadow);
         edit->installEventFilter(this);
-        return edit;
-    };
-    cxtxtdtLogin = makeEdit(QStringLiteral("cxtxtdtLogin"), QRect(160, 42, 153, 24),
-        QStringLiteral("Informe o Nome de Usuário"), loginMaxLength);
-    cxtxtdtSenha = makeEdit(QStringLiteral("cxtxtdtSenha"), QRect(160, 71, 153, 24),
-        QStringLiteral("Informe a Senha"), passwordMaxLength);
-    cxtxtdtSenha->setEchoMode(QLineEdit::Password);
+    }
     // Screen readers announce each edit by its label.
     for (auto [label, edit] :
-        { std::pair { sLabelFX1, cxtxtdtLogin }, std::pair { sLabelFX2, cxtxtdtSenha } }) {
-        label->setBuddy(edit);
+        { std::pair { sLabelFX1, cxtxtdtLogin }, std::pair { sLabelFX2, cxtxtdtSenha } })
         edit->setAccessibleName(label->text());
-    }
 
-    auto makeButton = [this](const QString& name, const QString& caption, QRect place) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(name);
-        button->setGeometry(place);
-        button->setFont(verdana(11, false));
-        // Enter belongs to the edits' own handlers, never to a default button.
-        button->setAutoDefault(false);
-        button->setDefault(false);
+    // Enter belongs to the edits' own handlers, never to a default button: the form turns both buttons'
+    // default off, and the window sees their keys for Esc.
+    for (QPushButton* button : { btnSpbLogin, cxButton2 })
         button->installEventFilter(this);
-        return button;
-    };
-    btnSpbLogin
-        = makeButton(QStringLiteral("btnSpbLogin"), QStringLiteral("Entrar"), QRect(160, 104, 75, 25));
-    cxButton2 = makeButton(QStringLiteral("cxButton2"), QStringLiteral("Sair"), QRect(240, 104, 75, 25));
     connect(btnSpbLogin, &QPushButton::clicked, this, Guard::slot([this] { btnSpbLoginClick(); }));
     connect(cxButton2, &QPushButton::clicked, this, Guard::slot([this] { cxButton2Click(); }));
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(39, 37, 254, 103);
-    Panel1->setFrameShape(QFrame::NoFrame);
-    Panel1->setAutoFillBackground(true);
     setBackground(Panel1, Qt::white);
     Panel1->hide();
-    RxGIFAnimator1 = new WaitAnimation(Panel1);
-    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
-    RxGIFAnimator1->setGeometry(2, 1, 250, 100);
-    RxGIFAnimator1->setAnimate(true);
-
-    setTabOrder(cxtxtdtLogin, cxtxtdtSenha);
-    setTabOrder(cxtxtdtSenha, btnSpbLogin);
-    setTabOrder(btnSpbLogin, cxButton2);
     cxtxtdtLogin->setFocus();
+}
+
+// Designer forms carry point sizes only, and this window was drawn in pixels; the faces go through FontFaces
+// so that their stand-ins are installed wherever the faces themselves are missing.
+void TFrmLogin::applyFonts()
+{
+    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
+    lbl1->setFont(verdana(11, true));
+    lbl2->setFont(verdana(9, true));
+    for (QLabel* label : { sLabelFX1, sLabelFX2 })
+        label->setFont(verdana(11, true));
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { cxtxtdtLogin, cxtxtdtSenha, btnSpbLogin, cxButton2 })
+        control->setFont(verdana(11, false));
 }
 
 void TFrmLogin::FormCreate()
@@ -338,50 +277,36 @@ void TFrmLogin::runCheck()
     MessagePump::processPending();
     MessagePump::processPending();
 
+    const QString login = cxtxtdtLogin->text();
+    CredentialCheck::Result checked;
     try {
-        dm->ConectaSite->close();
-        dm->ConectaSite->open();
-    } catch (const Failure& failure) {
-        takeExit(Exit::Connection, failure.message());
+        checked = CredentialCheck(*dm->ConectaSite, *dm->QryManut).run(login, cxtxtdtSenha->text());
+    } catch (...) {
+        takeExit(Exit::General, Guard::describeCurrentException());
         return;
     }
-
-    const QString login = cxtxtdtLogin->text();
-    const QString password = cxtxtdtSenha->text();
-    DataSet& account = *dm->QryManut;
-    account.close();
-    account.clearSql();
-    account.addSql(QStringLiteral("select NOME_CONTADOR, CPF, CNPJ, SITUACAO, ESCRITORIO"));
-    account.addSql(QStringLiteral("from quelbor.PORTAL_CONTADOR"));
-    account.addSql(QStringLiteral("where LOGIN = :LOGIN and SENHA = :SENHA"));
-    account.paramByName(QStringLiteral("LOGIN")).setAsString(login);
-    account.paramByName(QStringLiteral("SENHA")).setAsString(password);
+    switch (checked.outcome) {
+    case CredentialCheck::Outcome::ConnectionFailed:
+        takeExit(Exit::Connection, checked.failureText);
+        return;
+    case CredentialCheck::Outcome::NotFound:
+        takeExit(Exit::InvalidCredentials);
+        return;
+    case CredentialCheck::Outcome::Blocked:
+        takeExit(Exit::Blocked);
+        return;
+    case CredentialCheck::Outcome::Active:
+        break;
+    }
 
     try {
-        MessagePump::processPending();
-        MessagePump::pause(accountQueryPauseMs);
-        MessagePump::processPending();
-        account.open();
-        MessagePump::processPending();
-
-        if (account.isEmpty()) {
-            takeExit(Exit::InvalidCredentials);
-            return;
-        }
-        if (account.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("ATIVO")) {
-            takeExit(Exit::Blocked);
-            return;
-        }
-
         EscritorioLogado.clear();
         NomeContadorLogado.clear();
         dm->UsuarioLogado = login;
-        EscritorioLogado = account.fieldByName(QStringLiteral("ESCRITORIO")).asString();
-        NomeContadorLogado = account.fieldByName(QStringLiteral("NOME_CONTADOR")).asString();
-        const QString cpf = account.fieldByName(QStringLiteral("CPF")).asString();
-        const QString cnpj = account.fieldByName(QStringLiteral("CNPJ")).asString();
+        EscritorioLogado = checked.account.escritorio;
+        NomeContadorLogado = checked.account.nomeContador;
 
-        GravaLogAcesso(login, EscritorioLogado, cpf, cnpj);
+        GravaLogAcesso(login, EscritorioLogado, checked.account.cpf, checked.account.cnpj);
 
         dm->openLinkedCompanies(login);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -8,6 +9,9 @@ class QPushButton;
 class QFrame;
 class TShader;
 class WaitAnimation;
+namespace Ui {
+class TFrmLogin;
+}
 
 // Values the login keeps for itself: the office and the employee of the account that logged in.
 extern QString EscritorioLogado;
@@ -15,11 +19,13 @@ extern QString NomeContadorLogado;
 
 // The login window: checks the typed login and password against the portal's accounts, fills the login state,
 // writes the access-log row and loads the linked companies. Start-up shows it modally and reads dm->Logado.
+// Its layout is the form TFrmLogin.ui; the account query and its decision are CredentialCheck's.
 class TFrmLogin : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFrmLogin(QWidget* parent = nullptr);
+    ~TFrmLogin() override;
 
     QLineEdit* cxtxtdtLogin = nullptr;
     QLineEdit* cxtxtdtSenha = nullptr;
@@ -48,7 +54,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildParts();
+    void setUpParts();
+    void applyFonts();
     void FormCreate();
     void FormKeyPress(QKeyEvent* event);
     void cxtxtdtLoginEnter();
@@ -65,6 +72,7 @@ private:
     void setWaiting(bool waiting);
     void closeWindow();
 
+    std::unique_ptr<Ui::TFrmLogin> m_ui;
     bool m_checking = false;
     bool m_closeAfterCheck = false;
 };

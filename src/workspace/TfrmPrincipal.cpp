@@ -1,29 +1,30 @@
 #include "workspace/TfrmPrincipal.h"
+#include "ui_TfrmPrincipal.h"
 
+#include "components/core/Clock.h"
+#include "components/core/MessagePump.h"
+#include "components/core/NumberFormat.h"
 #include "components/grid/DataGrid.h"
+#include "components/grid/GridCellDraw.h"
 #include "components/widgets/DateEdit.h"
 #include "components/widgets/DirectoryEdit.h"
 #include "components/widgets/EnterAsTab.h"
 #include "components/widgets/FileDialog.h"
-#include "components/grid/GridCellDraw.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/ImageButton.h"
 #include "components/widgets/LookupComboBox.h"
 #include "components/widgets/MessageBox.h"
-#include "components/core/MessagePump.h"
-#include "components/core/Clock.h"
-#include "components/core/NumberFormat.h"
 #include "components/widgets/SkinStyle.h"
 #include "components/widgets/WaitAnimation.h"
-#include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
-#include "database/ExactMatch.h"
 #include "database/Field.h"
 #include "database/Settings.h"
 #include "database/Tdm.h"
 #include "presentation/FontFaces.h"
 #include "presentation/PortugueseComponentTexts.h"
+#include "workspace/AccountWatch.h"
+#include "workspace/CompanyRegister.h"
 #include "workspace/NoteFiles.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/WorkspaceMessages.h"
@@ -54,8 +55,6 @@ namespace {
 constexpr int clientWidth = 964;
 constexpr int clientHeight = 590;
 constexpr int accountWatchMs = 30000;
-const QColor navy(0, 0, 128);
-const QColor summaryOutline(0, 0, 185);
 
 QFont verdana(int pixelSize, bool bold = false)
 {
@@ -65,20 +64,6 @@ QFont verdana(int pixelSize, bool bold = false)
 QFont lucidaConsole()
 {
     return FontFaces::font(FontFaces::LucidaConsole, 11);
-}
-
-template <typename W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, QPoint at)
-{
-    auto* l = named(new QLabel(caption, parent), name);
-    l->move(at);
-    l->adjustSize();
-    return l;
 }
 
 // Screen readers announce an edit by its label; the label also hands the focus on when clicked.
@@ -91,53 +76,6 @@ void tieToLabel(QLabel* label, QWidget* edit)
     edit->setAccessibleName(name);
 }
 
-QFrame* whitePanel(QWidget* parent, const char* name, QRect place)
-{
-    auto* panel = named(new QFrame(parent), name);
-    panel->setGeometry(place);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(palette);
-    panel->setProperty("tag", 99);
-    panel->hide();
-    return panel;
-}
-
-QFrame* outline(QWidget* parent, const char* name, QRect place)
-{
-    auto* shape = named(new QFrame(parent), name);
-    shape->setGeometry(place);
-    shape->setStyleSheet(
-        QStringLiteral("QFrame#%1 { border: 2px solid rgb(0, 0, 185); background: transparent; }")
-            .arg(QLatin1String(name)));
-    shape->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return shape;
-}
-
-QGroupBox* whiteGroup(QWidget* parent, const char* name, const QString& caption, QRect place)
-{
-    auto* group = named(new QGroupBox(caption, parent), name);
-    group->setGeometry(place);
-    group->setFont(verdana(11));
-    group->setAutoFillBackground(true);
-    QPalette palette = group->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    group->setPalette(palette);
-    return group;
-}
-
-// Upper-casing of the register's texts touches only the letters a to z: accented letters keep their case.
-QString upperAscii(QString text)
-{
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    }
-    return text;
-}
-
 QString shortDate(const QDate& date)
 {
     return QLocale().toString(date, QLocale::ShortFormat);
@@ -146,25 +84,21 @@ QString shortDate(const QDate& date)
 
 TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     : QWidget(parent)
+    , m_ui(std::make_unique<Ui::TfrmPrincipal>())
 {
-    setObjectName(QStringLiteral("frmPrincipal"));
-    setWindowTitle(QStringLiteral("Portal Contador Quelbor"));
+    m_ui->setupUi(this);
+    takeControls();
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(clientWidth, clientHeight);
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
 
-    buildHeader();
-    buildSearchInputs();
-    buildOptions();
-    buildResult();
-    buildStatusBar();
-    buildWaitPanel();
-    buildSummaryPanel();
-    buildFolderPanel();
-    buildPopupMenu();
-    setTabOrders();
+    setUpFonts();
+    setUpSearchInputs();
+    setUpResult();
+    setUpStatusBar();
+    setUpPanels();
+    setUpPopupMenu();
 
-    Timer1 = named(new QTimer(this), "Timer1");
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(accountWatchMs);
 
     connectHandlers();
@@ -185,133 +119,95 @@ TfrmPrincipal::~TfrmPrincipal()
         frmPrincipal = nullptr;
 }
 
-void TfrmPrincipal::buildHeader()
+void TfrmPrincipal::takeControls()
 {
-    Shape1 = named(new QFrame(this), "Shape1");
-    Shape1->setGeometry(0, 0, clientWidth, 23);
-    Shape2 = named(new QFrame(this), "Shape2");
-    Shape2->setGeometry(0, 23, clientWidth, 23);
-    for (QFrame* band : { Shape1, Shape2 }) {
-        band->setAutoFillBackground(true);
-        QPalette palette = band->palette();
-        palette.setColor(QPalette::Window, navy);
-        band->setPalette(palette);
-    }
-
-    lblContador = label(this, "lblContador", QStringLiteral("Contador"), QPoint(16, 4));
-    Label6 = label(this, "Label6", QStringLiteral("Empresa Vinculada"), QPoint(16, 26));
-    for (QLabel* l : { lblContador, Label6 }) {
-        l->setFont(verdana(12, true));
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        l->setPalette(palette);
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        l->adjustSize();
-        l->raise();
-    }
+    Shape1 = m_ui->Shape1;
+    lblContador = m_ui->lblContador;
+    Shape2 = m_ui->Shape2;
+    Label6 = m_ui->Label6;
+    GroupBox2 = m_ui->GroupBox2;
+    cxLookupComboBox1 = m_ui->cxLookupComboBox1;
+    SpeedButton1 = m_ui->SpeedButton1;
+    ComboBox1 = m_ui->ComboBox1;
+    Edit1 = m_ui->Edit1;
+    DateEdit1 = m_ui->DateEdit1;
+    DateEdit2 = m_ui->DateEdit2;
+    cxButton1 = m_ui->cxButton1;
+    cxButton2 = m_ui->cxButton2;
+    GroupBox3 = m_ui->GroupBox3;
+    RadioButton3 = m_ui->RadioButton3;
+    RadioButton4 = m_ui->RadioButton4;
+    rb3 = m_ui->rb3;
+    cxButton5 = m_ui->cxButton5;
+    cxButton4 = m_ui->cxButton4;
+    cxButton3 = m_ui->cxButton3;
+    GroupBox1 = m_ui->GroupBox1;
+    cxgrd1 = m_ui->cxgrd1;
+    GroupBox4 = m_ui->GroupBox4;
+    StatusBar1 = m_ui->StatusBar1;
+    Panel1 = m_ui->Panel1;
+    RxGIFAnimator1 = m_ui->RxGIFAnimator1;
+    Panel2 = m_ui->Panel2;
+    LBLEmitente = m_ui->LBLEmitente;
+    lblDoc = m_ui->lblDoc;
+    LblEnd = m_ui->LblEnd;
+    lblChave = m_ui->lblChave;
+    lblValor = m_ui->lblValor;
+    lblProtocolo = m_ui->lblProtocolo;
+    lblDataHora = m_ui->lblDataHora;
+    lblRecibo = m_ui->lblRecibo;
+    Image2 = m_ui->Image2;
+    Image3 = m_ui->Image3;
+    Panel3 = m_ui->Panel3;
+    DirectoryEdit1 = m_ui->DirectoryEdit1;
+    Image5 = m_ui->Image5;
+    Image6 = m_ui->Image6;
+    DetalheNotaFiscalEletrnica1 = m_ui->DetalheNotaFiscalEletrnica1;
+    DetalhesNotaFiscal1 = m_ui->DetalhesNotaFiscal1;
 }
 
-void TfrmPrincipal::buildSearchInputs()
+// The captions size themselves to their texts, as drawn in the faces below; the skin's sheet comes later and
+// must not count.
+void TfrmPrincipal::setUpFonts()
 {
-    GroupBox2 = named(new QGroupBox(this), "GroupBox2");
-    GroupBox2->setGeometry(7, 49, 725, 97);
-    GroupBox2->setFont(verdana(11));
+    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
+    for (QLabel* l : { lblContador, Label6 }) {
+        l->setFont(verdana(12, true));
+        l->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    for (QGroupBox* group : { GroupBox2, m_ui->GroupBox5, m_ui->GroupBox7, m_ui->GroupBox8 })
+        group->setFont(verdana(11));
+    m_ui->Label8->setFont(verdana(9));
+    for (QLabel* l :
+        { LBLEmitente, lblDoc, LblEnd, lblChave, lblValor, lblProtocolo, lblDataHora, lblRecibo })
+        l->setFont(lucidaConsole());
 
-    auto* Label5 = label(GroupBox2, "Label5", QStringLiteral("Empresa Vinculada"), QPoint(24, 12));
-    cxLookupComboBox1 = named(new LookupComboBox(GroupBox2), "cxLookupComboBox1");
-    cxLookupComboBox1->setGeometry(24, 29, 664, 21);
-    cxLookupComboBox1->setToolTip(QStringLiteral("Empresa Vinculada"));
+    for (QWidget* caption : std::initializer_list<QWidget*> { lblContador, Label6, m_ui->Label5, m_ui->Label1,
+             m_ui->Label2, m_ui->Label3, m_ui->Label4, RadioButton3, RadioButton4, rb3, m_ui->Label8 })
+        caption->adjustSize();
+}
+
+void TfrmPrincipal::setUpSearchInputs()
+{
     cxLookupComboBox1->setListSource(dm->dsEmpresa);
     cxLookupComboBox1->setKeyField(QStringLiteral("CNP_EMPRESA"));
     cxLookupComboBox1->setListField(QStringLiteral("NOME_CLIENTE"));
     cxLookupComboBox1->addListColumn(QStringLiteral("CNPJ"), QStringLiteral("CNP_EMPRESA"));
     cxLookupComboBox1->addListColumn(QStringLiteral("Descrição Empresa"), QStringLiteral("NOME_CLIENTE"));
     cxLookupComboBox1->addListColumn(QStringLiteral("Contato"), QStringLiteral("FONE"));
-    tieToLabel(Label5, cxLookupComboBox1);
-
-    SpeedButton1 = named(new QToolButton(GroupBox2), "SpeedButton1");
-    SpeedButton1->setGeometry(687, 28, 23, 22);
-    SpeedButton1->setToolTip(QStringLiteral("Atualizar Empresas"));
     SpeedButton1->setIcon(WorkspacePictures::refresh(QSize(16, 16)));
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    SpeedButton1->setAutoRaise(true);
-
-    auto* Label1 = label(GroupBox2, "Label1", QStringLiteral("Situação "), QPoint(24, 53));
-    ComboBox1 = named(new QComboBox(GroupBox2), "ComboBox1");
-    ComboBox1->setGeometry(24, 69, 169, 21);
-    ComboBox1->setToolTip(QStringLiteral("Situação da Notas Fiscais"));
-    ComboBox1->addItems(
-        { QStringLiteral("AUTORIZADAS"), QStringLiteral("CANCELADAS"), QStringLiteral("TODAS") });
-    ComboBox1->setCurrentIndex(0);
-    tieToLabel(Label1, ComboBox1);
-
-    auto* Label2 = label(GroupBox2, "Label2", QStringLiteral("Numero da Nota"), QPoint(204, 53));
-    Edit1 = named(new QLineEdit(GroupBox2), "Edit1");
-    Edit1->setGeometry(204, 68, 93, 21);
-    Edit1->setToolTip(QStringLiteral("Pesquisar por Número da Nota"));
-    Edit1->setMaxLength(5);
-    tieToLabel(Label2, Edit1);
-
-    auto* Label3 = label(GroupBox2, "Label3", QStringLiteral("Data Inicial"), QPoint(314, 53));
-    DateEdit1 = named(new DateEdit(GroupBox2), "DateEdit1");
-    DateEdit1->setGeometry(312, 68, 105, 21);
-    DateEdit1->setToolTip(QStringLiteral("Informe a Data Inicial"));
-    tieToLabel(Label3, DateEdit1);
-
-    auto* Label4 = label(GroupBox2, "Label4", QStringLiteral("Data Final"), QPoint(442, 53));
-    DateEdit2 = named(new DateEdit(GroupBox2), "DateEdit2");
-    DateEdit2->setGeometry(440, 68, 105, 21);
-    DateEdit2->setToolTip(QStringLiteral("Informe a Data Final"));
     DateEdit2->setCheckOnExit(true);
     DateEdit2->setDialogTitle(QStringLiteral("Selecione a Data"));
-    tieToLabel(Label4, DateEdit2);
 
-    cxButton1 = named(new QPushButton(QStringLiteral("Pesquisar"), GroupBox2), "cxButton1");
-    cxButton1->setGeometry(557, 63, 75, 25);
-    cxButton1->setToolTip(QStringLiteral("Pesquisar Registros Informados..."));
-    cxButton2 = named(new QPushButton(QStringLiteral("Sair"), GroupBox2), "cxButton2");
-    cxButton2->setGeometry(637, 63, 75, 25);
-    cxButton2->setToolTip(QStringLiteral("Sair do Sistema"));
+    tieToLabel(m_ui->Label5, cxLookupComboBox1);
+    tieToLabel(m_ui->Label1, ComboBox1);
+    tieToLabel(m_ui->Label2, Edit1);
+    tieToLabel(m_ui->Label3, DateEdit1);
+    tieToLabel(m_ui->Label4, DateEdit2);
 }
 
-void TfrmPrincipal::buildOptions()
+void TfrmPrincipal::setUpResult()
 {
-    GroupBox3 = named(new QGroupBox(QStringLiteral("Opções"), this), "GroupBox3");
-    GroupBox3->setGeometry(740, 49, 213, 97);
-
-    auto radio = [this](const char* name, const QString& caption, const QString& hint, int top) {
-        auto* button = named(new QRadioButton(caption, GroupBox3), name);
-        button->move(16, top);
-        button->setToolTip(hint);
-        button->adjustSize();
-        return button;
-    };
-    RadioButton3
-        = radio("RadioButton3", QStringLiteral(" Excel"), QStringLiteral("Salvar Consulta Modo Excel"), 20);
-    RadioButton4
-        = radio("RadioButton4", QStringLiteral(" HTML"), QStringLiteral("Salvar Consulta Modo HTML"), 46);
-    rb3 = radio("rb3", QStringLiteral(" Texto"), QStringLiteral("Salvar Consulta Modo Texto"), 71);
-    RadioButton3->setChecked(true);
-
-    auto button = [this](const char* name, const QString& caption, const QString& hint, int top) {
-        auto* b = named(new QPushButton(caption, GroupBox3), name);
-        b->setGeometry(88, top, 109, 25);
-        b->setToolTip(hint);
-        return b;
-    };
-    cxButton5 = button(
-        "cxButton5", QStringLiteral("Salvar XML"), QStringLiteral("Salvar Arquivos Notas Fiscais"), 10);
-    cxButton4 = button("cxButton4", QStringLiteral("Salvar Consulta"), QStringLiteral("Salvar Consulta"), 38);
-    cxButton3 = button("cxButton3", QStringLiteral("Sair"), QStringLiteral("Sair do Sistema"), 66);
-}
-
-void TfrmPrincipal::buildResult()
-{
-    GroupBox1 = named(new QGroupBox(QStringLiteral("Manutenção Nota Eletrônica "), this), "GroupBox1");
-    GroupBox1->setGeometry(7, 152, 947, 363);
-
-    cxgrd1 = named(new DataGrid(GroupBox1), "cxgrd1");
-    cxgrd1->setToolTip(QStringLiteral("Resultado da Pesquisa"));
     cxgrd1->setModel(dm->DataSource);
     cxgrd1->addColumn(QStringLiteral("Chave NFE"), QStringLiteral("CHAVE"), 333);
     cxgrd1->addColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 75);
@@ -326,27 +222,10 @@ void TfrmPrincipal::buildResult()
     cxgrd1->setOddRowStyle(QColor(192, 220, 192), verdana(11));
     cxgrd1->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
     cxgrd1->setRowTextColor(QColor(54, 54, 54));
-
-    GroupBox4 = named(new QGroupBox(QStringLiteral("Informação"), this), "GroupBox4");
-    GroupBox4->setGeometry(8, 521, 948, 48);
-    auto* lbl1
-        = named(new QLabel(QStringLiteral("Sr. Contador(a) Verifique a sequência das Notas Emitidas pelo seu "
-                                          "Cliente. Caso Constate irregularidade ou falta da Numeração "
-                                          "Subsequente, entre "),
-                    GroupBox4),
-            "lbl1");
-    auto* Label7
-        = named(new QLabel(QStringLiteral("em contato com a Empresa para Verificar a Situação das Mesmas.  "),
-                    GroupBox4),
-            "Label7");
-    for (QLabel* l : { lbl1, Label7 })
-        l->setAlignment(Qt::AlignCenter);
 }
 
-void TfrmPrincipal::buildStatusBar()
+void TfrmPrincipal::setUpStatusBar()
 {
-    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
-    StatusBar1->setSizeGripEnabled(true);
     // The last panel reaches to the bar's right end, as status bars on Windows draw it. With the free faces
     // standing in for the Windows ones, panel 2's caption needs 2 pixels more than drawn, and the last one's
     // 2 more than the gaps Qt leaves between panels spare it: those come from panel 1, which has room to
@@ -369,94 +248,31 @@ void TfrmPrincipal::buildStatusBar()
     }
 }
 
-void TfrmPrincipal::buildWaitPanel()
+// The wait, summary and folder panels: hidden until asked for, their pictures drawn at their sizes.
+void TfrmPrincipal::setUpPanels()
 {
-    Panel1 = whitePanel(this, "Panel1", QRect(355, 244, 253, 104));
-    RxGIFAnimator1 = named(new WaitAnimation(Panel1), "RxGIFAnimator1");
-    RxGIFAnimator1->setGeometry(1, 2, 250, 100);
+    for (QFrame* panel : { Panel1, Panel2, Panel3 })
+        panel->hide();
+    for (QFrame* outline : { m_ui->Shape3, m_ui->Shape4 })
+        outline->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QLabel* banner : { m_ui->Image1, m_ui->Image4 })
+        banner->setPixmap(WorkspacePictures::nfeBanner(banner->size()));
+    for (ImageButton* save : { Image2, Image5 })
+        save->setPicture(WorkspacePictures::saveXml(save->size()));
+    for (ImageButton* close : { Image3, Image6 })
+        close->setPicture(WorkspacePictures::closePanel(close->size()));
+    tieToLabel(m_ui->Label8, DirectoryEdit1);
 }
 
-void TfrmPrincipal::buildSummaryPanel()
+void TfrmPrincipal::setUpPopupMenu()
 {
-    Panel2 = whitePanel(this, "Panel2", QRect(190, 175, 585, 241));
-    outline(Panel2, "Shape3", QRect(3, 2, 579, 235));
-    auto* Image1 = named(new QLabel(Panel2), "Image1");
-    Image1->setGeometry(10, 9, 565, 73);
-    Image1->setPixmap(WorkspacePictures::nfeBanner(Image1->size()));
-
-    auto* GroupBox5
-        = whiteGroup(Panel2, "GroupBox5", QStringLiteral("Dados Emitente"), QRect(16, 88, 553, 65));
-    LBLEmitente = label(GroupBox5, "LBLEmitente", QString(), QPoint(16, 16));
-    lblDoc = label(GroupBox5, "lblDoc", QString(), QPoint(16, 31));
-    LblEnd = label(GroupBox5, "LblEnd", QString(), QPoint(16, 47));
-    LblEnd->setFixedWidth(529);
-
-    auto* GroupBox7 = whiteGroup(
-        Panel2, "GroupBox7", QStringLiteral("Dados da Nota Fiscal (Resumido)"), QRect(16, 158, 553, 69));
-    lblChave = label(GroupBox7, "lblChave", QString(), QPoint(16, 17));
-    lblValor = label(GroupBox7, "lblValor", QString(), QPoint(16, 33));
-    lblProtocolo = label(GroupBox7, "lblProtocolo", QString(), QPoint(16, 50));
-    lblDataHora = label(GroupBox7, "lblDataHora", QString(), QPoint(228, 33));
-    lblRecibo = label(GroupBox7, "lblRecibo", QString(), QPoint(228, 50));
-    for (QLabel* l :
-        { LBLEmitente, lblDoc, LblEnd, lblChave, lblValor, lblProtocolo, lblDataHora, lblRecibo })
-        l->setFont(lucidaConsole());
-
-    Image2 = named(new ImageButton(GroupBox7), "Image2");
-    Image2->setGeometry(453, 16, 45, 45);
-    Image2->setPicture(WorkspacePictures::saveXml(Image2->size()));
-    Image2->setToolTip(QStringLiteral("Clique Aqui para Salvar o XML"));
-    Image3 = named(new ImageButton(GroupBox7), "Image3");
-    Image3->setGeometry(505, 16, 41, 41);
-    Image3->setPicture(WorkspacePictures::closePanel(Image3->size()));
-    Image3->setToolTip(QStringLiteral("Fechar"));
-}
-
-void TfrmPrincipal::buildFolderPanel()
-{
-    Panel3 = whitePanel(this, "Panel3", QRect(190, 219, 584, 150));
-    outline(Panel3, "Shape4", QRect(3, 3, 579, 145));
-    auto* Image4 = named(new QLabel(Panel3), "Image4");
-    Image4->setGeometry(10, 9, 565, 73);
-    Image4->setPixmap(WorkspacePictures::nfeBanner(Image4->size()));
-
-    auto* GroupBox8 = whiteGroup(
-        Panel3, "GroupBox8", QStringLiteral("Notas Fiscais Eletrônicas"), QRect(16, 84, 553, 58));
-    auto* Label8 = label(GroupBox8, "Label8", QStringLiteral("Salvar No Diretório:"), QPoint(16, 24));
-    Label8->setFont(verdana(9));
-    Label8->adjustSize();
-    DirectoryEdit1 = named(new DirectoryEdit(GroupBox8), "DirectoryEdit1");
-    DirectoryEdit1->setGeometry(120, 21, 313, 21);
-    tieToLabel(Label8, DirectoryEdit1);
-
-    Image5 = named(new ImageButton(GroupBox8), "Image5");
-    Image5->setGeometry(450, 8, 45, 45);
-    Image5->setPicture(WorkspacePictures::saveXml(Image5->size()));
-    Image5->setToolTip(QStringLiteral("Clique Aqui para Salvar Notas Fiscais Eletrônicas"));
-    Image6 = named(new ImageButton(GroupBox8), "Image6");
-    Image6->setGeometry(502, 10, 41, 41);
-    Image6->setPicture(WorkspacePictures::closePanel(Image6->size()));
-    Image6->setToolTip(QStringLiteral("Fechar"));
-}
-
-void TfrmPrincipal::buildPopupMenu()
-{
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    DetalheNotaFiscalEletrnica1 = PopupMenu1->addAction(QIcon(WorkspacePictures::menuPortal(QSize(16, 16))),
-        QStringLiteral("Portal Nacional  Nota Fiscal Eletrônica"));
-    DetalheNotaFiscalEletrnica1->setObjectName(QStringLiteral("DetalheNotaFiscalEletrnica1"));
-    DetalhesNotaFiscal1 = PopupMenu1->addAction(
-        QIcon(WorkspacePictures::menuDetails(QSize(16, 16))), QStringLiteral("Detalhes Nota Fiscal"));
-    DetalhesNotaFiscal1->setObjectName(QStringLiteral("DetalhesNotaFiscal1"));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    DetalheNotaFiscalEletrnica1->setIcon(QIcon(WorkspacePictures::menuPortal(QSize(16, 16))));
+    DetalhesNotaFiscal1->setIcon(QIcon(WorkspacePictures::menuDetails(QSize(16, 16))));
+    PopupMenu1->addAction(DetalheNotaFiscalEletrnica1);
+    PopupMenu1->addAction(DetalhesNotaFiscal1);
     cxgrd1->setPopupMenu(PopupMenu1);
-}
-
-void TfrmPrincipal::setTabOrders()
-{
-    QWidget* order[] = { cxLookupComboBox1, ComboBox1, Edit1, DateEdit1, DateEdit2, cxButton1, cxButton2,
-        RadioButton3, RadioButton4, rb3, cxButton5, cxButton4, cxButton3, cxgrd1 };
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
 }
 
 void TfrmPrincipal::connectHandlers()
@@ -646,33 +462,16 @@ void TfrmPrincipal::cxLookupComboBox1PropertiesCloseUp()
         return;
 
     dm->ClientDataSet->close();
-    DataSet& register_ = *dm->QryManut;
-    register_.close();
-    register_.clearSql();
-    register_.addSql(
-        QStringLiteral("select CNPJ_CPF, NOME_CLIENTE, FONE, INSCR_ESTADUAL, ENDERECO, NUMERO, BAIRRO,"));
-    register_.addSql(QStringLiteral("       CIDADE, UF, CEP"));
-    register_.addSql(QStringLiteral("from CADASTRO"));
-    register_.addSql(
-        QStringLiteral("where ") + ExactMatch::equals(QStringLiteral("CNPJ_CPF"), QStringLiteral(":CNPJ")));
-    register_.paramByName(QStringLiteral("CNPJ")).setAsString(cxLookupComboBox1->keyValue().toString());
-    register_.open();
-
-    auto value = [&register_](const char* column) {
-        return register_.isEmpty() ? QString() : register_.fieldByName(QLatin1String(column)).asString();
-    };
-    const QString cnpj = value("CNPJ_CPF");
-    Label6->setText(QStringLiteral("Empresa: ") + cnpj + QStringLiteral(" - ") + value("NOME_CLIENTE"));
+    const CompanyRegister::Texts texts
+        = CompanyRegister(*dm->QryManut).read(cxLookupComboBox1->keyValue().toString());
+    Label6->setText(texts.header);
     Label6->adjustSize();
-    LBLEmitente->setText(upperAscii(value("NOME_CLIENTE")));
-    lblDoc->setText(upperAscii(
-        QStringLiteral("CNPJ: ") + cnpj + QStringLiteral("     INSC. ESTADUAL: ") + value("INSCR_ESTADUAL")));
-    LblEnd->setText(upperAscii(QStringLiteral("ENDEREÇO: ") + value("ENDERECO") + QStringLiteral(" Nº.: ")
-        + value("NUMERO") + QStringLiteral(" BAIRRO: ") + value("BAIRRO") + QStringLiteral(" CIDADE: ")
-        + value("CIDADE") + QLatin1Char('/') + value("UF")));
+    LBLEmitente->setText(texts.issuerName);
+    lblDoc->setText(texts.documents);
+    LblEnd->setText(texts.address);
     for (QLabel* l : { LBLEmitente, lblDoc })
         l->adjustSize();
-    CnpjEmpresa = upperAscii(cnpj);
+    CnpjEmpresa = texts.cnpj;
     MessagePump::processPending();
 }
 
@@ -699,33 +498,17 @@ void TfrmPrincipal::Timer1Timer()
     m_watching = true;
     auto done = qScopeGuard([this] { m_watching = false; });
 
-    DataSet& account = *dm->QryManut;
-    bool found = false;
-    QString situacao;
-    try {
-        account.close();
-        account.clearSql();
-        account.addSql(QStringLiteral("select NOME_CONTADOR, LOGIN, SITUACAO"));
-        account.addSql(QStringLiteral("from PORTAL_CONTADOR"));
-        account.addSql(QStringLiteral("where LOGIN = :LOGIN"));
-        account.paramByName(QStringLiteral("LOGIN")).setAsString(dm->UsuarioLogado);
-        account.open();
-        found = !account.isEmpty();
-        if (found)
-            situacao = account.fieldByName(QStringLiteral("SITUACAO")).asString();
-    } catch (...) {
-        found = false;
-    }
-
-    if (!found) {
-        MessageBox::error(WorkspaceMessages::conexaoPerdida, this);
-        MessagePump::terminateApplication();
+    switch (AccountWatch(*dm->QryManut).check(dm->UsuarioLogado)) {
+    case AccountWatch::Verdict::Active:
         return;
-    }
-    if (situacao != QLatin1String("ATIVO")) {
+    case AccountWatch::Verdict::Lost:
+        MessageBox::error(WorkspaceMessages::conexaoPerdida, this);
+        break;
+    case AccountWatch::Verdict::Blocked:
         MessageBox::warning(WorkspaceMessages::bloqueado, this);
-        MessagePump::terminateApplication();
+        break;
     }
+    MessagePump::terminateApplication();
 }
 
 void TfrmPrincipal::cxButton2Click()

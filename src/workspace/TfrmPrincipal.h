@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class DataGrid;
 class DateEdit;
@@ -23,6 +24,10 @@ class QTimer;
 class QToolButton;
 class WaitAnimation;
 struct GridCellDraw;
+
+namespace Ui {
+class TfrmPrincipal;
+}
 
 // The accountant's workspace: the choice of one linked company, the notes search and its result grid, the
 // note summary, the saving of XML files, the export of the list and the account watch. Closing it ends the
@@ -120,17 +125,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildHeader();
-    void buildSearchInputs();
-    void buildOptions();
-    void buildResult();
-    void buildStatusBar();
-    void buildWaitPanel();
-    void buildSummaryPanel();
-    void buildFolderPanel();
-    void buildPopupMenu();
+    void takeControls();
+    void setUpFonts();
+    void setUpSearchInputs();
+    void setUpResult();
+    void setUpStatusBar();
+    void setUpPanels();
+    void setUpPopupMenu();
     void connectHandlers();
-    void setTabOrders();
 
     void FormCreate();
     void FormShow();
@@ -144,6 +146,7 @@ private:
     void centreHiddenPanels();
     void layoutAnchored();
 
+    std::unique_ptr<Ui::TfrmPrincipal> m_ui;
     QList<QLabel*> m_statusPanels;
     // The key press last handed to the window's key handling, and the control it was first delivered to.
     const QKeyEvent* m_keyEvent = nullptr;

@@ -6,7 +6,11 @@
 #include "database/ParamParser.h"
 #include "database/Statement.h"
 #include "database/Tdm.h"
+#include "login/AccessLog.h"
+#include "login/CredentialCheck.h"
 #include "support/TestDatabase.h"
+#include "workspace/AccountWatch.h"
+#include "workspace/CompanyRegister.h"
 #include "workspace/NotesSearch.h"
 
 #include <QtTest>
@@ -38,6 +42,12 @@ private slots:
         QTest::newRow("notes report") << dm->SQLQuery3->commandText()
                                       << QStringList { "CNPJ", "CNPJ", "DATAI", "DATAF", "TIPO", "TIPO" };
         QTest::newRow("linked companies") << Tdm::linkedCompaniesStatement() << QStringList { "LOGIN" };
+        QTest::newRow("account watch") << AccountWatch::statement() << QStringList { "LOGIN" };
+        QTest::newRow("company register") << CompanyRegister::statement() << QStringList { "CNPJ", "CNPJ" };
+        QTest::newRow("account check at login") << CredentialCheck::statement() << QStringList { "LOGIN", "SENHA" };
+        QTest::newRow("access-log row") << AccessLog::statement()
+                                        << QStringList { "USUARIO", "ESCRITORIO", "IP", "MAQUINA", "IP_EXTERNO",
+                                               "CPF", "CNPJ" };
     }
 
     void everyStatementPrepares()

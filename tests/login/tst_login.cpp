@@ -1,7 +1,6 @@
 // The login window against the real portal database: every exit of the credential check, the state it leaves,
-// and the access-log row of a successful login.
+// and the access-log row of a successful login. What needs no server is tested in tst_loginform.
 #include "components/widgets/MessageBox.h"
-#include "components/widgets/WaitAnimation.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Field.h"
@@ -11,10 +10,8 @@
 #include "login/Workstation.h"
 #include "support/TestDatabase.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -102,41 +99,6 @@ private slots:
 
     void cleanup() { m_window.reset(); }
 
-    void emptyFieldsAreRefusedBeforeAnyCheck_data()
-    {
-        QTest::addColumn<QString>("login");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("focused");
-        QTest::newRow("both empty: only the login is reported")
-            << ""
-            << "" << LoginMessages::usuarioNaoInformado << "cxtxtdtLogin";
-        QTest::newRow("password empty") << "MARIA"
-                                        << "" << LoginMessages::senhaNaoInformada << "cxtxtdtSenha";
-        QTest::newRow("login empty, password typed")
-            << ""
-            << "SEGREDO" << LoginMessages::usuarioNaoInformado << "cxtxtdtLogin";
-    }
-
-    void emptyFieldsAreRefusedBeforeAnyCheck()
-    {
-        QFETCH(QString, login);
-        QFETCH(QString, password);
-        QFETCH(QString, message);
-        QFETCH(QString, focused);
-        typeCredentials(login, password);
-        m_window->btnSpbLogin->click();
-
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Information);
-        QCOMPARE(m_boxes[0].text, message);
-        QTRY_COMPARE(QApplication::focusWidget()->objectName(), focused);
-        // Nothing was checked: the typed text stays and the connection was never opened.
-        QCOMPARE(m_window->cxtxtdtLogin->text(), login);
-        QVERIFY(!dm->ConectaSite->connected());
-        QCOMPARE(TestDatabase::count(QStringLiteral("LOG_CONTADOR")), 0);
-    }
-
     void refusedAttemptsResetTheWindow_data()
     {
         QTest::addColumn<QString>("login");
@@ -183,27 +145,6 @@ private slots:
         QCOMPARE(panelShownDuringMessage, waitPanelDuringMessage);
         verifyReadyAndEmpty();
         QCOMPARE(TestDatabase::count(QStringLiteral("LOG_CONTADOR")), 0);
-    }
-
-    void unreachableServerGivesTheConnectionMessage()
-    {
-        Settings unreachable = TestDatabase::appSettings();
-        unreachable.hostName = QStringLiteral("127.0.0.1");
-        unreachable.port = 9; // nothing listens there
-        unreachable.socket.clear();
-        dm->ConectaSite->setParams(ConnectionParams::fromSettings(unreachable));
-
-        bool panelShownDuringMessage = false;
-        m_whileBoxOpen = [&] { panelShownDuringMessage = m_window->Panel1->isVisible(); };
-        typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
-        m_window->btnSpbLogin->click();
-
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-        QVERIFY(m_boxes[0].text.startsWith(LoginMessages::conexao));
-        QVERIFY2(m_boxes[0].text.size() > LoginMessages::conexao.size(), "the server's own text follows");
-        QVERIFY(panelShownDuringMessage);
-        verifyReadyAndEmpty();
     }
 
     void successfulLoginFillsTheStateLogsAndLoadsCompanies()
@@ -292,99 +233,30 @@ private slots:
         verifyReadyAndEmpty();
     }
 
-    void keyboard()
+    // Enter in the password edit runs the check with the same messages as a click.
+    void enterInThePasswordRunsTheCheck()
     {
-        QTest::keyClicks(m_window->cxtxtdtLogin, QStringLiteral("maria da silva santos"));
-        QCOMPARE(m_window->cxtxtdtLogin->text(), QStringLiteral("MARIA DA SILVA "));
+        QTest::keyClicks(m_window->cxtxtdtLogin, QStringLiteral("maria"));
         QTest::keyClick(m_window->cxtxtdtLogin, Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtSenha);
+        QTest::keyClicks(m_window->cxtxtdtSenha, QStringLiteral("errada"));
         QVERIFY(m_boxes.isEmpty());
 
-        QTest::keyClicks(m_window->cxtxtdtSenha, QStringLiteral("segredo1234"));
-        QCOMPARE(m_window->cxtxtdtSenha->text(), QStringLiteral("SEGREDO123"));
-        QCOMPARE(m_window->cxtxtdtSenha->echoMode(), QLineEdit::Password);
-
-        // Enter in the password runs the check as a click would.
         QTest::keyClick(m_window->cxtxtdtSenha, Qt::Key_Return);
         QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
         QCOMPARE(m_boxes[0].text, LoginMessages::invalido);
         verifyReadyAndEmpty();
-    }
 
-    // Screen readers announce each edit by its label, and a label hands the focus to its edit.
-    void editsAreNamedByTheirLabels()
-    {
-        const QList<std::pair<QLabel*, QLineEdit*>> pairs { { m_window->sLabelFX1, m_window->cxtxtdtLogin },
-            { m_window->sLabelFX2, m_window->cxtxtdtSenha } };
-        for (const auto& [label, edit] : pairs) {
-            QCOMPARE(label->buddy(), edit);
-            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
-            QVERIFY(accessible);
-            QCOMPARE(accessible->text(QAccessible::Name), label->text());
-        }
-        QCOMPARE(m_window->sLabelFX1->text(), QStringLiteral("Login"));
-        QCOMPARE(m_window->sLabelFX2->text(), QStringLiteral("Senha"));
-    }
-
-    void focusColours()
-    {
-        const QColor grey(232, 232, 232);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtLogin);
-        QCOMPARE(m_window->cxtxtdtLogin->palette().color(QPalette::Base), grey);
-        m_window->cxtxtdtSenha->setFocus();
-        QTRY_COMPARE(m_window->cxtxtdtSenha->palette().color(QPalette::Base), grey);
-        QCOMPARE(m_window->cxtxtdtLogin->palette().color(QPalette::Base), QColor(Qt::white));
-    }
-
-    void sairAndEscCloseWithoutLogin_data()
-    {
-        QTest::addColumn<bool>("useEsc");
-        QTest::newRow("Sair") << false;
-        QTest::newRow("Esc") << true;
-    }
-
-    void sairAndEscCloseWithoutLogin()
-    {
-        QFETCH(bool, useEsc);
-        // "Sair" says no login whatever was there before; Esc just closes.
-        dm->Logado = !useEsc;
-        if (useEsc)
-            QTest::keyClick(m_window->cxtxtdtLogin, Qt::Key_Escape);
-        else
-            m_window->cxButton2->click();
-        QTRY_VERIFY(!m_window->isVisible());
-        QVERIFY(!dm->Logado);
-        QCOMPARE(m_window->result(), int(QDialog::Rejected));
-    }
-
-    void sairDuringACheckClosesOnlyWhenItEnds()
-    {
-        m_whileBoxOpen = [&] {
-            m_window->cxButton2->click();
-            QVERIFY(m_window->isVisible());
-        };
-        typeCredentials(QStringLiteral("MARIA"), QStringLiteral("ERRADA"));
-        m_window->btnSpbLogin->click();
-        QCOMPARE(m_boxes.size(), 1);
-        QTRY_VERIFY(!m_window->isVisible());
-        QVERIFY(!dm->Logado);
-    }
-
-    void layout()
-    {
-        QCOMPARE(m_window->size(), QSize(335, 180));
-        QCOMPARE(m_window->cxtxtdtLogin->geometry(), QRect(160, 42, 153, 24));
-        QCOMPARE(m_window->cxtxtdtSenha->geometry(), QRect(160, 71, 153, 24));
-        QCOMPARE(m_window->btnSpbLogin->text(), QStringLiteral("Entrar"));
-        QCOMPARE(m_window->cxButton2->text(), QStringLiteral("Sair"));
-        QCOMPARE(m_window->cxtxtdtLogin->toolTip(), QStringLiteral("Informe o Nome de Usuário"));
-        QCOMPARE(m_window->cxtxtdtSenha->toolTip(), QStringLiteral("Informe a Senha"));
-        QCOMPARE(m_window->Panel1->geometry(), QRect(39, 37, 254, 103));
-        QVERIFY(!m_window->Panel1->isVisible());
-        QVERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
-        // Rounded corners: the very corner pixel is outside the window's shape.
-        QVERIFY(!m_window->mask().contains(QPoint(0, 0)));
-        QVERIFY(m_window->mask().contains(QPoint(167, 90)));
+        m_boxes.clear();
+        QTest::keyClicks(m_window->cxtxtdtLogin, QStringLiteral("maria"));
+        QTest::keyClick(m_window->cxtxtdtLogin, Qt::Key_Return);
+        QTest::keyClicks(m_window->cxtxtdtSenha, QStringLiteral("segredo"));
+        QTest::keyClick(m_window->cxtxtdtSenha, Qt::Key_Return);
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(dm->Logado);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_window->result(), int(QDialog::Accepted));
     }
 };
 

@@ -1,0 +1,62 @@
+#include "login/CredentialCheck.h"
+
+#include "components/core/Failure.h"
+#include "components/core/MessagePump.h"
+#include "database/Connection.h"
+#include "database/DataSet.h"
+#include "database/Field.h"
+
+CredentialCheck::CredentialCheck(Connection& connection, DataSet& account)
+    : m_connection(connection)
+    , m_account(account)
+{
+}
+
+QString CredentialCheck::statement()
+{
+    return QStringLiteral("select NOME_CONTADOR, CPF, CNPJ, SITUACAO, ESCRITORIO\n"
+                          "from quelbor.PORTAL_CONTADOR\n"
+                          "where LOGIN = :LOGIN and SENHA = :SENHA");
+}
+
+bool CredentialCheck::isActive(const QString& situacao)
+{
+    return situacao == QLatin1String("ATIVO");
+}
+
+CredentialCheck::Result CredentialCheck::run(const QString& login, const QString& password)
+{
+    Result result;
+    try {
+        m_connection.close();
+        m_connection.open();
+    } catch (const Failure& failure) {
+        result.outcome = Outcome::ConnectionFailed;
+        result.failureText = failure.message();
+        return result;
+    }
+
+    m_account.close();
+    m_account.setCommandText(statement());
+    m_account.paramByName(QStringLiteral("LOGIN")).setAsString(login);
+    m_account.paramByName(QStringLiteral("SENHA")).setAsString(password);
+
+    MessagePump::processPending();
+    MessagePump::pause(pauseBeforeQueryMs);
+    MessagePump::processPending();
+    m_account.open();
+    MessagePump::processPending();
+
+    if (m_account.isEmpty()) {
+        result.outcome = Outcome::NotFound;
+        return result;
+    }
+    Account& row = result.account;
+    row.nomeContador = m_account.fieldByName(QStringLiteral("NOME_CONTADOR")).asString();
+    row.cpf = m_account.fieldByName(QStringLiteral("CPF")).asString();
+    row.cnpj = m_account.fieldByName(QStringLiteral("CNPJ")).asString();
+    row.situacao = m_account.fieldByName(QStringLiteral("SITUACAO")).asString();
+    row.escritorio = m_account.fieldByName(QStringLiteral("ESCRITORIO")).asString();
+    result.outcome = isActive(row.situacao) ? Outcome::Active : Outcome::Blocked;
+    return result;
+}

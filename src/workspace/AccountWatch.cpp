@@ -1,0 +1,35 @@
+#include "workspace/AccountWatch.h"
+
+#include "database/DataSet.h"
+#include "login/CredentialCheck.h"
+
+AccountWatch::AccountWatch(DataSet& account)
+    : m_account(account)
+{
+}
+
+QString AccountWatch::statement()
+{
+    return QStringLiteral("select NOME_CONTADOR, LOGIN, SITUACAO\n"
+                          "from PORTAL_CONTADOR\n"
+                          "where LOGIN = :LOGIN");
+}
+
+AccountWatch::Verdict AccountWatch::check(const QString& login)
+{
+    QString situacao;
+    try {
+        m_account.close();
+        m_account.clearSql();
+        m_account.setCommandText(statement());
+        m_account.paramByName(QStringLiteral("LOGIN")).setAsString(login);
+        m_account.open();
+        if (m_account.isEmpty())
+            return Verdict::Lost;
+        situacao = m_account.fieldByName(QStringLiteral("SITUACAO")).asString();
+    } catch (...) {
+        // Whatever went wrong, the watch cannot vouch for the account: the program must not go on.
+        return Verdict::Lost;
+    }
+    return CredentialCheck::isActive(situacao) ? Verdict::Active : Verdict::Blocked;
+}

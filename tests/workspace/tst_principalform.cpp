@@ -1,0 +1,162 @@
+#include "components/core/MessagePump.h"
+#include "components/grid/DataGrid.h"
+#include "components/widgets/DateEdit.h"
+#include "components/widgets/LookupComboBox.h"
+#include "components/widgets/MessageBox.h"
+#include "database/Tdm.h"
+#include "workspace/TfrmPrincipal.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+// The main window's form as drawn: where each control sits, and the order Tab visits them. No database: the
+// window is only built and shown.
+class TestPrincipalForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TfrmPrincipal> m_window;
+
+private slots:
+    void initTestCase()
+    {
+        dm = new Tdm(this);
+        MessageBox::setHandler([](const MessageBox::Shown& box) { QFAIL(qPrintable(box.text)); });
+        MessagePump::setTerminateHandler([] { QFAIL("the program was asked to end"); });
+        m_window = std::make_unique<TfrmPrincipal>();
+        frmPrincipal = m_window.get();
+        m_window->Timer1->stop();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QCOMPARE(frmPrincipal, nullptr);
+    }
+
+    // The hidden panels keep their places centred in the window, a pixel off their drawn ones. Labels and
+    // radio buttons size themselves to their captions: only their places are fixed.
+    void placeAndSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place"); // an empty size: the place alone
+        const QList<std::pair<const char*, QRect>> places {
+            { "frmPrincipal", QRect(0, 0, 964, 590) }, // the client area
+            { "Shape1", QRect(0, 0, 964, 23) },
+            { "lblContador", QRect(16, 4, 0, 0) },
+            { "Shape2", QRect(0, 23, 964, 23) },
+            { "Label6", QRect(16, 26, 0, 0) },
+            { "GroupBox2", QRect(7, 49, 725, 97) },
+            { "Label5", QRect(24, 12, 0, 0) },
+            { "cxLookupComboBox1", QRect(24, 29, 664, 21) },
+            { "SpeedButton1", QRect(687, 28, 23, 22) },
+            { "Label1", QRect(24, 53, 0, 0) },
+            { "ComboBox1", QRect(24, 69, 169, 21) },
+            { "Label2", QRect(204, 53, 0, 0) },
+            { "Edit1", QRect(204, 68, 93, 21) },
+            { "Label3", QRect(314, 53, 0, 0) },
+            { "DateEdit1", QRect(312, 68, 105, 21) },
+            { "Label4", QRect(442, 53, 0, 0) },
+            { "DateEdit2", QRect(440, 68, 105, 21) },
+            { "cxButton1", QRect(557, 63, 75, 25) },
+            { "cxButton2", QRect(637, 63, 75, 25) },
+            { "GroupBox3", QRect(740, 49, 213, 97) },
+            { "RadioButton3", QRect(16, 20, 0, 0) },
+            { "RadioButton4", QRect(16, 46, 0, 0) },
+            { "rb3", QRect(16, 71, 0, 0) },
+            { "cxButton5", QRect(88, 10, 109, 25) },
+            { "cxButton4", QRect(88, 38, 109, 25) },
+            { "cxButton3", QRect(88, 66, 109, 25) },
+            { "GroupBox1", QRect(7, 152, 947, 363) },
+            { "GroupBox4", QRect(8, 521, 948, 48) },
+            { "StatusBar1", QRect(0, 571, 964, 19) },
+            { "Panel1", QRect(355, 243, 253, 104) },
+            { "RxGIFAnimator1", QRect(1, 2, 250, 100) },
+            { "Panel2", QRect(189, 174, 585, 241) },
+            { "Shape3", QRect(3, 2, 579, 235) },
+            { "Image1", QRect(10, 9, 565, 73) },
+            { "GroupBox5", QRect(16, 88, 553, 65) },
+            { "LBLEmitente", QRect(16, 16, 0, 0) },
+            { "lblDoc", QRect(16, 31, 0, 0) },
+            { "LblEnd", QRect(16, 47, 529, 13) },
+            { "GroupBox7", QRect(16, 158, 553, 69) },
+            { "lblChave", QRect(16, 17, 0, 0) },
+            { "lblValor", QRect(16, 33, 0, 0) },
+            { "lblProtocolo", QRect(16, 50, 0, 0) },
+            { "lblDataHora", QRect(228, 33, 0, 0) },
+            { "lblRecibo", QRect(228, 50, 0, 0) },
+            { "Image2", QRect(453, 16, 45, 45) },
+            { "Image3", QRect(505, 16, 41, 41) },
+            { "Panel3", QRect(190, 220, 584, 150) },
+            { "Shape4", QRect(3, 3, 579, 145) },
+            { "Image4", QRect(10, 9, 565, 73) },
+            { "GroupBox8", QRect(16, 84, 553, 58) },
+            { "Label8", QRect(16, 24, 0, 0) },
+            { "DirectoryEdit1", QRect(120, 21, 313, 21) },
+            { "Image5", QRect(450, 8, 45, 45) },
+            { "Image6", QRect(502, 10, 41, 41) },
+        };
+        for (const auto& [name, place] : places)
+            QTest::newRow(name) << QString::fromLatin1(name) << place;
+    }
+
+    void placeAndSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        const QWidget* widget
+            = name == m_window->objectName() ? m_window.get() : m_window->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        if (widget->isWindow())
+            QCOMPARE(widget->size(), place.size());
+        else if (place.isEmpty())
+            QCOMPARE(widget->pos(), place.topLeft());
+        else
+            QCOMPARE(widget->geometry(), place);
+    }
+
+    void hiddenAtStart()
+    {
+        for (const QWidget* panel : { m_window->Panel1, m_window->Panel2, m_window->Panel3 })
+            QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
+        QVERIFY(m_window->GroupBox2->isVisible());
+    }
+
+    // Tab (and Enter, which moves as Tab does) visits the inputs in this order, and comes round again.
+    void tabOrder()
+    {
+        const QList<QWidget*> order { m_window->cxLookupComboBox1, m_window->ComboBox1, m_window->Edit1,
+            m_window->DateEdit1, m_window->DateEdit2, m_window->cxButton1, m_window->cxButton2,
+            m_window->RadioButton3, m_window->cxButton5, m_window->cxButton4, m_window->cxButton3,
+            m_window->cxgrd1, m_window->cxLookupComboBox1 };
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->cxLookupComboBox1->setFocus();
+        // The control that holds the focus, or the composite control it is part of.
+        const auto owner = [&order](QWidget* focused) -> QWidget* {
+            for (QWidget* w = focused; w; w = w->parentWidget()) {
+                if (order.contains(w))
+                    return w;
+            }
+            return focused;
+        };
+        QTRY_COMPARE(owner(QApplication::focusWidget()), order.first());
+        QList<QWidget*> visited { order.first() };
+        while (visited.size() < order.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << owner(QApplication::focusWidget());
+        }
+        QCOMPARE(visited, order);
+    }
+};
+
+QTEST_MAIN(TestPrincipalForm)
+#include "tst_principalform.moc"
