@@ -42,8 +42,14 @@ public:
         }
     }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows; }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 5; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : rows;
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 5;
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         const int row = index.row();
@@ -120,7 +126,8 @@ int main(int argc, char** argv)
     DataGrid grid;
     grid.addColumn(QStringLiteral("Chave NFE"), QStringLiteral("CHAVE"), 333);
     grid.addColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 75);
-    grid.addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 79).setGroupSummaryFormat(QStringLiteral("Registros: 0"));
+    grid.addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 79)
+        .setGroupSummaryFormat(QStringLiteral("Registros: 0"));
     grid.addColumn(QStringLiteral("Tipo"), QStringLiteral("TIPO"), 80);
     grid.addColumn(QStringLiteral("Nome"), QStringLiteral("NOME"), 150);
     grid.resize(900, 600);
@@ -137,22 +144,28 @@ int main(int argc, char** argv)
         { "sort by number again, descending", [&] { grid.sortByColumn(1, Qt::DescendingOrder); } },
         { "sort by digit text (first: reads the column)", [&] { grid.sortByColumn(0, Qt::AscendingOrder); } },
         { "sort by names (first: collation keys)", [&] { grid.sortByColumn(4, Qt::AscendingOrder); } },
-        { "sort by date, then text", [&] {
-             grid.sortByColumn(2, Qt::AscendingOrder);
-             grid.sortByColumn(0, Qt::DescendingOrder, true);
-         } },
+        { "sort by date, then text",
+            [&] {
+                grid.sortByColumn(2, Qt::AscendingOrder);
+                grid.sortByColumn(0, Qt::DescendingOrder, true);
+            } },
         { "group by date", [&] { grid.groupByColumn(2); } },
         { "expand all groups", [&] { grid.expandAll(); } },
-        { "filter number > 5000", [&] {
-             grid.setFilter(FilterNode::condition(QStringLiteral("VALOR"), FilterOperator::Greater, { 5000.0 }));
-         } },
-        { "filter text like '%12%34%'", [&] {
-             grid.setFilter(FilterNode::condition(QStringLiteral("CHAVE"), FilterOperator::Like, { QStringLiteral("%12%34%") }));
-         } },
-        { "clear filter and grouping", [&] {
-             grid.clearFilter();
-             grid.ungroupColumn(2);
-         } },
+        { "filter number > 5000",
+            [&] {
+                grid.setFilter(
+                    FilterNode::condition(QStringLiteral("VALOR"), FilterOperator::Greater, { 5000.0 }));
+            } },
+        { "filter text like '%12%34%'",
+            [&] {
+                grid.setFilter(FilterNode::condition(
+                    QStringLiteral("CHAVE"), FilterOperator::Like, { QStringLiteral("%12%34%") }));
+            } },
+        { "clear filter and grouping",
+            [&] {
+                grid.clearFilter();
+                grid.ungroupColumn(2);
+            } },
         { "focus a row", [&] { grid.setFocusedSourceRow(rows / 2); } },
         { "repaint", [&] { grid.repaint(); } },
     };

@@ -43,7 +43,8 @@ void loadNotes()
     TestDatabase::resetPortal();
     // The server makes the rows itself: 20,000 notes over 15 days, each with its own 10 KB document.
     TestDatabase::exec(QStringLiteral(
-        "insert into quelbor.DETALHE_NOTA (CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, NUMERO, RECIBO, XML) "
+        "insert into quelbor.DETALHE_NOTA (CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, NUMERO, RECIBO, "
+        "XML) "
         "select '%1', lpad(seq, 44, '3'), concat(seq mod 5000, ',', lpad(seq mod 100, 2, '0')), "
         "if(seq mod 10 = 0, 'CANCELADA', 'APROVADA'), date '2025-03-01' + interval (seq mod 15) day, "
         "sec_to_time(seq mod 86400), lpad(seq, 15, '1'), seq, lpad(seq, 15, '2'), "
@@ -65,10 +66,11 @@ double baselineFetchMs(qint64* xmlBytes)
         throw Failure(QString::fromUtf8(mysql_error(handle)));
     QElapsedTimer timer;
     timer.start();
-    const QByteArray sql = QStringLiteral("select CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, NUMERO, RECIBO, XML "
-                                          "from DETALHE_NOTA where CNPJ = '%1' order by DATA desc, HORA desc")
-                               .arg(company)
-                               .toUtf8();
+    const QByteArray sql
+        = QStringLiteral("select CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, NUMERO, RECIBO, XML "
+                         "from DETALHE_NOTA where CNPJ = '%1' order by DATA desc, HORA desc")
+              .arg(company)
+              .toUtf8();
     mysql_real_query(handle, sql.constData(), static_cast<unsigned long>(sql.size()));
     MYSQL_RES* result = mysql_use_result(handle);
     std::vector<QByteArray> documents;
@@ -117,7 +119,8 @@ int main(int argc, char** argv)
         std::printf("bench_search: %d notes, %lld bytes of XML\n", module.ClientDataSet->recordCount(),
             static_cast<long long>(xmlBytes));
         std::printf("open the search result / plain C fetch      : %.2f\n", searchMs / baselineMs);
-        std::printf("memory of the result / bytes of its XML     : %.2f\n", grownKiB * 1024.0 / double(xmlBytes));
+        std::printf(
+            "memory of the result / bytes of its XML     : %.2f\n", grownKiB * 1024.0 / double(xmlBytes));
     } catch (const Failure& failure) {
         std::fprintf(stderr, "bench_search: %s\n", failure.what());
         return 1;

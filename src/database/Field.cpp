@@ -90,6 +90,7 @@ void Field::saveToFile(const QString& path) const
     try {
         ReplacingFile::write(path, asBytes());
     } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, failure.message()));
+        throw Failure(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, failure.message()));
     }
 }

@@ -22,7 +22,10 @@ QString Settings::filePath()
     return QDir(folder).filePath(QStringLiteral("quelbor/quelbor.ini"));
 }
 
-Settings Settings::load() { return loadFrom(filePath()); }
+Settings Settings::load()
+{
+    return loadFrom(filePath());
+}
 
 Settings Settings::loadFrom(const QString& path)
 {
@@ -66,4 +69,7 @@ const Settings& Settings::current()
     return *currentSettings();
 }
 
-void Settings::setCurrent(const Settings& settings) { currentSettings() = settings; }
+void Settings::setCurrent(const Settings& settings)
+{
+    currentSettings() = settings;
+}

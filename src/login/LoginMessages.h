@@ -12,6 +12,6 @@ inline const QString conexao = QStringLiteral(
 inline const QString invalido = QStringLiteral("Usuário e/ou Senha Inválido!");
 inline const QString bloqueado = QStringLiteral(
     "A T E N Ç Ã O!\r\rUsuário Temporariamente \"BLOQUEADO\".\r\rContate a Quelbor - Fone (00) 0000-0000");
-inline const QString geral = QStringLiteral(
-    "Não foi possível Executar a Operação.\r\rContate a Quelbor - Fone (00) 0000-0000\r\rDescrição o Erro: \r");
+inline const QString geral = QStringLiteral("Não foi possível Executar a Operação.\r\rContate a Quelbor - "
+                                            "Fone (00) 0000-0000\r\rDescrição o Erro: \r");
 }

@@ -33,7 +33,9 @@ bool NoteFiles::isPlainFileName(const QString& name)
 
 QString NoteFiles::monthFolderName(const QDate& date)
 {
-    return QStringLiteral("%1%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.year(), 4, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
 void NoteFiles::writeReplacing(const QString& path, const QByteArray& bytes)
@@ -41,6 +43,7 @@ void NoteFiles::writeReplacing(const QString& path, const QByteArray& bytes)
     try {
         ReplacingFile::write(path, bytes);
     } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, failure.message()));
+        throw Failure(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, failure.message()));
     }
 }

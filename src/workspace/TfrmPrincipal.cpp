@@ -1,5 +1,13 @@
 #include "workspace/TfrmPrincipal.h"
+// The generated form names its window parameter after the form, which is also the program-wide window.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
 #include "ui_TfrmPrincipal.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 #include "components/core/Clock.h"
 #include "components/core/MessagePump.h"

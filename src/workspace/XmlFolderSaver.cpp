@@ -46,7 +46,8 @@ void XmlFolderSaver::run()
         MessagePump::wait(m_pauseMs);
         MessagePump::processPending();
         if (closedMeanwhile || !m_result.active())
-            throw Failure(QStringLiteral("O resultado da pesquisa foi fechado durante a gravação dos arquivos."));
+            throw Failure(
+                QStringLiteral("O resultado da pesquisa foi fechado durante a gravação dos arquivos."));
         if (m_progress)
             m_progress(row + 1, total);
     }
@@ -62,13 +63,14 @@ void XmlFolderSaver::saveCurrentRow()
     const QString chave = m_result.fieldByName(QStringLiteral("CHAVE")).asString();
     const QString fileName = chave + QStringLiteral("-Nfe.xml");
     if (!NoteFiles::isPlainFileName(fileName))
-        throw Failure(QStringLiteral("A chave de acesso \"%1\" não pode servir de nome de arquivo.").arg(chave));
+        throw Failure(
+            QStringLiteral("A chave de acesso \"%1\" não pode servir de nome de arquivo.").arg(chave));
 
     const QDate date = m_result.fieldByName(QStringLiteral("DATA")).asDate();
     const QString folder = m_target + QDir::separator() + NoteFiles::monthFolderName(date);
     if (!QFileInfo(folder).isDir())
         QDir().mkdir(folder); // one level, beneath the existing target; a failure shows at the write below
 
-    NoteFiles::writeReplacing(folder + QDir::separator() + fileName,
-        m_result.fieldByName(QStringLiteral("XML")).asBytes());
+    NoteFiles::writeReplacing(
+        folder + QDir::separator() + fileName, m_result.fieldByName(QStringLiteral("XML")).asBytes());
 }

@@ -34,20 +34,20 @@ private slots:
         const QStringList search { "CNPJ", "CNPJ", "TIPO", "TIPO", "DATAI", "DATAF" };
         QTest::newRow("notes search, one status")
             << NotesSearch::filteredQuery(QStringLiteral("APROVADA"), false) << search;
-        QTest::newRow("notes search, one status and a number")
-            << NotesSearch::filteredQuery(QStringLiteral("CANCELADA"), true) << search + QStringList { "NUMERO" };
-        QTest::newRow("notes search, both statuses")
-            << NotesSearch::filteredQuery(QStringLiteral("TODAS"), false)
-            << QStringList { "CNPJ", "CNPJ", "DATAI", "DATAF" };
+        QTest::newRow("notes search, one status and a number") << NotesSearch::filteredQuery(
+            QStringLiteral("CANCELADA"), true) << search + QStringList { "NUMERO" };
+        QTest::newRow("notes search, both statuses") << NotesSearch::filteredQuery(
+            QStringLiteral("TODAS"), false) << QStringList { "CNPJ", "CNPJ", "DATAI", "DATAF" };
         QTest::newRow("notes report") << dm->SQLQuery3->commandText()
                                       << QStringList { "CNPJ", "CNPJ", "DATAI", "DATAF", "TIPO", "TIPO" };
         QTest::newRow("linked companies") << Tdm::linkedCompaniesStatement() << QStringList { "LOGIN" };
         QTest::newRow("account watch") << AccountWatch::statement() << QStringList { "LOGIN" };
         QTest::newRow("company register") << CompanyRegister::statement() << QStringList { "CNPJ", "CNPJ" };
-        QTest::newRow("account check at login") << CredentialCheck::statement() << QStringList { "LOGIN", "SENHA" };
-        QTest::newRow("access-log row") << AccessLog::statement()
-                                        << QStringList { "USUARIO", "ESCRITORIO", "IP", "MAQUINA", "IP_EXTERNO",
-                                               "CPF", "CNPJ" };
+        QTest::newRow("account check at login")
+            << CredentialCheck::statement() << QStringList { "LOGIN", "SENHA" };
+        QTest::newRow("access-log row")
+            << AccessLog::statement()
+            << QStringList { "USUARIO", "ESCRITORIO", "IP", "MAQUINA", "IP_EXTERNO", "CPF", "CNPJ" };
     }
 
     void everyStatementPrepares()

@@ -8,13 +8,13 @@
 #include "components/grid/GridHeaderView.h"
 #include "components/grid/GridTreeView.h"
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QAbstractItemModelTester>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -34,7 +34,8 @@ struct Fixture
     {
         grid.addColumn(QStringLiteral("Nome"), QStringLiteral("nome"), 100);
         grid.addColumn(QStringLiteral("Valor"), QStringLiteral("Valor"), 100);
-        grid.addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 100).setGroupSummaryFormat(QStringLiteral("Registros: 0"));
+        grid.addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 100)
+            .setGroupSummaryFormat(QStringLiteral("Registros: 0"));
         grid.addColumn(QStringLiteral("Recibo"), QStringLiteral("RECIBO"), 100);
         grid.addColumn(QStringLiteral("Código"), QStringLiteral("CODIGO"), 100);
         grid.setModel(&model);
@@ -122,7 +123,10 @@ void TestDataGrid::initTestCase()
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
-void TestDataGrid::init() { ComponentTexts::resetForTests(); }
+void TestDataGrid::init()
+{
+    ComponentTexts::resetForTests();
+}
 
 void TestDataGrid::widthsFollowDesignWidths()
 {
@@ -146,7 +150,8 @@ void TestDataGrid::widthsFollowDesignWidths()
         }
         QCOMPARE(sum, width);
         for (int i = 0; i < weights.size(); ++i)
-            QVERIFY2(qAbs(grid.headerView()->sectionSize(i) - width * weights[i] / total) <= 1.0, qPrintable(QString::number(i)));
+            QVERIFY2(qAbs(grid.headerView()->sectionSize(i) - width * weights[i] / total) <= 1.0,
+                qPrintable(QString::number(i)));
     };
     checkShares({ 100, 200, 50, 150 });
     grid.resize(1040, 200);
@@ -176,18 +181,20 @@ void TestDataGrid::sort_data()
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     // Texts in the collation order of the locale, not by character codes: "Abacate" before "abacaxi".
     QTest::newRow("text ascending") << Clicks { { Nome, none } } << Rows { 1, 3, 5, 0, 4, 2 };
-    QTest::newRow("text descending") << Clicks { { Nome, none }, { Nome, none } } << Rows { 2, 4, 0, 5, 3, 1 };
+    QTest::newRow("text descending") << Clicks { { Nome, none }, { Nome, none } }
+                                     << Rows { 2, 4, 0, 5, 3, 1 };
     QTest::newRow("numbers, nulls first") << Clicks { { Valor, none } } << Rows { 3, 5, 1, 0, 4, 2 };
     QTest::newRow("numbers descending, ties in model order")
         << Clicks { { Valor, none }, { Valor, none } } << Rows { 2, 0, 4, 1, 5, 3 };
-    QTest::newRow("digits in a text column sort as text") << Clicks { { Codigo, none } } << Rows { 4, 0, 2, 3, 5, 1 };
+    QTest::newRow("digits in a text column sort as text")
+        << Clicks { { Codigo, none } } << Rows { 4, 0, 2, 3, 5, 1 };
     QTest::newRow("dates chronologically") << Clicks { { Data, none } } << Rows { 5, 3, 1, 4, 0, 2 };
-    QTest::newRow("shift adds a second key")
-        << Clicks { { Data, none }, { Nome, Qt::ShiftModifier }, { Nome, Qt::ShiftModifier } } << Rows { 5, 3, 4, 1, 2, 0 };
-    QTest::newRow("a plain click makes one key again")
-        << Clicks { { Data, none }, { Nome, Qt::ShiftModifier }, { Valor, none } } << Rows { 3, 5, 1, 0, 4, 2 };
-    QTest::newRow("control removes a key")
-        << Clicks { { Data, none }, { Nome, Qt::ShiftModifier }, { Data, Qt::ControlModifier } } << Rows { 1, 3, 5, 0, 4, 2 };
+    QTest::newRow("shift adds a second key") << Clicks { { Data, none }, { Nome, Qt::ShiftModifier },
+        { Nome, Qt::ShiftModifier } } << Rows { 5, 3, 4, 1, 2, 0 };
+    QTest::newRow("a plain click makes one key again") << Clicks { { Data, none },
+        { Nome, Qt::ShiftModifier }, { Valor, none } } << Rows { 3, 5, 1, 0, 4, 2 };
+    QTest::newRow("control removes a key") << Clicks { { Data, none }, { Nome, Qt::ShiftModifier },
+        { Data, Qt::ControlModifier } } << Rows { 1, 3, 5, 0, 4, 2 };
 }
 
 void TestDataGrid::sort()
@@ -209,7 +216,8 @@ void TestDataGrid::headerClickSorts()
     GridHeaderView* header = f.grid.headerView();
     const auto clickSection = [&](int column, Qt::KeyboardModifiers modifiers) {
         const QRect section = header->sectionRect(column);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, QPoint(section.left() + 10, section.center().y()));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, modifiers, QPoint(section.left() + 10, section.center().y()));
     };
     clickSection(Data, Qt::NoModifier);
     clickSection(Nome, Qt::ShiftModifier);
@@ -235,9 +243,11 @@ void TestDataGrid::groups()
     f.grid.groupByColumn(Data);
     // New groups start closed, but for the one holding the focused row (row 0).
     QCOMPARE(f.lines(),
-        (QStringList { QStringLiteral("Data :  (Registros: 1)"), QStringLiteral("Data : 31/12/2024 (Registros: 1)"),
-            QStringLiteral("Data : 15/01/2025 (Registros: 2)"), QStringLiteral("Data : 02/03/2025 (Registros: 2)"),
-            QStringLiteral("row 0"), QStringLiteral("row 2") }));
+        (QStringList { QStringLiteral("Data :  (Registros: 1)"),
+            QStringLiteral("Data : 31/12/2024 (Registros: 1)"),
+            QStringLiteral("Data : 15/01/2025 (Registros: 2)"),
+            QStringLiteral("Data : 02/03/2025 (Registros: 2)"), QStringLiteral("row 0"),
+            QStringLiteral("row 2") }));
     QCOMPARE(f.grid.focusedSourceRow(), 0);
     // The view's data rows are there all the same, group by group.
     QCOMPARE(f.viewOrder(), (Rows { 5, 3, 1, 4, 0, 2 }));
@@ -329,7 +339,8 @@ void TestDataGrid::groupByDragAndDrop()
 
     // A group button dropped on the header leaves the grouping, and the column goes where it was dropped.
     GridHeaderView* header = f.grid.headerView();
-    sendDrop(header->viewport(), QPoint(2, header->height() / 2), GridHeaderView::columnMimeData(&f.grid, Data, true));
+    sendDrop(header->viewport(), QPoint(2, header->height() / 2),
+        GridHeaderView::columnMimeData(&f.grid, Data, true));
     QCOMPARE(f.grid.groupColumns(), (QList<int> { Recibo }));
     QCOMPARE(f.grid.visibleColumns().first(), int(Data));
     QCOMPARE(header->visualIndex(Data), 0);
@@ -578,7 +589,8 @@ void TestDataGrid::doubleClickAndPopupMenu()
 void TestDataGrid::customizationHidesColumns()
 {
     Fixture f;
-    ComponentTexts::install(QStringLiteral("Grid"), QStringLiteral("Customization"), QStringLiteral("Configuraçao"));
+    ComponentTexts::install(
+        QStringLiteral("Grid"), QStringLiteral("Customization"), QStringLiteral("Configuraçao"));
     ComponentTexts::install(QStringLiteral("Grid"), QStringLiteral("Columns"), QStringLiteral("Colunas"));
     f.grid.show();
     f.grid.showCustomization();
@@ -606,14 +618,17 @@ void TestDataGrid::installedTextsShow()
     QCOMPARE(GridGroupByBox::hintText(), QStringLiteral("Drag a column header here to group by that column"));
     const QImage before = f.grid.groupByBox()->grab().toImage();
     // Installed after the grid was made, as the main window does: the box shows it all the same.
-    ComponentTexts::install(QStringLiteral("GridGroupByBox"), QStringLiteral("Drag a column header here to group by that column"),
+    ComponentTexts::install(QStringLiteral("GridGroupByBox"),
+        QStringLiteral("Drag a column header here to group by that column"),
         QStringLiteral("Arraste os cabeçalhos da colunas aqui, para agrupamentos!"));
-    QCOMPARE(GridGroupByBox::hintText(), QStringLiteral("Arraste os cabeçalhos da colunas aqui, para agrupamentos!"));
+    QCOMPARE(GridGroupByBox::hintText(),
+        QStringLiteral("Arraste os cabeçalhos da colunas aqui, para agrupamentos!"));
     QVERIFY(f.grid.groupByBox()->grab().toImage() != before);
 
     f.grid.setFilterBarAlwaysShown(true);
     QCOMPARE(f.grid.filterBar()->text(), QStringLiteral("<Filter is Empty>"));
-    ComponentTexts::install(QStringLiteral("Grid"), QStringLiteral("<Filter is Empty>"), QStringLiteral("<O filtro está vazio>"));
+    ComponentTexts::install(
+        QStringLiteral("Grid"), QStringLiteral("<Filter is Empty>"), QStringLiteral("<O filtro está vazio>"));
     f.grid.setFilterBarAlwaysShown(true);
     QCOMPARE(f.grid.filterBar()->text(), QStringLiteral("<O filtro está vazio>"));
 }

@@ -1,8 +1,8 @@
 #include "tst_datagrid_fixture.h"
 
 #include "components/core/ComponentTexts.h"
-#include "components/grid/DataGrid.h"
 #include "components/core/Failure.h"
+#include "components/grid/DataGrid.h"
 
 #include <QDir>
 #include <QFile>

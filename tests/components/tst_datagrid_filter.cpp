@@ -1,14 +1,14 @@
 #include "tst_datagrid_fixture.h"
 
 #include "components/core/ComponentTexts.h"
+#include "components/core/FilterFile.h"
 #include "components/grid/DataGrid.h"
-#include "components/widgets/FileDialog.h"
 #include "components/grid/FilterBuilderDialog.h"
 #include "components/grid/FilterCustomDialog.h"
 #include "components/grid/FilterDropDown.h"
-#include "components/core/FilterFile.h"
 #include "components/grid/GridFilterBar.h"
 #include "components/grid/GridHeaderView.h"
+#include "components/widgets/FileDialog.h"
 #include "components/widgets/MessageBox.h"
 
 #include <QCheckBox>
@@ -62,8 +62,8 @@ struct Fixture
     {
         QList<FilterBuilderDialog::Field> list;
         for (int column = 0; column < grid.columnCount(); ++column)
-            list << FilterBuilderDialog::Field { grid.column(column).fieldName(), grid.column(column).caption(),
-                grid.viewModel()->columnType(column) };
+            list << FilterBuilderDialog::Field { grid.column(column).fieldName(),
+                grid.column(column).caption(), grid.viewModel()->columnType(column) };
         return list;
     }
 
@@ -71,8 +71,7 @@ struct Fixture
 };
 
 // Acts on the modal dialog of the given kind as soon as it is up (it may open a few events later).
-template <typename Dialog>
-void whenModal(std::function<void(Dialog*)> act)
+template <typename Dialog> void whenModal(std::function<void(Dialog*)> act)
 {
     auto* timer = new QTimer;
     auto* tries = new int(0);
@@ -90,7 +89,10 @@ void whenModal(std::function<void(Dialog*)> act)
     timer->start();
 }
 
-void setOperator(QComboBox* combo, int op) { combo->setCurrentIndex(combo->findData(op)); }
+void setOperator(QComboBox* combo, int op)
+{
+    combo->setCurrentIndex(combo->findData(op));
+}
 
 FilterNode cond(const char* field, FilterOperator op, const QVariantList& values = {})
 {
@@ -133,7 +135,10 @@ private slots:
     void builderAppliesToGrid();
 };
 
-void TestDataGridFilter::initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+void TestDataGridFilter::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
 
 void TestDataGridFilter::init()
 {
@@ -147,39 +152,56 @@ void TestDataGridFilter::operators_data()
     QTest::addColumn<Rows>("expected");
     using Op = FilterOperator;
     const QDate january(2025, 1, 15);
-    QTest::newRow("equals text is exact") << cond("NOME", Op::Equal, { QStringLiteral("banana") }) << Rows { 0 };
-    QTest::newRow("does not equal keeps nulls") << cond("VALOR", Op::NotEqual, { 10.5 }) << Rows { 1, 2, 3, 5 };
+    QTest::newRow("equals text is exact")
+        << cond("NOME", Op::Equal, { QStringLiteral("banana") }) << Rows { 0 };
+    QTest::newRow("does not equal keeps nulls")
+        << cond("VALOR", Op::NotEqual, { 10.5 }) << Rows { 1, 2, 3, 5 };
     QTest::newRow("less than leaves nulls out") << cond("VALOR", Op::Less, { 10.5 }) << Rows { 1, 5 };
     QTest::newRow("less or equal") << cond("VALOR", Op::LessEqual, { 10.5 }) << Rows { 0, 1, 4, 5 };
     QTest::newRow("greater than a date") << cond("DATA", Op::Greater, { january }) << Rows { 0, 2 };
-    QTest::newRow("greater or equal, text by collation") << cond("NOME", Op::GreaterEqual, { QStringLiteral("banana") })
-                                                        << Rows { 0, 2, 4 };
-    QTest::newRow("between, bounds in any order") << cond("VALOR", Op::Between, { 10.5, 2.0 }) << Rows { 0, 1, 4 };
-    QTest::newRow("not between keeps nulls") << cond("VALOR", Op::NotBetween, { 2.0, 10.5 }) << Rows { 2, 3, 5 };
-    QTest::newRow("in") << cond("NOME", Op::In, { QStringLiteral("cereja"), QStringLiteral("ameixa") }) << Rows { 2, 5 };
-    QTest::newRow("not in") << cond("CODIGO", Op::NotIn, { QStringLiteral("10"), QStringLiteral("1") }) << Rows { 1, 2, 3, 5 };
-    QTest::newRow("like % ignores case") << cond("NOME", Op::Like, { QStringLiteral("ba%") }) << Rows { 0, 4 };
-    QTest::newRow("like _ is one character") << cond("NOME", Op::Like, { QStringLiteral("abaca_e") }) << Rows { 1 };
-    QTest::newRow("like matches the shown text") << cond("VALOR", Op::Like, { QStringLiteral("%,50") }) << Rows { 0, 4 };
-    QTest::newRow("like takes regex characters as they are") << cond("RECIBO", Op::Like, { QStringLiteral(".") })
-                                                            << Rows {};
-    QTest::newRow("not like keeps nulls") << cond("RECIBO", Op::NotLike, { QStringLiteral("R%") }) << Rows { 1, 2, 4 };
+    QTest::newRow("greater or equal, text by collation")
+        << cond("NOME", Op::GreaterEqual, { QStringLiteral("banana") }) << Rows { 0, 2, 4 };
+    QTest::newRow("between, bounds in any order")
+        << cond("VALOR", Op::Between, { 10.5, 2.0 }) << Rows { 0, 1, 4 };
+    QTest::newRow("not between keeps nulls")
+        << cond("VALOR", Op::NotBetween, { 2.0, 10.5 }) << Rows { 2, 3, 5 };
+    QTest::newRow("in") << cond("NOME", Op::In, { QStringLiteral("cereja"), QStringLiteral("ameixa") })
+                        << Rows { 2, 5 };
+    QTest::newRow("not in") << cond("CODIGO", Op::NotIn, { QStringLiteral("10"), QStringLiteral("1") })
+                            << Rows { 1, 2, 3, 5 };
+    QTest::newRow("like % ignores case")
+        << cond("NOME", Op::Like, { QStringLiteral("ba%") }) << Rows { 0, 4 };
+    QTest::newRow("like _ is one character")
+        << cond("NOME", Op::Like, { QStringLiteral("abaca_e") }) << Rows { 1 };
+    QTest::newRow("like matches the shown text")
+        << cond("VALOR", Op::Like, { QStringLiteral("%,50") }) << Rows { 0, 4 };
+    QTest::newRow("like takes regex characters as they are")
+        << cond("RECIBO", Op::Like, { QStringLiteral(".") }) << Rows {};
+    QTest::newRow("not like keeps nulls")
+        << cond("RECIBO", Op::NotLike, { QStringLiteral("R%") }) << Rows { 1, 2, 4 };
     QTest::newRow("blank: null or empty text") << cond("RECIBO", Op::Blank) << Rows { 1, 4 };
     QTest::newRow("is blank") << cond("DATA", Op::IsBlank) << Rows { 5 };
     QTest::newRow("is not blank") << cond("RECIBO", Op::IsNotBlank) << Rows { 0, 2, 3, 5 };
     QTest::newRow("begins with") << cond("NOME", Op::BeginsWith, { QStringLiteral("A") }) << Rows { 1, 3, 5 };
-    QTest::newRow("does not begin with") << cond("NOME", Op::NotBeginsWith, { QStringLiteral("a") }) << Rows { 0, 2, 4 };
+    QTest::newRow("does not begin with")
+        << cond("NOME", Op::NotBeginsWith, { QStringLiteral("a") }) << Rows { 0, 2, 4 };
     QTest::newRow("ends with") << cond("NOME", Op::EndsWith, { QStringLiteral("JA") }) << Rows { 2 };
-    QTest::newRow("does not end with") << cond("NOME", Op::NotEndsWith, { QStringLiteral("a") }) << Rows { 1, 3 };
+    QTest::newRow("does not end with")
+        << cond("NOME", Op::NotEndsWith, { QStringLiteral("a") }) << Rows { 1, 3 };
     QTest::newRow("contains") << cond("NOME", Op::Contains, { QStringLiteral("AN") }) << Rows { 0, 4 };
-    QTest::newRow("does not contain") << cond("NOME", Op::NotContains, { QStringLiteral("aba") }) << Rows { 0, 2, 4, 5 };
-    QTest::newRow("OR group") << FilterNode::group(FilterGroupOperator::Or,
-        { cond("VALOR", Op::Less, { 0.0 }), cond("VALOR", Op::Greater, { 50.0 }) }) << Rows { 2, 5 };
+    QTest::newRow("does not contain")
+        << cond("NOME", Op::NotContains, { QStringLiteral("aba") }) << Rows { 0, 2, 4, 5 };
+    QTest::newRow("OR group") << FilterNode::group(
+        FilterGroupOperator::Or, { cond("VALOR", Op::Less, { 0.0 }), cond("VALOR", Op::Greater, { 50.0 }) })
+                              << Rows { 2, 5 };
     QTest::newRow("NOT AND group") << FilterNode::group(FilterGroupOperator::NotAnd,
-        { cond("VALOR", Op::Greater, { 0.0 }), cond("DATA", Op::Equal, { january }) }) << Rows { 0, 2, 3, 5 };
+        { cond("VALOR", Op::Greater, { 0.0 }), cond("DATA", Op::Equal, { january }) })
+                                   << Rows { 0, 2, 3, 5 };
     QTest::newRow("NOT OR group") << FilterNode::group(FilterGroupOperator::NotOr,
-        { cond("RECIBO", Op::IsBlank), cond("NOME", Op::BeginsWith, { QStringLiteral("a") }) }) << Rows { 0, 2 };
-    QTest::newRow("empty group lets all through") << FilterNode::group(FilterGroupOperator::NotOr) << Rows { 0, 1, 2, 3, 4, 5 };
+        { cond("RECIBO", Op::IsBlank), cond("NOME", Op::BeginsWith, { QStringLiteral("a") }) })
+                                  << Rows { 0, 2 };
+    QTest::newRow("empty group lets all through")
+        << FilterNode::group(FilterGroupOperator::NotOr) << Rows { 0, 1, 2, 3, 4, 5 };
 }
 
 void TestDataGridFilter::operators()
@@ -202,24 +224,29 @@ void TestDataGridFilter::filterList()
 
     FilterDropDown* list = f.openFilterList(Recibo);
     QVERIFY(list);
-    QCOMPARE(list->entryTexts(), (QStringList { QStringLiteral("(All)"), QStringLiteral("(Custom...)"), QStringLiteral("(Blanks)"),
-                                     QStringLiteral("(NonBlanks)"), QStringLiteral("-"), QStringLiteral("R1"),
-                                     QStringLiteral("R4"), QStringLiteral("R6") }));
+    QCOMPARE(list->entryTexts(),
+        (QStringList { QStringLiteral("(All)"), QStringLiteral("(Custom...)"), QStringLiteral("(Blanks)"),
+            QStringLiteral("(NonBlanks)"), QStringLiteral("-"), QStringLiteral("R1"), QStringLiteral("R4"),
+            QStringLiteral("R6") }));
     QListView* view = list->list();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(6, 0)).center());
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(6, 0)).center());
     QCOMPARE(f.shownRows(), (Rows { 3 }));
     QVERIFY(f.grid.filterBar()->isVisibleTo(&f.grid));
     QCOMPARE(f.grid.filterText(), QStringLiteral("Recibo equals R4"));
-    QVERIFY(f.grid.headerView()->model()->headerData(Recibo, Qt::Horizontal, GridViewModel::HeaderFilteredRole).toBool());
+    QVERIFY(f.grid.headerView()
+                ->model()
+                ->headerData(Recibo, Qt::Horizontal, GridViewModel::HeaderFilteredRole)
+                .toBool());
     QTRY_VERIFY(!list->isVisible());
 
     // Another choice on the same column replaces its part of the filter; other columns' parts stay.
     f.openFilterList(Recibo)->choose(2);
     QCOMPARE(f.shownRows(), (Rows { 1, 4 }));
     FilterDropDown* names = f.openFilterList(Nome);
-    QCOMPARE(names->entryTexts().mid(4), (QStringList { QStringLiteral("Abacate"), QStringLiteral("abacaxi"),
-                                            QStringLiteral("ameixa"), QStringLiteral("banana"), QStringLiteral("Banana"),
-                                            QStringLiteral("cereja") }));
+    QCOMPARE(names->entryTexts().mid(4),
+        (QStringList { QStringLiteral("Abacate"), QStringLiteral("abacaxi"), QStringLiteral("ameixa"),
+            QStringLiteral("banana"), QStringLiteral("Banana"), QStringLiteral("cereja") }));
     names->choose(8); // Banana
     QCOMPARE(f.shownRows(), (Rows { 4 }));
     f.openFilterList(Recibo)->choose(3);
@@ -232,7 +259,8 @@ void TestDataGridFilter::filterList()
 
     // Numbers list in their order, each value once, by their shown texts.
     QCOMPARE(f.openFilterList(Valor)->entryTexts().mid(4),
-        (QStringList { QStringLiteral("-3,00"), QStringLiteral("2,00"), QStringLiteral("10,50"), QStringLiteral("100,00") }));
+        (QStringList { QStringLiteral("-3,00"), QStringLiteral("2,00"), QStringLiteral("10,50"),
+            QStringLiteral("100,00") }));
     QApplication::activePopupWidget()->close();
 
     // "(Custom...)" opens the custom filter dialog of the column.
@@ -254,8 +282,9 @@ void TestDataGridFilter::filterListTexts()
     ComponentTexts::install(family, QStringLiteral("(Blanks)"), QStringLiteral("Nulos"));
     ComponentTexts::install(family, QStringLiteral("(NonBlanks)"), QStringLiteral("Não Nulos"));
     FilterDropDown* list = f.openFilterList(Codigo);
-    QCOMPARE(list->entryTexts().mid(0, 5), (QStringList { QStringLiteral("Todos"), QStringLiteral("Personalizar"),
-                                              QStringLiteral("Nulos"), QStringLiteral("Não Nulos"), QStringLiteral("1") }));
+    QCOMPARE(list->entryTexts().mid(0, 5),
+        (QStringList { QStringLiteral("Todos"), QStringLiteral("Personalizar"), QStringLiteral("Nulos"),
+            QStringLiteral("Não Nulos"), QStringLiteral("1") }));
     list->close();
 }
 
@@ -271,26 +300,33 @@ void TestDataGridFilter::customDialog_data()
     QTest::addColumn<Rows>("expected");
     QTest::addColumn<QString>("text");
     const auto op = [](FilterOperator o) { return static_cast<int>(o); };
-    QTest::newRow("value picked from the list") << int(Nome) << op(FilterOperator::Equal) << "banana" << "" << false << -1
-                                                << "" << Rows { 0 } << "Nome equals banana";
-    QTest::newRow("AND of two typed numbers") << int(Valor) << op(FilterOperator::Greater) << "5" << "" << false
-                                              << op(FilterOperator::Less) << "50" << Rows { 0, 4 }
-                                              << "Valor is greater than 5 AND Valor is less than 50";
-    QTest::newRow("OR") << int(Valor) << op(FilterOperator::Less) << "0" << "" << true << op(FilterOperator::Greater)
-                        << "50" << Rows { 2, 5 } << "Valor is less than 0 OR Valor is greater than 50";
-    QTest::newRow("between takes two values") << int(Valor) << op(FilterOperator::Between) << "2" << "10,5" << false << -1
-                                              << "" << Rows { 0, 1, 4 } << "Valor between 2 and 10,5";
-    QTest::newRow("typed date") << int(Data) << op(FilterOperator::Equal) << "15/01/2025" << "" << false << -1 << ""
-                                << Rows { 1, 4 } << "Data equals 15/01/2025";
-    QTest::newRow("like with both wildcards") << int(Nome) << op(FilterOperator::Like) << "_ba%" << "" << false << -1
-                                              << "" << Rows { 1, 3 } << "Nome like '_ba%'";
-    QTest::newRow("in, separated by semicolons") << int(Nome) << op(FilterOperator::In) << "cereja; ameixa" << "" << false
-                                                 << -1 << "" << Rows { 2, 5 } << "Nome in (cereja, ameixa)";
-    QTest::newRow("blank needs no value") << int(Recibo) << op(FilterOperator::IsBlank) << "" << "" << true
-                                          << op(FilterOperator::Equal) << "R6" << Rows { 1, 4, 5 }
-                                          << "Recibo is blank OR Recibo equals R6";
-    QTest::newRow("an empty value is no condition") << int(Nome) << op(FilterOperator::Equal) << "" << "" << false << -1
-                                                    << "" << Rows { 0, 1, 2, 3, 4, 5 } << "";
+    QTest::newRow("value picked from the list")
+        << int(Nome) << op(FilterOperator::Equal) << "banana"
+        << "" << false << -1 << "" << Rows { 0 } << "Nome equals banana";
+    QTest::newRow("AND of two typed numbers")
+        << int(Valor) << op(FilterOperator::Greater) << "5"
+        << "" << false << op(FilterOperator::Less) << "50" << Rows { 0, 4 }
+        << "Valor is greater than 5 AND Valor is less than 50";
+    QTest::newRow("OR") << int(Valor) << op(FilterOperator::Less) << "0"
+                        << "" << true << op(FilterOperator::Greater) << "50" << Rows { 2, 5 }
+                        << "Valor is less than 0 OR Valor is greater than 50";
+    QTest::newRow("between takes two values")
+        << int(Valor) << op(FilterOperator::Between) << "2"
+        << "10,5" << false << -1 << "" << Rows { 0, 1, 4 } << "Valor between 2 and 10,5";
+    QTest::newRow("typed date") << int(Data) << op(FilterOperator::Equal) << "15/01/2025"
+                                << "" << false << -1 << "" << Rows { 1, 4 } << "Data equals 15/01/2025";
+    QTest::newRow("like with both wildcards")
+        << int(Nome) << op(FilterOperator::Like) << "_ba%"
+        << "" << false << -1 << "" << Rows { 1, 3 } << "Nome like '_ba%'";
+    QTest::newRow("in, separated by semicolons")
+        << int(Nome) << op(FilterOperator::In) << "cereja; ameixa"
+        << "" << false << -1 << "" << Rows { 2, 5 } << "Nome in (cereja, ameixa)";
+    QTest::newRow("blank needs no value") << int(Recibo) << op(FilterOperator::IsBlank) << ""
+                                          << "" << true << op(FilterOperator::Equal) << "R6"
+                                          << Rows { 1, 4, 5 } << "Recibo is blank OR Recibo equals R6";
+    QTest::newRow("an empty value is no condition")
+        << int(Nome) << op(FilterOperator::Equal) << ""
+        << "" << false << -1 << "" << Rows { 0, 1, 2, 3, 4, 5 } << "";
 }
 
 void TestDataGridFilter::customDialog()
@@ -310,7 +346,8 @@ void TestDataGridFilter::customDialog()
         setOperator(dialog->findChild<QComboBox*>(QStringLiteral("operator1")), firstOperator);
         dialog->findChild<QComboBox*>(QStringLiteral("value1"))->setEditText(firstValue);
         dialog->findChild<QComboBox*>(QStringLiteral("secondValue1"))->setEditText(firstSecondValue);
-        dialog->findChild<QRadioButton*>(orJoin ? QStringLiteral("orButton") : QStringLiteral("andButton"))->setChecked(true);
+        dialog->findChild<QRadioButton*>(orJoin ? QStringLiteral("orButton") : QStringLiteral("andButton"))
+            ->setChecked(true);
         setOperator(dialog->findChild<QComboBox*>(QStringLiteral("operator2")), secondOperator);
         dialog->findChild<QComboBox*>(QStringLiteral("value2"))->setEditText(secondValue);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
@@ -333,7 +370,8 @@ void TestDataGridFilter::customDialogRefusesBadValue()
     Boxes boxes;
     bool stayedOpen = false;
     whenModal<FilterCustomDialog>([&](FilterCustomDialog* dialog) {
-        setOperator(dialog->findChild<QComboBox*>(QStringLiteral("operator1")), static_cast<int>(FilterOperator::Greater));
+        setOperator(dialog->findChild<QComboBox*>(QStringLiteral("operator1")),
+            static_cast<int>(FilterOperator::Greater));
         dialog->findChild<QComboBox*>(QStringLiteral("value1"))->setEditText(QStringLiteral("dez"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
         stayedOpen = dialog->isVisible();
@@ -384,17 +422,20 @@ void TestDataGridFilter::customDialogTexts()
         dialog->reject();
     });
     f.grid.showCustomFilterDialog(Nome);
-    QCOMPARE(texts, (QStringList { QStringLiteral("Configurar Filtro"), QStringLiteral("Criar Filtro Para:"), QStringLiteral("E"),
-                        QStringLiteral("OU"), QStringLiteral("Usar Para Pesquisar _ "), QStringLiteral("Usar Para Pesquisar % "),
-                        QStringLiteral("OK"), QStringLiteral("Cancelar") }));
+    QCOMPARE(texts,
+        (QStringList { QStringLiteral("Configurar Filtro"), QStringLiteral("Criar Filtro Para:"),
+            QStringLiteral("E"), QStringLiteral("OU"), QStringLiteral("Usar Para Pesquisar _ "),
+            QStringLiteral("Usar Para Pesquisar % "), QStringLiteral("OK"), QStringLiteral("Cancelar") }));
     QCOMPARE(operators,
         (QStringList { QStringLiteral("="), QStringLiteral("does not equal"), QStringLiteral("is less than"),
             QStringLiteral("is less than or equal to"), QStringLiteral("is greater than"),
-            QStringLiteral("is greater than or equal to"), QStringLiteral("Contém"), QStringLiteral("Não Contém"),
-            QStringLiteral("between"), QStringLiteral("not between"), QStringLiteral("Contém"), QStringLiteral("Não Contém"),
-            QStringLiteral("Nulo"), QStringLiteral("Nulo"), QStringLiteral("is not blank"), QStringLiteral("begins with"),
-            QStringLiteral("does not begin with"), QStringLiteral("ends with"), QStringLiteral("does not end with"),
-            QStringLiteral("contains"), QStringLiteral("does not contain") }));
+            QStringLiteral("is greater than or equal to"), QStringLiteral("Contém"),
+            QStringLiteral("Não Contém"), QStringLiteral("between"), QStringLiteral("not between"),
+            QStringLiteral("Contém"), QStringLiteral("Não Contém"), QStringLiteral("Nulo"),
+            QStringLiteral("Nulo"), QStringLiteral("is not blank"), QStringLiteral("begins with"),
+            QStringLiteral("does not begin with"), QStringLiteral("ends with"),
+            QStringLiteral("does not end with"), QStringLiteral("contains"),
+            QStringLiteral("does not contain") }));
 }
 
 void TestDataGridFilter::filterBar()
@@ -430,7 +471,8 @@ void TestDataGridFilter::filterFileFormat()
     const FilterNode filter = FilterNode::group(FilterGroupOperator::And,
         { cond("VALOR", FilterOperator::Between, { 2.0, 10.5 }),
             FilterNode::group(FilterGroupOperator::NotOr,
-                { cond("NOME", FilterOperator::Like, { QStringLiteral("b\"%\\\n\t") }), cond("RECIBO", FilterOperator::IsBlank) }),
+                { cond("NOME", FilterOperator::Like, { QStringLiteral("b\"%\\\n\t") }),
+                    cond("RECIBO", FilterOperator::IsBlank) }),
             cond("DATA", FilterOperator::In, { QDate(2025, 3, 2), QDate(2024, 12, 31) }),
             cond("NOME", FilterOperator::Equal, { QStringLiteral("São José ✓") }) });
     const QString text = FilterFile::toText(filter);
@@ -445,7 +487,8 @@ void TestDataGridFilter::filterFileFormat()
                        "  condition \"NOME\" equal text:\"São José ✓\"\n"));
     QCOMPARE(FilterFile::fromText(text), filter);
     // Lines may end in CR LF, as an editor elsewhere may save them.
-    QCOMPARE(FilterFile::fromText(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))), filter);
+    QCOMPARE(
+        FilterFile::fromText(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))), filter);
 }
 
 void TestDataGridFilter::builderEditsTree()
@@ -479,13 +522,15 @@ void TestDataGridFilter::builderEditsTree()
         row->findChild<QLineEdit*>(QStringLiteral("value"))->setText(value);
         row->findChild<QLineEdit*>(QStringLiteral("secondValue"))->setText(second);
     };
-    setCondition(group->child(0), Valor, FilterOperator::Between, QStringLiteral("50"), QStringLiteral("200"));
+    setCondition(
+        group->child(0), Valor, FilterOperator::Between, QStringLiteral("50"), QStringLiteral("200"));
     setCondition(group->child(1), Data, FilterOperator::Equal, QStringLiteral("15/01/2025"));
 
     const FilterNode expected = FilterNode::group(FilterGroupOperator::And,
         { cond("NOME", FilterOperator::Equal, { QStringLiteral("banana") }),
             FilterNode::group(FilterGroupOperator::Or,
-                { cond("VALOR", FilterOperator::Between, { 50.0, 200.0 }), cond("DATA", FilterOperator::Equal, { QDate(2025, 1, 15) }) }) });
+                { cond("VALOR", FilterOperator::Between, { 50.0, 200.0 }),
+                    cond("DATA", FilterOperator::Equal, { QDate(2025, 1, 15) }) }) });
     QCOMPARE(dialog.buildFilter().value(), expected);
 
     // A value that does not read as its field's type is refused, and nothing is applied.
@@ -514,7 +559,8 @@ void TestDataGridFilter::builderSaveAndOpen()
     const FilterNode filter = FilterNode::group(FilterGroupOperator::Or,
         { cond("DATA", FilterOperator::NotBetween, { QDate(2025, 1, 1), QDate(2025, 1, 31) }),
             FilterNode::group(FilterGroupOperator::NotAnd,
-                { cond("NOME", FilterOperator::Like, { QStringLiteral("%a_a%") }), cond("VALOR", FilterOperator::In, { 2.0, 100.0 }) }),
+                { cond("NOME", FilterOperator::Like, { QStringLiteral("%a_a%") }),
+                    cond("VALOR", FilterOperator::In, { 2.0, 100.0 }) }),
             cond("RECIBO", FilterOperator::IsNotBlank) });
 
     FilterBuilderDialog saving(f.fields());
@@ -547,24 +593,30 @@ void TestDataGridFilter::builderRefusesDamagedFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("detail");
     QTest::newRow("another program's file") << QByteArray("<?xml version=\"1.0\"?><filter/>")
-                                           << QStringLiteral("linha 1: esperava \"QUELBOR-FILTER 1\"");
+                                            << QStringLiteral("linha 1: esperava \"QUELBOR-FILTER 1\"");
     QTest::newRow("a later version") << QByteArray("QUELBOR-FILTER 2\ngroup and\n")
-                                    << QStringLiteral("linha 1: esperava \"QUELBOR-FILTER 1\"");
-    QTest::newRow("nothing after the first line") << QByteArray("QUELBOR-FILTER 1\n")
-                                                  << QStringLiteral("the file holds no filter");
-    QTest::newRow("unknown operator") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"VALOR\" almost number:1\n")
-                                      << QStringLiteral("line 3: unknown operator \"almost\"");
-    QTest::newRow("bad indent") << QByteArray("QUELBOR-FILTER 1\ngroup and\n    condition \"VALOR\" isBlank\n")
+                                     << QStringLiteral("linha 1: esperava \"QUELBOR-FILTER 1\"");
+    QTest::newRow("nothing after the first line")
+        << QByteArray("QUELBOR-FILTER 1\n") << QStringLiteral("the file holds no filter");
+    QTest::newRow("unknown operator")
+        << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"VALOR\" almost number:1\n")
+        << QStringLiteral("line 3: unknown operator \"almost\"");
+    QTest::newRow("bad indent") << QByteArray(
+        "QUELBOR-FILTER 1\ngroup and\n    condition \"VALOR\" isBlank\n")
                                 << QStringLiteral("line 3: invalid indentation");
-    QTest::newRow("between with one value") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"VALOR\" between number:1\n")
-                                            << QStringLiteral("line 3: wrong number of values for \"between\"");
-    QTest::newRow("damaged number") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"VALOR\" equal number:1,5\n")
+    QTest::newRow("between with one value")
+        << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"VALOR\" between number:1\n")
+        << QStringLiteral("line 3: wrong number of values for \"between\"");
+    QTest::newRow("damaged number") << QByteArray(
+        "QUELBOR-FILTER 1\ngroup and\n  condition \"VALOR\" equal number:1,5\n")
                                     << QStringLiteral("line 3: invalid value \"number:1,5\"");
-    QTest::newRow("text without its end") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"NOME\" equal text:\"abc\n")
-                                          << QStringLiteral("line 3: quoted text without an end");
+    QTest::newRow("text without its end")
+        << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"NOME\" equal text:\"abc\n")
+        << QStringLiteral("line 3: quoted text without an end");
     QTest::newRow("two roots") << QByteArray("QUELBOR-FILTER 1\ngroup and\ngroup or\n")
                                << QStringLiteral("line 3: there can be only one root group");
-    QTest::newRow("not UTF-8") << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"NOME\" equal text:\"S\xe3o\"\n")
+    QTest::newRow("not UTF-8") << QByteArray(
+        "QUELBOR-FILTER 1\ngroup and\n  condition \"NOME\" equal text:\"S\xe3o\"\n")
                                << QStringLiteral("the text is not UTF-8");
     QTest::newRow("a field this grid lacks")
         << QByteArray("QUELBOR-FILTER 1\ngroup and\n  condition \"SALDO\" isBlank\n")
@@ -583,7 +635,8 @@ void TestDataGridFilter::builderRefusesDamagedFile()
     file.write(content);
     file.close();
 
-    const FilterNode before = FilterNode::group(FilterGroupOperator::And, { cond("RECIBO", FilterOperator::IsBlank) });
+    const FilterNode before
+        = FilterNode::group(FilterGroupOperator::And, { cond("RECIBO", FilterOperator::IsBlank) });
     FilterBuilderDialog dialog(f.fields());
     dialog.setFilter(before);
     Boxes boxes;
@@ -599,7 +652,8 @@ void TestDataGridFilter::builderRefusesDamagedFile()
 void TestDataGridFilter::builderAppliesToGrid()
 {
     Fixture f;
-    const FilterNode filter = FilterNode::group(FilterGroupOperator::And, { cond("VALOR", FilterOperator::Greater, { 5.0 }) });
+    const FilterNode filter
+        = FilterNode::group(FilterGroupOperator::And, { cond("VALOR", FilterOperator::Greater, { 5.0 }) });
     // Apply then Cancel: what was applied stays.
     whenModal<FilterBuilderDialog>([&](FilterBuilderDialog* dialog) {
         dialog->setFilter(filter);
@@ -611,8 +665,10 @@ void TestDataGridFilter::builderAppliesToGrid()
     QCOMPARE(f.shownRows(), (Rows { 0, 2, 4 }));
 
     // The builder opens on the grid's filter; OK applies its changes.
-    ComponentTexts::install(QStringLiteral("FilterBuilder"), QStringLiteral("Filter builder"), QStringLiteral("Construtor de filtro"));
-    ComponentTexts::install(QStringLiteral("FilterControl"), QStringLiteral("<root>"), QStringLiteral("<Raiz>"));
+    ComponentTexts::install(QStringLiteral("FilterBuilder"), QStringLiteral("Filter builder"),
+        QStringLiteral("Construtor de filtro"));
+    ComponentTexts::install(
+        QStringLiteral("FilterControl"), QStringLiteral("<root>"), QStringLiteral("<Raiz>"));
     QString title;
     QString rootText;
     whenModal<FilterBuilderDialog>([&](FilterBuilderDialog* dialog) {
@@ -620,7 +676,8 @@ void TestDataGridFilter::builderAppliesToGrid()
         QWidget* rootRow = dialog->tree()->itemWidget(dialog->rootItem(), 0);
         rootText = rootRow->findChild<QLabel*>(QStringLiteral("rootLabel"))->text();
         QCOMPARE(dialog->buildFilter().value(), filter);
-        setOperator(rootRow->findChild<QComboBox*>(QStringLiteral("groupOperator")), static_cast<int>(FilterGroupOperator::NotAnd));
+        setOperator(rootRow->findChild<QComboBox*>(QStringLiteral("groupOperator")),
+            static_cast<int>(FilterGroupOperator::NotAnd));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
     });
     f.grid.showFilterBuilder();

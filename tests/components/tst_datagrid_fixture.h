@@ -28,16 +28,18 @@ public:
         return {
             { QStringLiteral("banana"), 10.5, QDate(2025, 3, 2), QStringLiteral("R1"), QStringLiteral("10") },
             { QStringLiteral("Abacate"), 2.0, QDate(2025, 1, 15), null, QStringLiteral("9") },
-            { QStringLiteral("cereja"), 100.0, QDate(2025, 3, 2), QStringLiteral("-"), QStringLiteral("100") },
-            { QStringLiteral("abacaxi"), null, QDate(2024, 12, 31), QStringLiteral("R4"), QStringLiteral("2") },
+            { QStringLiteral("cereja"), 100.0, QDate(2025, 3, 2), QStringLiteral("-"),
+                QStringLiteral("100") },
+            { QStringLiteral("abacaxi"), null, QDate(2024, 12, 31), QStringLiteral("R4"),
+                QStringLiteral("2") },
             { QStringLiteral("Banana"), 10.5, QDate(2025, 1, 15), QString(""), QStringLiteral("1") },
             { QStringLiteral("ameixa"), -3.0, null, QStringLiteral("R6"), QStringLiteral("20") },
         };
     }
     static QStringList standardFields()
     {
-        return { QStringLiteral("NOME"), QStringLiteral("VALOR"), QStringLiteral("DATA"), QStringLiteral("RECIBO"),
-            QStringLiteral("CODIGO") };
+        return { QStringLiteral("NOME"), QStringLiteral("VALOR"), QStringLiteral("DATA"),
+            QStringLiteral("RECIBO"), QStringLiteral("CODIGO") };
     }
 
     static QString displayOf(const QVariant& value)

@@ -2,8 +2,8 @@
 // field, picture button and the skin, driven as the accountant drives them.
 #include "components/core/Clock.h"
 #include "components/core/ComponentTexts.h"
-#include "components/widgets/DateEdit.h"
 #include "components/core/DateWords.h"
+#include "components/widgets/DateEdit.h"
 #include "components/widgets/DirectoryEdit.h"
 #include "components/widgets/EnterAsTab.h"
 #include "components/widgets/FileDialog.h"

@@ -1,24 +1,23 @@
 // The Portuguese replacements reach the places where the components show their texts.
 #include "components/core/Clock.h"
 #include "components/core/ComponentTexts.h"
-#include "components/grid/DataGrid.h"
-#include "components/widgets/DateEdit.h"
-#include "components/grid/FilterCustomDialog.h"
+#include "components/core/Failure.h"
+#include "components/core/FilterFile.h"
 #include "components/core/FilterNode.h"
 #include "components/core/FilterOperator.h"
+#include "components/core/XlsWriter.h"
+#include "components/grid/DataGrid.h"
+#include "components/grid/FilterCustomDialog.h"
 #include "components/grid/GridFilterBar.h"
 #include "components/grid/GridGroupByBox.h"
 #include "components/grid/GridHeaderView.h"
 #include "components/tst_datagrid_fixture.h"
-#include "components/core/Failure.h"
-#include "components/core/FilterFile.h"
-#include "components/core/XlsWriter.h"
+#include "components/widgets/DateEdit.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
 #include "presentation/PortugueseComponentTexts.h"
 
 #include <QComboBox>
-#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 class TestComponentTexts : public QObject
 {
@@ -215,7 +215,8 @@ private slots:
         QCOMPARE(failureOf([] { FilterFile::fromText(QStringLiteral("QUELBOR-FILTER 1\n")); }),
             QStringLiteral("o arquivo não tem filtro"));
         QCOMPARE(failureOf([] {
-            FilterFile::fromText(QStringLiteral("QUELBOR-FILTER 1\ngroup and\n  condition \"NOME\" equal text:\"S"));
+            FilterFile::fromText(
+                QStringLiteral("QUELBOR-FILTER 1\ngroup and\n  condition \"NOME\" equal text:\"S"));
         }),
             QStringLiteral("linha 3: texto entre aspas sem fim"));
         QCOMPARE(failureOf([] {

@@ -1,10 +1,10 @@
 // Every fixed caption of the login and main windows shows whole in the place the layout gives it: labels,
 // buttons, radio buttons, frame captions, status panels and the result grid's column headers.
+#include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridHeaderView.h"
 #include "components/grid/GridTreeView.h"
 #include "components/widgets/MessageBox.h"
-#include "components/core/MessagePump.h"
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
 #include "workspace/TfrmPrincipal.h"

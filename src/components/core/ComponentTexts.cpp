@@ -9,7 +9,10 @@ QHash<QString, QString>& replacements()
     return table;
 }
 
-QString keyOf(const QString& family, const QString& builtIn) { return family + QLatin1Char('/') + builtIn; }
+QString keyOf(const QString& family, const QString& builtIn)
+{
+    return family + QLatin1Char('/') + builtIn;
+}
 }
 
 QString ComponentTexts::get(const QString& family, const QString& builtIn)
@@ -23,4 +26,7 @@ void ComponentTexts::install(const QString& family, const QString& builtIn, cons
     replacements().insert(keyOf(family, builtIn), replacement);
 }
 
-void ComponentTexts::resetForTests() { replacements().clear(); }
+void ComponentTexts::resetForTests()
+{
+    replacements().clear();
+}

@@ -170,7 +170,9 @@ QByteArray CompoundFileWriter::singleStream(const QString& streamName, const QBy
         throw Failure(
             QStringLiteral("Fluxo \"%1\" menor que 4096 bytes no arquivo composto.").arg(streamName));
     if (streamName.isEmpty() || streamName.size() > 31)
-        throw Failure(ComponentTexts::get(QStringLiteral("CompoundFile"), QStringLiteral("Invalid stream name in the compound file: \"%1\".")).arg(streamName));
+        throw Failure(ComponentTexts::get(QStringLiteral("CompoundFile"),
+            QStringLiteral("Invalid stream name in the compound file: \"%1\"."))
+                          .arg(streamName));
 
     const Layout layout = planLayout(stream.size());
     QByteArray out(sectorOffset(layout.totalSectors()), '\0');

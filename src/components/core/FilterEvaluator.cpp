@@ -4,7 +4,8 @@
 
 #include <utility>
 
-FilterEvaluator::FilterEvaluator(const FilterNode& root, const ColumnLookup& columns, const QCollator& collator)
+FilterEvaluator::FilterEvaluator(
+    const FilterNode& root, const ColumnLookup& columns, const QCollator& collator)
     : m_root(compile(root, columns))
     , m_collator(collator)
 {
@@ -52,12 +53,16 @@ FilterEvaluator::Compiled FilterEvaluator::compile(const FilterNode& node, const
             compiled.pattern = likeExpression(compiled.text);
     }
     if ((compiled.op == FilterOperator::Between || compiled.op == FilterOperator::NotBetween)
-        && compiled.values.size() == 2 && GridValue::compare(compiled.values[0], compiled.values[1], QCollator()) > 0)
+        && compiled.values.size() == 2
+        && GridValue::compare(compiled.values[0], compiled.values[1], QCollator()) > 0)
         std::swap(compiled.values[0], compiled.values[1]);
     return compiled;
 }
 
-bool FilterEvaluator::matches(int row) const { return test(m_root, row); }
+bool FilterEvaluator::matches(int row) const
+{
+    return test(m_root, row);
+}
 
 bool FilterEvaluator::test(const Compiled& node, int row) const
 {
@@ -65,7 +70,8 @@ bool FilterEvaluator::test(const Compiled& node, int row) const
         return testCondition(node, row);
     if (node.children.empty())
         return true;
-    const bool any = node.groupOperator == FilterGroupOperator::Or || node.groupOperator == FilterGroupOperator::NotOr;
+    const bool any
+        = node.groupOperator == FilterGroupOperator::Or || node.groupOperator == FilterGroupOperator::NotOr;
     bool result = !any;
     for (const Compiled& child : node.children) {
         if (test(child, row) == any) {
@@ -73,8 +79,8 @@ bool FilterEvaluator::test(const Compiled& node, int row) const
             break;
         }
     }
-    const bool negated
-        = node.groupOperator == FilterGroupOperator::NotAnd || node.groupOperator == FilterGroupOperator::NotOr;
+    const bool negated = node.groupOperator == FilterGroupOperator::NotAnd
+        || node.groupOperator == FilterGroupOperator::NotOr;
     return negated ? !result : result;
 }
 
@@ -125,7 +131,8 @@ bool FilterEvaluator::testCondition(const Compiled& node, int row) const
 // The condition in its positive form (equals for "does not equal", like for "not like"...).
 bool FilterEvaluator::positive(const Compiled& node, const QVariant& raw, const QString& display) const
 {
-    const auto sameKind = [&](const QVariant& value) { return GridValue::kindOf(value) == GridValue::kindOf(raw); };
+    const auto sameKind
+        = [&](const QVariant& value) { return GridValue::kindOf(value) == GridValue::kindOf(raw); };
     const auto compareTo = [&](const QVariant& value) { return GridValue::compare(raw, value, m_collator); };
     const QVariant first = node.values.isEmpty() ? QVariant() : node.values.first();
     switch (node.op) {

@@ -13,8 +13,8 @@
 // A filter made ready to test many rows: fields resolved to the columns' value vectors once, patterns
 // compiled once. Raw values decide the comparisons; the pattern operators (like, begins with, contains...)
 // match the shown text, ignoring case. A null takes part in no comparison: the positive operators reject it
-// and their negations ("does not equal", "not like"...) let it through. A condition on an unknown field and an
-// empty group let every row through.
+// and their negations ("does not equal", "not like"...) let it through. A condition on an unknown field and
+// an empty group let every row through.
 class FilterEvaluator
 {
 public:

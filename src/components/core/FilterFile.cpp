@@ -66,7 +66,8 @@ void writeNode(const FilterNode& node, int depth, QString& out)
 {
     out += QString(depth * 2, QLatin1Char(' '));
     if (node.isGroup()) {
-        out += QStringLiteral("group ") + FilterOperators::identifier(node.groupOperator()) + QLatin1Char('\n');
+        out += QStringLiteral("group ") + FilterOperators::identifier(node.groupOperator())
+            + QLatin1Char('\n');
         for (const FilterNode& child : node.children())
             writeNode(child, depth + 1, out);
         return;
@@ -90,7 +91,9 @@ public:
 
     [[noreturn]] void fail(const QString& what) const
     {
-        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: %2")).arg(m_number).arg(what));
+        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: %2"))
+                          .arg(m_number)
+                          .arg(what));
     }
 
     bool atEnd()
@@ -103,7 +106,8 @@ public:
     {
         skipBlanks();
         const qsizetype start = m_pos;
-        while (m_pos < m_line.size() && m_line[m_pos] != QLatin1Char(' ') && m_line[m_pos] != QLatin1Char('"'))
+        while (
+            m_pos < m_line.size() && m_line[m_pos] != QLatin1Char(' ') && m_line[m_pos] != QLatin1Char('"'))
             ++m_pos;
         if (m_pos == start)
             fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("a word is missing")));
@@ -114,7 +118,8 @@ public:
     {
         skipBlanks();
         if (m_pos >= m_line.size() || m_line[m_pos] != QLatin1Char('"'))
-            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("a quoted text is missing")));
+            fail(ComponentTexts::get(
+                QStringLiteral("FilterFile"), QStringLiteral("a quoted text is missing")));
         ++m_pos;
         QString text;
         while (m_pos < m_line.size()) {
@@ -143,7 +148,9 @@ public:
                 text += QLatin1Char('\t');
                 break;
             default:
-                fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown escape sequence \\%1")).arg(escaped));
+                fail(ComponentTexts::get(
+                    QStringLiteral("FilterFile"), QStringLiteral("unknown escape sequence \\%1"))
+                         .arg(escaped));
             }
         }
         fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("quoted text without an end")));
@@ -161,7 +168,8 @@ public:
             return {};
         const qsizetype colon = token.indexOf(QLatin1Char(':'));
         if (colon < 0)
-            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("invalid value \"%1\"")).arg(token));
+            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("invalid value \"%1\""))
+                     .arg(token));
         const QString kind = token.left(colon);
         const QString payload = token.mid(colon + 1);
         QVariant value;
@@ -186,10 +194,13 @@ public:
             if (payload == QLatin1String("true") || payload == QLatin1String("false"))
                 value = payload == QLatin1String("true");
         } else {
-            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown value kind \"%1\"")).arg(kind));
+            fail(
+                ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown value kind \"%1\""))
+                    .arg(kind));
         }
         if (!value.isValid())
-            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("invalid value \"%1\"")).arg(token));
+            fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("invalid value \"%1\""))
+                     .arg(token));
         return value;
     }
 
@@ -222,15 +233,21 @@ FilterNode parseNode(const QList<ParsedLine>& lines, int& at)
         const QString word = reader.word();
         const std::optional<FilterGroupOperator> op = FilterOperators::groupFromIdentifier(word);
         if (!op)
-            reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown group operator \"%1\"")).arg(word));
+            reader.fail(ComponentTexts::get(
+                QStringLiteral("FilterFile"), QStringLiteral("unknown group operator \"%1\""))
+                            .arg(word));
         if (!reader.atEnd())
-            reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("text left over at the end of the line")));
+            reader.fail(ComponentTexts::get(
+                QStringLiteral("FilterFile"), QStringLiteral("text left over at the end of the line")));
         if (line.depth >= FilterFile::MaxDepth)
-            reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("groups nested too deep")));
+            reader.fail(
+                ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("groups nested too deep")));
         FilterNode group = FilterNode::group(*op);
         while (at < lines.size() && lines[at].depth > line.depth) {
             if (lines[at].depth != line.depth + 1)
-                LineReader(lines[at].content, lines[at].number).fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("invalid indentation")));
+                LineReader(lines[at].content, lines[at].number)
+                    .fail(ComponentTexts::get(
+                        QStringLiteral("FilterFile"), QStringLiteral("invalid indentation")));
             group.append(parseNode(lines, at));
         }
         return group;
@@ -243,13 +260,17 @@ FilterNode parseNode(const QList<ParsedLine>& lines, int& at)
     const QString word = reader.word();
     const std::optional<FilterOperator> op = FilterOperators::fromIdentifier(word);
     if (!op)
-        reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown operator \"%1\"")).arg(word));
+        reader.fail(
+            ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("unknown operator \"%1\""))
+                .arg(word));
     QVariantList values;
     while (!reader.atEnd())
         values << reader.value();
     const int count = FilterOperators::valueCount(*op);
     if ((count >= 0 && values.size() != count) || (count < 0 && values.isEmpty()))
-        reader.fail(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("wrong number of values for \"%1\"")).arg(word));
+        reader.fail(ComponentTexts::get(
+            QStringLiteral("FilterFile"), QStringLiteral("wrong number of values for \"%1\""))
+                        .arg(word));
     return FilterNode::condition(field, *op, values);
 }
 }
@@ -282,19 +303,28 @@ FilterNode FilterFile::fromText(const QString& text)
         while (blanks < line.size() && line[blanks] == QLatin1Char(' '))
             ++blanks;
         if (blanks % 2 != 0 || line[blanks].isSpace())
-            throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: invalid indentation")).arg(i + 1));
+            throw Failure(ComponentTexts::get(
+                QStringLiteral("FilterFile"), QStringLiteral("line %1: invalid indentation"))
+                              .arg(i + 1));
         lines << ParsedLine { i + 1, blanks / 2, line.mid(blanks) };
     }
     if (lines.isEmpty())
-        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("the file holds no filter")));
+        throw Failure(
+            ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("the file holds no filter")));
     if (lines.first().depth != 0)
-        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: invalid indentation")).arg(lines.first().number));
+        throw Failure(
+            ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: invalid indentation"))
+                .arg(lines.first().number));
     int at = 0;
     FilterNode root = parseNode(lines, at);
     if (!root.isGroup())
-        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: the filter must begin with a group")).arg(lines.first().number));
+        throw Failure(ComponentTexts::get(
+            QStringLiteral("FilterFile"), QStringLiteral("line %1: the filter must begin with a group"))
+                          .arg(lines.first().number));
     if (at < lines.size())
-        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("line %1: there can be only one root group")).arg(lines[at].number));
+        throw Failure(ComponentTexts::get(
+            QStringLiteral("FilterFile"), QStringLiteral("line %1: there can be only one root group"))
+                          .arg(lines[at].number));
     return root;
 }
 
@@ -317,12 +347,17 @@ QByteArray FilterFile::readBytes(const QString& path)
 FilterNode FilterFile::fromBytes(const QByteArray& bytes)
 {
     if (bytes.size() > MaxFileSize)
-        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("the file is too large for a filter")));
+        throw Failure(ComponentTexts::get(
+            QStringLiteral("FilterFile"), QStringLiteral("the file is too large for a filter")));
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError())
-        throw Failure(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("the text is not UTF-8")));
+        throw Failure(
+            ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("the text is not UTF-8")));
     return fromText(text);
 }
 
-FilterNode FilterFile::load(const QString& path) { return fromBytes(readBytes(path)); }
+FilterNode FilterFile::load(const QString& path)
+{
+    return fromBytes(readBytes(path));
+}

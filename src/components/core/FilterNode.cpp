@@ -27,8 +27,8 @@ FilterNode FilterNode::group(FilterGroupOperator op, std::vector<FilterNode> chi
     return node;
 }
 
-FilterNode FilterNode::condition(const QString& fieldName, FilterOperator op, const QVariantList& values,
-    const QStringList& valueTexts)
+FilterNode FilterNode::condition(
+    const QString& fieldName, FilterOperator op, const QVariantList& values, const QStringList& valueTexts)
 {
     FilterNode node;
     node.m_kind = Kind::Condition;
@@ -84,8 +84,10 @@ QString FilterNode::conditionText(const std::function<QString(const QString&)>& 
     QString text = captionOf(m_fieldName) + QLatin1Char(' ') + FilterOperators::text(m_op);
     const int count = FilterOperators::valueCount(m_op);
     if (count == 2) {
-        text += QStringLiteral(" %1 %2 %3").arg(valueText(0),
-            ComponentTexts::get(QStringLiteral("FilterControl"), QStringLiteral("AND")).toLower(), valueText(1));
+        text += QStringLiteral(" %1 %2 %3")
+                    .arg(valueText(0),
+                        ComponentTexts::get(QStringLiteral("FilterControl"), QStringLiteral("AND")).toLower(),
+                        valueText(1));
     } else if (count == -1) {
         QStringList texts;
         for (int i = 0; i < m_values.size(); ++i)
@@ -93,8 +95,8 @@ QString FilterNode::conditionText(const std::function<QString(const QString&)>& 
         text += QStringLiteral(" (") + texts.join(QStringLiteral(", ")) + QLatin1Char(')');
     } else if (count == 1) {
         const QString value = valueText(0);
-        text += QLatin1Char(' ') + (FilterOperators::takesText(m_op) ? QLatin1Char('\'') + value + QLatin1Char('\'')
-                                                                    : value);
+        text += QLatin1Char(' ')
+            + (FilterOperators::takesText(m_op) ? QLatin1Char('\'') + value + QLatin1Char('\'') : value);
     }
     return text;
 }
@@ -117,8 +119,8 @@ QString FilterNode::toText(const std::function<QString(const QString&)>& caption
     }
     const bool negated
         = m_groupOperator == FilterGroupOperator::NotAnd || m_groupOperator == FilterGroupOperator::NotOr;
-    const FilterGroupOperator joiner = (m_groupOperator == FilterGroupOperator::And
-                                           || m_groupOperator == FilterGroupOperator::NotAnd)
+    const FilterGroupOperator joiner
+        = (m_groupOperator == FilterGroupOperator::And || m_groupOperator == FilterGroupOperator::NotAnd)
         ? FilterGroupOperator::And
         : FilterGroupOperator::Or;
     const QString joined = parts.join(QLatin1Char(' ') + FilterOperators::text(joiner) + QLatin1Char(' '));

@@ -49,8 +49,14 @@ constexpr GroupName groupNames[] = {
     { FilterGroupOperator::NotOr, "NOT OR", "notOr" },
 };
 
-const OperatorName& nameOf(FilterOperator op) { return operatorNames[static_cast<int>(op)]; }
-const GroupName& nameOf(FilterGroupOperator op) { return groupNames[static_cast<int>(op)]; }
+const OperatorName& nameOf(FilterOperator op)
+{
+    return operatorNames[static_cast<int>(op)];
+}
+const GroupName& nameOf(FilterGroupOperator op)
+{
+    return groupNames[static_cast<int>(op)];
+}
 }
 
 QList<FilterOperator> FilterOperators::all()
@@ -61,14 +67,20 @@ QList<FilterOperator> FilterOperators::all()
     return list;
 }
 
-QString FilterOperators::builtInText(FilterOperator op) { return QString::fromLatin1(nameOf(op).builtIn); }
+QString FilterOperators::builtInText(FilterOperator op)
+{
+    return QString::fromLatin1(nameOf(op).builtIn);
+}
 
 QString FilterOperators::text(FilterOperator op)
 {
     return ComponentTexts::get(QStringLiteral("FilterOperator"), builtInText(op));
 }
 
-QString FilterOperators::identifier(FilterOperator op) { return QString::fromLatin1(nameOf(op).identifier); }
+QString FilterOperators::identifier(FilterOperator op)
+{
+    return QString::fromLatin1(nameOf(op).identifier);
+}
 
 std::optional<FilterOperator> FilterOperators::fromIdentifier(const QString& identifier)
 {
@@ -122,14 +134,20 @@ QList<FilterGroupOperator> FilterOperators::allGroups()
     return list;
 }
 
-QString FilterOperators::builtInText(FilterGroupOperator op) { return QString::fromLatin1(nameOf(op).builtIn); }
+QString FilterOperators::builtInText(FilterGroupOperator op)
+{
+    return QString::fromLatin1(nameOf(op).builtIn);
+}
 
 QString FilterOperators::text(FilterGroupOperator op)
 {
     return ComponentTexts::get(QStringLiteral("FilterControl"), builtInText(op));
 }
 
-QString FilterOperators::identifier(FilterGroupOperator op) { return QString::fromLatin1(nameOf(op).identifier); }
+QString FilterOperators::identifier(FilterGroupOperator op)
+{
+    return QString::fromLatin1(nameOf(op).identifier);
+}
 
 std::optional<FilterGroupOperator> FilterOperators::groupFromIdentifier(const QString& identifier)
 {

@@ -46,7 +46,8 @@ public:
 
     // 0 (blank tests), 1, 2 (between) or -1 for one or more (in, not in).
     static int valueCount(FilterOperator op);
-    // Operators that match a pattern against the shown text, so their value is text whatever the column holds.
+    // Operators that match a pattern against the shown text, so their value is text whatever the column
+    // holds.
     static bool takesText(FilterOperator op);
 
     static QList<FilterGroupOperator> allGroups();

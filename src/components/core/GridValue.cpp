@@ -139,7 +139,8 @@ QString GridValue::toEditText(const QVariant& value, const QLocale& locale)
         case QMetaType::QTime:
             return locale.toString(value.toTime(), timeFormat(locale));
         default:
-            return locale.toString(value.toDateTime(), dateFormat(locale) + QLatin1Char(' ') + timeFormat(locale));
+            return locale.toString(
+                value.toDateTime(), dateFormat(locale) + QLatin1Char(' ') + timeFormat(locale));
         }
     default:
         return textOf(value);
@@ -164,7 +165,8 @@ std::optional<QVariant> GridValue::fromEditText(const QString& text, QMetaType t
         return date.isValid() ? std::optional<QVariant>(date) : std::nullopt;
     }
     if (id == QMetaType::QDateTime) {
-        QDateTime moment = locale.toDateTime(trimmed, dateFormat(locale) + QLatin1Char(' ') + timeFormat(locale));
+        QDateTime moment
+            = locale.toDateTime(trimmed, dateFormat(locale) + QLatin1Char(' ') + timeFormat(locale));
         if (!moment.isValid())
             moment = QDateTime::fromString(trimmed, Qt::ISODate);
         if (!moment.isValid()) {

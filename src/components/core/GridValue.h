@@ -30,8 +30,8 @@ public:
     // The text a user types for a value, and back to a value of the given type; nothing when the text does
     // not read as that type. Dates use the locale's short form with a four-digit year, or ISO 8601.
     static QString toEditText(const QVariant& value, const QLocale& locale = QLocale());
-    static std::optional<QVariant> fromEditText(const QString& text, QMetaType type,
-        const QLocale& locale = QLocale());
+    static std::optional<QVariant> fromEditText(
+        const QString& text, QMetaType type, const QLocale& locale = QLocale());
 
     // The locale's short date form, with the year written in full so a typed date reads back the same.
     static QString dateFormat(const QLocale& locale);

@@ -116,7 +116,8 @@ void GridViewModel::resolveColumns()
     if (m_source) {
         // The first of two fields of one name wins, as a lookup by name finds the first.
         for (int c = m_source->columnCount() - 1; c >= 0; --c) {
-            const QString name = m_source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toLower();
+            const QString name
+                = m_source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toLower();
             m_sourceColumnOfField.insert(name, c);
         }
     }
@@ -149,7 +150,10 @@ QString GridViewModel::captionOfField(const QString& fieldName) const
     return column >= 0 ? m_columns[column]->caption() : fieldName;
 }
 
-int GridViewModel::sourceRows() const { return m_source ? m_source->rowCount() : 0; }
+int GridViewModel::sourceRows() const
+{
+    return m_source ? m_source->rowCount() : 0;
+}
 
 void GridViewModel::invalidateCaches()
 {
@@ -179,7 +183,8 @@ GridViewModel::ColumnCache& GridViewModel::ensureDisplay(int sourceColumn)
     if (!cache.hasDisplay) {
         cache.display.resize(m_cachedRows);
         for (int row = 0; row < m_cachedRows; ++row)
-            cache.display[row] = m_source->data(m_source->index(row, sourceColumn), Qt::DisplayRole).toString();
+            cache.display[row]
+                = m_source->data(m_source->index(row, sourceColumn), Qt::DisplayRole).toString();
         cache.hasDisplay = true;
     }
     return cache;
@@ -262,7 +267,8 @@ GridViewModel::ColumnCache& GridViewModel::ensureRank(int sourceColumn)
                 keys.push_back(m_collator.sortKey(texts[text]));
             std::vector<int> collated(distinct.size());
             std::iota(collated.begin(), collated.end(), 0);
-            std::sort(collated.begin(), collated.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+            std::sort(
+                collated.begin(), collated.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
             int rank = 0;
             for (size_t i = 0; i < collated.size(); ++i) {
                 if (i > 0 && keys[collated[i - 1]].compare(keys[collated[i]]) != 0)
@@ -505,8 +511,8 @@ QString GridViewModel::groupTextAtLine(int line) const
     QString text = column.caption() + QStringLiteral(" : ")
         + displayText(m_sorted[node.begin], sourceColumn(key.column));
     if (!column.groupSummaryFormat().isEmpty())
-        text += QStringLiteral(" (") + NumberFormat::format(node.end - node.begin, column.groupSummaryFormat())
-            + QLatin1Char(')');
+        text += QStringLiteral(" (")
+            + NumberFormat::format(node.end - node.begin, column.groupSummaryFormat()) + QLatin1Char(')');
     return text;
 }
 

@@ -21,11 +21,11 @@ struct GridSortKey
 };
 
 // What a DataGrid shows, as a flat list of lines over a source model: group lines (one per group, nested) and
-// data lines (source rows), after the filter, in the order of the group keys and then the sort keys (ties keep
-// the source order). Each column of this model is a grid column, mapped to the source column whose horizontal
-// header text is its field name. Sorting, grouping and filtering work on values read once per column and kept
-// until the source changes; the arrangement is rebuilt whole whenever one of them changes, which resets this
-// model and signals linesReset. Expanding and collapsing a group inserts and removes lines.
+// data lines (source rows), after the filter, in the order of the group keys and then the sort keys (ties
+// keep the source order). Each column of this model is a grid column, mapped to the source column whose
+// horizontal header text is its field name. Sorting, grouping and filtering work on values read once per
+// column and kept until the source changes; the arrangement is rebuilt whole whenever one of them changes,
+// which resets this model and signals linesReset. Expanding and collapsing a group inserts and removes lines.
 //
 // While suspended, the model neither follows nor reports source changes: it keeps its lines (cells of rows
 // the source no longer has show empty) and catches up when the suspension ends.

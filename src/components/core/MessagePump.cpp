@@ -44,4 +44,7 @@ void MessagePump::terminateApplication()
     QCoreApplication::exit(0);
 }
 
-void MessagePump::setTerminateHandler(std::function<void()> handler) { terminateHandler() = std::move(handler); }
+void MessagePump::setTerminateHandler(std::function<void()> handler)
+{
+    terminateHandler() = std::move(handler);
+}

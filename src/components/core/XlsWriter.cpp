@@ -40,8 +40,8 @@ constexpr int MaxColumnWidth = 255;
 
 QString limitMessage()
 {
-    return ComponentTexts::get(
-        QStringLiteral("XlsWriter"), QStringLiteral("An Excel sheet holds at most 65,536 rows and 256 columns"));
+    return ComponentTexts::get(QStringLiteral("XlsWriter"),
+        QStringLiteral("An Excel sheet holds at most 65,536 rows and 256 columns"));
 }
 
 void append8(QByteArray& out, quint8 value)

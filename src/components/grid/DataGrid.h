@@ -1,10 +1,10 @@
 #pragma once
 
 #include "components/core/FilterNode.h"
-#include "components/grid/GridCellDraw.h"
 #include "components/core/GridColumn.h"
 #include "components/core/GridExporter.h"
 #include "components/core/GridViewModel.h"
+#include "components/grid/GridCellDraw.h"
 
 #include <QPointer>
 #include <QWidget>

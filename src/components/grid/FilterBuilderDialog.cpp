@@ -2,9 +2,9 @@
 
 #include "components/core/ComponentTexts.h"
 #include "components/core/Failure.h"
-#include "components/widgets/FileDialog.h"
 #include "components/core/FilterFile.h"
 #include "components/core/GridValue.h"
+#include "components/widgets/FileDialog.h"
 #include "components/widgets/MessageBox.h"
 
 #include <QComboBox>
@@ -27,8 +27,7 @@ QString builderText(const char* builtIn)
     return ComponentTexts::get(QStringLiteral("FilterBuilder"), QString::fromLatin1(builtIn));
 }
 
-template <typename T>
-T* child(QWidget* row, const char* name)
+template <typename T> T* child(QWidget* row, const char* name)
 {
     return row ? row->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
@@ -36,7 +35,9 @@ T* child(QWidget* row, const char* name)
 
 QString FilterBuilderDialog::damagedFileMessage(const QString& detail)
 {
-    return ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("The filter file is damaged or is not a filter of this version: ")) + detail;
+    return ComponentTexts::get(QStringLiteral("FilterFile"),
+               QStringLiteral("The filter file is damaged or is not a filter of this version: "))
+        + detail;
 }
 
 FilterBuilderDialog::FilterBuilderDialog(const QList<Field>& fields, QWidget* parent)
@@ -104,7 +105,10 @@ FilterBuilderDialog::FilterBuilderDialog(const QList<Field>& fields, QWidget* pa
     setFilter(FilterNode());
 }
 
-QTreeWidgetItem* FilterBuilderDialog::rootItem() const { return m_tree->topLevelItem(0); }
+QTreeWidgetItem* FilterBuilderDialog::rootItem() const
+{
+    return m_tree->topLevelItem(0);
+}
 
 int FilterBuilderDialog::fieldIndex(const QString& name) const
 {
@@ -223,7 +227,8 @@ void FilterBuilderDialog::populate(QTreeWidgetItem* groupItem, const FilterNode&
 void FilterBuilderDialog::setFilter(const FilterNode& filter)
 {
     m_tree->clear();
-    const FilterNode root = filter.isGroup() ? filter : FilterNode::group(FilterGroupOperator::And, { filter });
+    const FilterNode root
+        = filter.isGroup() ? filter : FilterNode::group(FilterGroupOperator::And, { filter });
     QTreeWidgetItem* rootItem = addGroupItem(nullptr, root.groupOperator());
     populate(rootItem, root);
     m_tree->expandAll();
@@ -244,7 +249,8 @@ void FilterBuilderDialog::addCondition()
 {
     if (m_fields.isEmpty())
         return;
-    QTreeWidgetItem* item = addConditionItem(targetGroup(), FilterNode::condition(m_fields.first().name, FilterOperator::Equal));
+    QTreeWidgetItem* item = addConditionItem(
+        targetGroup(), FilterNode::condition(m_fields.first().name, FilterOperator::Equal));
     m_tree->setCurrentItem(item);
 }
 
@@ -273,8 +279,8 @@ void FilterBuilderDialog::clearAll()
     m_tree->setCurrentItem(root);
 }
 
-std::optional<FilterNode> FilterBuilderDialog::buildNode(QTreeWidgetItem* item, QString* badText,
-    QWidget** badEdit) const
+std::optional<FilterNode> FilterBuilderDialog::buildNode(
+    QTreeWidgetItem* item, QString* badText, QWidget** badEdit) const
 {
     QWidget* row = m_tree->itemWidget(item, 0);
     if (item->data(0, Qt::UserRole).toInt() == GroupItem) {
@@ -377,7 +383,10 @@ void FilterBuilderDialog::openFilter()
     try {
         bytes = FilterFile::readBytes(path);
     } catch (const Failure& failure) {
-        MessageBox::error(ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("Cannot read the filter file: ")) + failure.message(), this);
+        MessageBox::error(
+            ComponentTexts::get(QStringLiteral("FilterFile"), QStringLiteral("Cannot read the filter file: "))
+                + failure.message(),
+            this);
         return;
     }
     FilterNode filter;

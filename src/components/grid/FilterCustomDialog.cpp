@@ -65,9 +65,11 @@ FilterCustomDialog::FilterCustomDialog(const QString& caption, const QString& fi
     m_and->setChecked(true);
 
     const QString use = customText("Use");
-    auto* singleHint = new QLabel(use + QStringLiteral(" _ ") + customText("to represent any single character"), this);
+    auto* singleHint
+        = new QLabel(use + QStringLiteral(" _ ") + customText("to represent any single character"), this);
     singleHint->setObjectName(QStringLiteral("singleCharacterHint"));
-    auto* seriesHint = new QLabel(use + QStringLiteral(" % ") + customText("to represent any series of characters"), this);
+    auto* seriesHint
+        = new QLabel(use + QStringLiteral(" % ") + customText("to represent any series of characters"), this);
     seriesHint->setObjectName(QStringLiteral("seriesHint"));
 
     auto* ok = new QPushButton(controlText("OK"), this);
@@ -160,7 +162,8 @@ void FilterCustomDialog::setFilter(const FilterNode& filter)
     const std::vector<FilterNode>& children = filter.children();
     const bool twoConditions = children.size() == 2 && !children[0].isGroup() && !children[1].isGroup();
     if (twoConditions
-        && (filter.groupOperator() == FilterGroupOperator::And || filter.groupOperator() == FilterGroupOperator::Or)) {
+        && (filter.groupOperator() == FilterGroupOperator::And
+            || filter.groupOperator() == FilterGroupOperator::Or)) {
         showCondition(m_first, children[0]);
         showCondition(m_second, children[1]);
         (filter.groupOperator() == FilterGroupOperator::Or ? m_or : m_and)->setChecked(true);
@@ -178,7 +181,8 @@ std::optional<QVariant> FilterCustomDialog::valueOf(const QString& text) const
     return GridValue::fromEditText(text, m_type);
 }
 
-std::optional<FilterNode> FilterCustomDialog::buildCondition(const Row& row, bool* empty, QString* badText) const
+std::optional<FilterNode> FilterCustomDialog::buildCondition(
+    const Row& row, bool* empty, QString* badText) const
 {
     *empty = true;
     const std::optional<FilterOperator> op = operatorOf(row.op);
@@ -233,7 +237,8 @@ std::optional<FilterNode> FilterCustomDialog::buildFilter(QString* badText) cons
         return secondEmpty ? FilterNode() : *second;
     if (secondEmpty)
         return *first;
-    return FilterNode::group(m_or->isChecked() ? FilterGroupOperator::Or : FilterGroupOperator::And, { *first, *second });
+    return FilterNode::group(
+        m_or->isChecked() ? FilterGroupOperator::Or : FilterGroupOperator::And, { *first, *second });
 }
 
 void FilterCustomDialog::accept()

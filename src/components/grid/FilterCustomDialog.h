@@ -26,7 +26,8 @@ public:
     FilterCustomDialog(const QString& caption, const QString& fieldName, QMetaType type,
         const QList<GridViewModel::DistinctValue>& values, QWidget* parent = nullptr);
 
-    // Shows a column filter in the two conditions, when it has such a shape (one condition, or a group of two).
+    // Shows a column filter in the two conditions, when it has such a shape (one condition, or a group of
+    // two).
     void setFilter(const FilterNode& filter);
     // The filter the dialog holds; empty when neither condition is set. Valid after accept().
     FilterNode filter() const { return m_filter; }

@@ -38,7 +38,8 @@ void FilterDropDown::setValues(const QList<GridViewModel::DistinctValue>& values
     QStringList texts;
     texts.reserve(values.size() + specialEntries);
     const QString family = QStringLiteral("FilterList");
-    texts << ComponentTexts::get(family, QStringLiteral("(All)")) << ComponentTexts::get(family, QStringLiteral("(Custom...)"))
+    texts << ComponentTexts::get(family, QStringLiteral("(All)"))
+          << ComponentTexts::get(family, QStringLiteral("(Custom...)"))
           << ComponentTexts::get(family, QStringLiteral("(Blanks)"))
           << ComponentTexts::get(family, QStringLiteral("(NonBlanks)"));
     for (const GridViewModel::DistinctValue& value : values)
@@ -46,7 +47,10 @@ void FilterDropDown::setValues(const QList<GridViewModel::DistinctValue>& values
     m_entries->setStringList(texts);
 }
 
-QStringList FilterDropDown::entryTexts() const { return m_entries->stringList(); }
+QStringList FilterDropDown::entryTexts() const
+{
+    return m_entries->stringList();
+}
 
 void FilterDropDown::popupAt(const QPoint& globalPos, int width)
 {

@@ -2,9 +2,9 @@
 
 #include "components/core/GridViewModel.h"
 
-GridCellDraw::GridCellDraw(const GridViewModel* model, int sourceRow, int column)
-    : sourceRow(sourceRow)
-    , column(column)
+GridCellDraw::GridCellDraw(const GridViewModel* model, int row, int atColumn)
+    : sourceRow(row)
+    , column(atColumn)
     , m_model(model)
 {
 }

@@ -40,12 +40,16 @@ GridFilterBar::GridFilterBar(QWidget* parent)
 
 void GridFilterBar::showFilter(const QString& text, bool enabled)
 {
-    m_text->setText(text.isEmpty() ? ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("<Filter is Empty>"))
-                                   : text);
+    m_text->setText(text.isEmpty()
+            ? ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("<Filter is Empty>"))
+            : text);
     m_text->setToolTip(m_text->text());
     m_builder->setText(ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("Customize...")));
     const QSignalBlocker blocker(m_enabled);
     m_enabled->setChecked(enabled);
 }
 
-QString GridFilterBar::text() const { return m_text->text(); }
+QString GridFilterBar::text() const
+{
+    return m_text->text();
+}

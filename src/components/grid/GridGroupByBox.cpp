@@ -1,8 +1,8 @@
 #include "components/grid/GridGroupByBox.h"
 
 #include "components/core/ComponentTexts.h"
-#include "components/grid/GridHeaderView.h"
 #include "components/core/GridViewModel.h"
+#include "components/grid/GridHeaderView.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -35,7 +35,10 @@ QString GridGroupByBox::hintText()
         QStringLiteral("Drag a column header here to group by that column"));
 }
 
-int GridGroupByBox::buttonHeight() const { return fontMetrics().height() + 8; }
+int GridGroupByBox::buttonHeight() const
+{
+    return fontMetrics().height() + 8;
+}
 
 QSize GridGroupByBox::sizeHint() const
 {
@@ -44,7 +47,10 @@ QSize GridGroupByBox::sizeHint() const
     return QSize(200, 2 * margin + buttonHeight() + steps * buttonHeight() / 2);
 }
 
-QSize GridGroupByBox::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+QSize GridGroupByBox::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
 
 void GridGroupByBox::refresh()
 {
@@ -93,8 +99,8 @@ void GridGroupByBox::paintEvent(QPaintEvent*)
     const QList<GridSortKey>& keys = m_model->groupKeys();
     if (keys.isEmpty()) {
         painter.setPen(palette().color(QPalette::Light));
-        painter.drawText(rect().adjusted(margin + 2, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            hintText());
+        painter.drawText(rect().adjusted(margin + 2, 0, -margin, 0),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, hintText());
     }
     for (int i = 0; i < keys.size(); ++i) {
         const QRect button = buttonRect(i);
@@ -120,7 +126,8 @@ void GridGroupByBox::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette().color(QPalette::ButtonText));
         const double dy = keys[i].order == Qt::AscendingOrder ? -3 : 3;
-        const QPointF arrow[] = { { x, y - dy }, { x + arrowWidth - 2, y - dy }, { x + (arrowWidth - 2) / 2.0, y + dy } };
+        const QPointF arrow[]
+            = { { x, y - dy }, { x + arrowWidth - 2, y - dy }, { x + (arrowWidth - 2) / 2.0, y + dy } };
         painter.drawPolygon(arrow, 3);
         painter.setRenderHint(QPainter::Antialiasing, false);
     }

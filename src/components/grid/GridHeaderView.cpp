@@ -40,7 +40,8 @@ QMimeData* GridHeaderView::columnMimeData(const QObject* owner, int column, bool
     return data;
 }
 
-bool GridHeaderView::readColumnMimeData(const QMimeData* data, const QObject* owner, int* column, bool* fromGroupBox)
+bool GridHeaderView::readColumnMimeData(
+    const QMimeData* data, const QObject* owner, int* column, bool* fromGroupBox)
 {
     if (!data || !data->hasFormat(columnMimeType))
         return false;
@@ -96,11 +97,11 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
 
     const QAbstractItemModel* source = model();
-    const int sortOrder = source ? source->headerData(logicalIndex, Qt::Horizontal, GridViewModel::HeaderSortOrderRole)
-                                       .toInt()
-                                 : -1;
-    const bool filtered
-        = source && source->headerData(logicalIndex, Qt::Horizontal, GridViewModel::HeaderFilteredRole).toBool();
+    const int sortOrder = source
+        ? source->headerData(logicalIndex, Qt::Horizontal, GridViewModel::HeaderSortOrderRole).toInt()
+        : -1;
+    const bool filtered = source
+        && source->headerData(logicalIndex, Qt::Horizontal, GridViewModel::HeaderFilteredRole).toBool();
     const QString caption = source ? source->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
 
     QRect textRect = rect.adjusted(4, 0, -(filterButtonSize + 6), 0);
@@ -117,10 +118,12 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
         const double y = rect.center().y();
         painter->setBrush(palette().color(QPalette::ButtonText));
         if (sortOrder == Qt::AscendingOrder) {
-            const QPointF arrow[] = { { x, y + 3 }, { x + sortArrowWidth - 2, y + 3 }, { x + (sortArrowWidth - 2) / 2.0, y - 3 } };
+            const QPointF arrow[] = { { x, y + 3 }, { x + sortArrowWidth - 2, y + 3 },
+                { x + (sortArrowWidth - 2) / 2.0, y - 3 } };
             painter->drawPolygon(arrow, 3);
         } else {
-            const QPointF arrow[] = { { x, y - 3 }, { x + sortArrowWidth - 2, y - 3 }, { x + (sortArrowWidth - 2) / 2.0, y + 3 } };
+            const QPointF arrow[] = { { x, y - 3 }, { x + sortArrowWidth - 2, y - 3 },
+                { x + (sortArrowWidth - 2) / 2.0, y + 3 } };
             painter->drawPolygon(arrow, 3);
         }
     }
@@ -129,12 +132,15 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     const QRect button = filterButtonRect(logicalIndex);
     if (!button.isNull()) {
         painter->setPen(palette().color(QPalette::Mid));
-        painter->setBrush(filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
+        painter->setBrush(
+            filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
         painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(filtered ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
+        painter->setBrush(
+            filtered ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
         const QPointF c = QRectF(button).center();
-        const QPointF arrow[] = { { c.x() - 3.5, c.y() - 1.5 }, { c.x() + 3.5, c.y() - 1.5 }, { c.x(), c.y() + 2.5 } };
+        const QPointF arrow[]
+            = { { c.x() - 3.5, c.y() - 1.5 }, { c.x() + 3.5, c.y() - 1.5 }, { c.x(), c.y() + 2.5 } };
         painter->drawPolygon(arrow, 3);
     }
     painter->restore();

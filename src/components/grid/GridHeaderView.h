@@ -19,7 +19,8 @@ public:
 
     static QMimeData* columnMimeData(const QObject* owner, int column, bool fromGroupBox);
     // The column carried by a drag of this owner's columns; false for anything else.
-    static bool readColumnMimeData(const QMimeData* data, const QObject* owner, int* column, bool* fromGroupBox);
+    static bool readColumnMimeData(
+        const QMimeData* data, const QObject* owner, int* column, bool* fromGroupBox);
 
     // The filter button of a section, in the header's viewport coordinates.
     QRect filterButtonRect(int logicalIndex) const;

@@ -1,7 +1,7 @@
 #include "components/grid/GridItemDelegate.h"
 
-#include "components/grid/GridTreeView.h"
 #include "components/core/GridViewModel.h"
+#include "components/grid/GridTreeView.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -18,13 +18,25 @@ void GridItemDelegate::setOddRowStyle(const QColor& background, const QFont& fon
     m_oddFont = font;
 }
 
-void GridItemDelegate::setEvenRowStyle(const QColor& background) { m_evenBackground = background; }
-void GridItemDelegate::setRowTextColor(const QColor& color) { m_textColor = color; }
-void GridItemDelegate::setCustomDrawCell(std::function<void(GridCellDraw&)> hook) { m_hook = std::move(hook); }
-void GridItemDelegate::setGridLinesShown(bool shown) { m_gridLines = shown; }
+void GridItemDelegate::setEvenRowStyle(const QColor& background)
+{
+    m_evenBackground = background;
+}
+void GridItemDelegate::setRowTextColor(const QColor& color)
+{
+    m_textColor = color;
+}
+void GridItemDelegate::setCustomDrawCell(std::function<void(GridCellDraw&)> hook)
+{
+    m_hook = std::move(hook);
+}
+void GridItemDelegate::setGridLinesShown(bool shown)
+{
+    m_gridLines = shown;
+}
 
-GridCellDraw GridItemDelegate::cellLook(const QStyleOptionViewItem& option, const QModelIndex& index,
-    QFont* font) const
+GridCellDraw GridItemDelegate::cellLook(
+    const QStyleOptionViewItem& option, const QModelIndex& index, QFont* font) const
 {
     const GridViewModel* model = m_view->gridModel();
     GridCellDraw cell(model, model ? model->sourceRowAtLine(index.row()) : -1, index.column());
@@ -48,7 +60,8 @@ GridCellDraw GridItemDelegate::cellLook(const QStyleOptionViewItem& option, cons
     return cell;
 }
 
-void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void GridItemDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QFont font;
     const GridCellDraw cell = cellLook(option, index, &font);

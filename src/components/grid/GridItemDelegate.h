@@ -11,9 +11,9 @@
 
 class GridTreeView;
 
-// Draws the data cells of a DataGrid: the row styles (odd and even rows counted from 1 at the top of the view),
-// the selection while it is to be shown, the custom draw hook, grid lines, and the group indent of the first
-// column when rows are grouped. Group lines are drawn by the view itself.
+// Draws the data cells of a DataGrid: the row styles (odd and even rows counted from 1 at the top of the
+// view), the selection while it is to be shown, the custom draw hook, grid lines, and the group indent of the
+// first column when rows are grouped. Group lines are drawn by the view itself.
 class GridItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -31,7 +31,8 @@ public:
     // The colours and font a data cell gets, hook included; what paint() uses.
     GridCellDraw cellLook(const QStyleOptionViewItem& option, const QModelIndex& index, QFont* font) const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

@@ -16,7 +16,10 @@ GridRowIndicator::GridRowIndicator(GridTreeView* view, QWidget* parent)
     connect(view, &GridTreeView::viewportResized, this, repaint);
 }
 
-QSize GridRowIndicator::sizeHint() const { return QSize(14, 100); }
+QSize GridRowIndicator::sizeHint() const
+{
+    return QSize(14, 100);
+}
 
 void GridRowIndicator::paintEvent(QPaintEvent*)
 {

@@ -1,7 +1,7 @@
 #include "components/grid/GridTreeView.h"
 
-#include "components/grid/GridItemDelegate.h"
 #include "components/core/GridViewModel.h"
+#include "components/grid/GridItemDelegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -55,9 +55,15 @@ void GridTreeView::setRowSelect(bool rowSelect)
     viewport()->update();
 }
 
-bool GridTreeView::selectionShown() const { return hasFocus() || !m_hideSelection; }
+bool GridTreeView::selectionShown() const
+{
+    return hasFocus() || !m_hideSelection;
+}
 
-int GridTreeView::groupIndent() const { return std::max(16, fontMetrics().height()); }
+int GridTreeView::groupIndent() const
+{
+    return std::max(16, fontMetrics().height());
+}
 
 QRect GridTreeView::lineRect(int line) const
 {
@@ -79,7 +85,8 @@ QRect GridTreeView::expandBoxRect(int line) const
     return QRect(x, row.center().y() - 4, 9, 9);
 }
 
-void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void GridTreeView::drawRow(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (m_model && m_model->isGroupLine(index.row())) {
         drawGroupLine(painter, option, index);
@@ -90,20 +97,22 @@ void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
         drawFocusFrame(painter, lineRect(index.row()));
 }
 
-void GridTreeView::drawGroupLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void GridTreeView::drawGroupLine(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int line = index.row();
     const QRect row = lineRect(line);
     const int indent = groupIndent();
     const int level = m_model->groupLevelAtLine(line);
-    const bool selected = selectionModel() && selectionModel()->isRowSelected(line, QModelIndex()) && selectionShown();
+    const bool selected
+        = selectionModel() && selectionModel()->isRowSelected(line, QModelIndex()) && selectionShown();
 
     painter->save();
     painter->fillRect(row, option.palette.color(QPalette::Window));
     QRect band = row.adjusted(level * indent, 0, 0, 0);
     if (selected)
-        painter->fillRect(band, option.palette.color(hasFocus() ? QPalette::Active : QPalette::Inactive,
-                                   QPalette::Highlight));
+        painter->fillRect(band,
+            option.palette.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(band.bottomLeft(), band.bottomRight());
 

@@ -1,7 +1,7 @@
 #include "components/widgets/DateEdit.h"
 
-#include "components/core/ComponentTexts.h"
 #include "components/core/Clock.h"
+#include "components/core/ComponentTexts.h"
 #include "components/core/DateWords.h"
 #include "components/widgets/MessageBox.h"
 

@@ -52,8 +52,9 @@ void DirectoryEdit::setText(const QString& text)
 
 void DirectoryEdit::browse()
 {
-    const QString chosen
-        = FileDialog::getExistingDirectory(this, ComponentTexts::get(QStringLiteral("DirectoryEdit"), QStringLiteral("Select Folder")), m_edit->text());
+    const QString chosen = FileDialog::getExistingDirectory(this,
+        ComponentTexts::get(QStringLiteral("DirectoryEdit"), QStringLiteral("Select Folder")),
+        m_edit->text());
     if (!chosen.isEmpty())
         m_edit->setText(QDir::toNativeSeparators(chosen));
 }

@@ -71,7 +71,19 @@ QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, 
     return QFileDialog::getExistingDirectory(parent, title, directory);
 }
 
-void FileDialog::queueAnswer(const QString& answer) { state().answers.enqueue(answer); }
-void FileDialog::clearAnswers() { state().answers.clear(); }
-FileDialog::SaveRequest FileDialog::lastSaveRequest() { return state().lastSave; }
-QString FileDialog::lastDirectoryRequest() { return state().lastDirectory; }
+void FileDialog::queueAnswer(const QString& answer)
+{
+    state().answers.enqueue(answer);
+}
+void FileDialog::clearAnswers()
+{
+    state().answers.clear();
+}
+FileDialog::SaveRequest FileDialog::lastSaveRequest()
+{
+    return state().lastSave;
+}
+QString FileDialog::lastDirectoryRequest()
+{
+    return state().lastDirectory;
+}

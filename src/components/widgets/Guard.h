@@ -11,9 +11,9 @@ namespace Guard {
 
 void run(const std::function<void()>& work) noexcept;
 
-// Wraps a handler for connect(): the slot runs guarded. A handler that takes no arguments ignores the signal's.
-template <typename Fn>
-auto slot(Fn fn)
+// Wraps a handler for connect(): the slot runs guarded. A handler that takes no arguments ignores the
+// signal's.
+template <typename Fn> auto slot(Fn fn)
 {
     return [fn = std::move(fn)](auto&&... args) {
         run([&] {
