@@ -17,13 +17,23 @@ const QString appTitle = QStringLiteral("Manutenção Sistema Nota Eletrônica  
 enum class Thrown { Failure, StdException, Unknown };
 }
 
-class TestGuard : public QObject
+// Throws from its own event handler, as an unguarded handler of a window would.
+class ThrowingObject : public QObject
 {
-    Q_OBJECT
+public:
+    explicit ThrowingObject(Thrown thrown)
+        : m_thrown(thrown)
+    {
+    }
 
-    QList<MessageBox::Shown> m_boxes;
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            throwFor(m_thrown);
+        return QObject::event(event);
+    }
 
-    static void throwIt(Thrown thrown)
+    static void throwFor(Thrown thrown)
     {
         switch (thrown) {
         case Thrown::Failure:
@@ -34,6 +44,18 @@ class TestGuard : public QObject
             throw 42;
         }
     }
+
+private:
+    Thrown m_thrown;
+};
+
+class TestGuard : public QObject
+{
+    Q_OBJECT
+
+    QList<MessageBox::Shown> m_boxes;
+
+    static void throwIt(Thrown thrown) { ThrowingObject::throwFor(thrown); }
 
 private slots:
     void initTestCase()
@@ -69,15 +91,15 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, throughNotify);
 
-        QPushButton button;
-        if (throughNotify)
-            QObject::connect(&button, &QPushButton::clicked, [thrown] { throwIt(thrown); });
-        else
-            QObject::connect(&button, &QPushButton::clicked, Guard::slot([thrown] { throwIt(thrown); }));
         if (throughNotify) {
-            // A queued call reaches the handler through the event loop, as a real click does.
-            QTimer::singleShot(0, &button, [&button] { button.click(); });
+            // An event handler of its own, reached through the event loop: only the application's notify()
+            // stands between it and the loop.
+            ThrowingObject target(thrown);
+            QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+            QTRY_COMPARE(m_boxes.size(), 1);
         } else {
+            QPushButton button;
+            QObject::connect(&button, &QPushButton::clicked, Guard::slot([thrown] { throwIt(thrown); }));
             button.click();
         }
         QTRY_COMPARE(m_boxes.size(), 1);
