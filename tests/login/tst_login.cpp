@@ -6,6 +6,7 @@
 #include "database/Field.h"
 #include "database/Tdm.h"
 #include "login/LoginMessages.h"
+#include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
 #include "login/Workstation.h"
 #include "support/TestDatabase.h"
@@ -52,23 +53,10 @@ private:
 
     void typeCredentials(const QString& login, const QString& password)
     {
-        m_window->cxtxtdtLogin->setText(login);
-        m_window->cxtxtdtSenha->setText(password);
+        LoginWindowChecks::typeCredentials(*m_window, login, password);
     }
 
-    void verifyReadyAndEmpty()
-    {
-        QVERIFY(m_window->isVisible());
-        QVERIFY(!m_window->Panel1->isVisible());
-        QVERIFY(m_window->cxtxtdtLogin->isEnabled());
-        QVERIFY(m_window->cxtxtdtSenha->isEnabled());
-        QVERIFY(m_window->btnSpbLogin->isEnabled());
-        QCOMPARE(m_window->cxtxtdtLogin->text(), QString());
-        QCOMPARE(m_window->cxtxtdtSenha->text(), QString());
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtLogin);
-        QVERIFY(!dm->Logado);
-        QCOMPARE(dm->CabecalhoContador, QString());
-    }
+    void verifyReadyAndEmpty() { LoginWindowChecks::verifyReadyAndEmpty(*m_window); }
 
 private slots:
     void initTestCase()
