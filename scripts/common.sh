@@ -4,6 +4,12 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUELBOR_BUILD_DIR:-$root/build}
 
+# The browser engine's sandbox refuses to run as root; as root there is no sandbox to give up, so only then
+# does the browser run without it.
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
 quelbor_build() {
     "$root/scripts/bootstrap"
     if [ ! -f "$build/build.ninja" ]; then

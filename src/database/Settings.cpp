@@ -51,6 +51,13 @@ Settings Settings::loadFrom(const QString& path)
     s.xmlSavePauseMs = ini.value(QStringLiteral("PausaPorNotaMs"), s.xmlSavePauseMs).toInt();
     ini.endGroup();
 
+    ini.beginGroup(QStringLiteral("Portal"));
+    s.portalWaitSeconds = ini.value(QStringLiteral("EsperaMaximaSegundos"), s.portalWaitSeconds).toInt();
+    if (s.portalWaitSeconds < 1)
+        s.portalWaitSeconds = Settings().portalWaitSeconds;
+    s.portalCertificateFile = ini.value(QStringLiteral("Certificado"), s.portalCertificateFile).toString();
+    ini.endGroup();
+
     ini.beginGroup(QStringLiteral("Relatorio"));
     s.reportLogoFile = ini.value(QStringLiteral("Logo"), s.reportLogoFile).toString();
     s.reportVendorLines = ini.value(QStringLiteral("Linhas")).toStringList();

@@ -24,6 +24,10 @@ struct Settings
     // [XML]
     int xmlSavePauseMs = 200;
 
+    // [Portal]
+    int portalWaitSeconds = 60; // how long the portal window waits for its page before it reports a failure
+    QString portalCertificateFile; // the accountant's A1 certificate (PKCS#12); its password is asked for
+
     // [Relatorio]
     QString reportLogoFile;
     QStringList reportVendorLines;

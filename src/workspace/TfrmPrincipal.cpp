@@ -23,12 +23,15 @@
 #include "components/widgets/LookupComboBox.h"
 #include "components/widgets/MessageBox.h"
 #include "components/widgets/SkinStyle.h"
+#include "components/widgets/StatusBarPanels.h"
 #include "components/widgets/WaitAnimation.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
 #include "database/Field.h"
 #include "database/Settings.h"
 #include "database/Tdm.h"
+#include "portal/PortalPreload.h"
+#include "portal/TfrmPortalNFE.h"
 #include "presentation/FontFaces.h"
 #include "presentation/PortugueseComponentTexts.h"
 #include "workspace/AccountWatch.h"
@@ -171,6 +174,7 @@ void TfrmPrincipal::takeControls()
     Image5 = m_ui->Image5;
     Image6 = m_ui->Image6;
     DetalheNotaFiscalEletrnica1 = m_ui->DetalheNotaFiscalEletrnica1;
+    WebBrowser1 = m_ui->WebBrowser1;
     DetalhesNotaFiscal1 = m_ui->DetalhesNotaFiscal1;
 }
 
@@ -234,26 +238,12 @@ void TfrmPrincipal::setUpResult()
 
 void TfrmPrincipal::setUpStatusBar()
 {
-    // The last panel reaches to the bar's right end, as status bars on Windows draw it. With the free faces
-    // standing in for the Windows ones, panel 2's caption needs 2 pixels more than drawn, and the last one's
-    // 2 more than the gaps Qt leaves between panels spare it: those come from panel 1, which has room to
-    // give.
-    const int widths[] = { 300, 398, 102, 50 };
-    const QString texts[] = { QString(), QString(), QStringLiteral(" F2 - Detalhe NFE"),
-        QStringLiteral(" F3 - Relação de NFE") };
-    for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(texts[i], StatusBar1);
-        panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-        const bool last = i == 3;
-        if (last)
-            panel->setMinimumWidth(widths[i]);
-        else
-            panel->setFixedWidth(widths[i]);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(i == 0 ? QFrame::Raised : QFrame::Sunken);
-        StatusBar1->addWidget(panel, last ? 1 : 0);
-        m_statusPanels << panel;
-    }
+    // With the free faces standing in for the Windows ones, panel 2's caption needs 2 pixels more than drawn,
+    // and the last one's 2 more than the gaps Qt leaves between panels spare it: those come from panel 1,
+    // which has room to give.
+    m_statusPanels = StatusBarPanels::add(StatusBar1,
+        { { 300, QString() }, { 398, QString() }, { 102, QStringLiteral(" F2 - Detalhe NFE") },
+            { 50, QStringLiteral(" F3 - Relação de NFE") } });
 }
 
 // The wait, summary and folder panels: hidden until asked for, their pictures drawn at their sizes.
@@ -330,6 +320,16 @@ QString TfrmPrincipal::statusPanelText(int panel) const
     return m_statusPanels.value(panel)->text();
 }
 
+QString TfrmPrincipal::officeCaption() const
+{
+    return lblContador->text();
+}
+
+QString TfrmPrincipal::companyCaption() const
+{
+    return Label6->text();
+}
+
 void TfrmPrincipal::setStatusPanelText(int panel, const QString& text)
 {
     m_statusPanels.value(panel)->setText(text);
@@ -366,6 +366,21 @@ void TfrmPrincipal::FormShow()
     const QDate today = now.date();
     DateEdit1->setDate(today.addDays(-NotesSearch::maxRangeDays));
     DateEdit2->setDate(today);
+    // WebBrowser1 goes to the portal page once the window has been drawn (see event()).
+}
+
+bool TfrmPrincipal::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The browser engine takes a moment to wake, so the hidden browser is directed to the portal only once
+    // the window stands drawn on the screen. Nothing waits for the page, nor reports it when the machine is
+    // offline.
+    if (event->type() == QEvent::UpdateRequest && m_shownOnce && !m_portalPreloaded) {
+        m_portalPreloaded = true;
+        QTimer::singleShot(0, this,
+            Guard::slot([this] { PortalPreload::start(WebBrowser1, Settings::current().portalHost); }));
+    }
+    return handled;
 }
 
 void TfrmPrincipal::changeEvent(QEvent* event)
@@ -661,7 +676,11 @@ void TfrmPrincipal::DetalhesNotaFiscal1Click()
 
 void TfrmPrincipal::DetalheNotaFiscalEletrnica1Click()
 {
-    // The national portal window opens here once it exists.
+    if (!frmPortalNFE)
+        frmPortalNFE = new TfrmPortalNFE(*this); // the application's, not this window's: it wears no skin
+    // Without a current note (nothing searched, or nothing found) the page gets the empty key.
+    frmPortalNFE->ChaveAcesso = dm->ClientDataSet->isEmpty() ? QString() : dm->ClientDataSetCHAVE->asString();
+    frmPortalNFE->exec();
 }
 
 void TfrmPrincipal::Image2Click()

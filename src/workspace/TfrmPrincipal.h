@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portal/PortalOpener.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -22,6 +24,7 @@ class QRadioButton;
 class QStatusBar;
 class QTimer;
 class QToolButton;
+class QWebEngineView;
 class WaitAnimation;
 struct GridCellDraw;
 
@@ -32,7 +35,7 @@ class TfrmPrincipal;
 // The accountant's workspace: the choice of one linked company, the notes search and its result grid, the
 // note summary, the saving of XML files, the export of the list and the account watch. Closing it ends the
 // program.
-class TfrmPrincipal : public QWidget
+class TfrmPrincipal : public QWidget, public PortalOpener
 {
     Q_OBJECT
 public:
@@ -91,13 +94,17 @@ public:
     ImageButton* Image5 = nullptr;
     ImageButton* Image6 = nullptr;
     // Others
+    QWebEngineView* WebBrowser1 = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* DetalheNotaFiscalEletrnica1 = nullptr;
     QAction* DetalhesNotaFiscal1 = nullptr;
 
     // The status bar's panel texts (0 user and access time, 1 search status, 2 and 3 key hints).
-    QString statusPanelText(int panel) const;
+    QString statusPanelText(int panel) const override;
+    // The header captions the portal window copies.
+    QString officeCaption() const override;
+    QString companyCaption() const override;
     void setStatusPanelText(int panel, const QString& text);
 
     // Handlers, as the window's events run them.
@@ -119,6 +126,7 @@ public:
     void Image6Click();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -153,6 +161,7 @@ private:
     quint64 m_keyTimestamp = 0;
     QPointer<QWidget> m_keyReceiver;
     bool m_shownOnce = false;
+    bool m_portalPreloaded = false;
     bool m_watching = false;
     // The export dialog proposes the folder and name of its previous use.
     QString m_lastExportFolder;

@@ -17,6 +17,7 @@
 #include "database/DataSource.h"
 #include "database/Field.h"
 #include "database/Tdm.h"
+#include "portal/TfrmPortalNFE.h"
 #include "support/TestDatabase.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/TfrmPrincipal.h"
@@ -34,6 +35,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <csignal>
@@ -1060,6 +1064,68 @@ private slots:
         }
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Nenhum Registro Selecionado!"));
         QVERIFY(!m_window->Panel2->isVisible());
+    }
+
+    // The hidden browser goes to the portal page once the window is up, quietly: the tests' portal is a
+    // closed port, as for a machine offline, and nobody is told. It keeps its session apart from the portal
+    // window's.
+    void hiddenBrowserGoesToThePortalQuietly()
+    {
+        QWebEngineView* browser = m_window->WebBrowser1;
+        QCOMPARE(browser->geometry(), QRect(712, 136, 0, 0));
+        QCOMPARE(browser->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!browser->isVisible()); // never drawn, and never delaying the window's first drawing
+        QTRY_COMPARE(browser->url(),
+            QUrl(QStringLiteral(
+                "https://127.0.0.1:9/portal/FormularioDePesquisa.aspx?tipoconsulta=completa")));
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->page()->isLoading(), 20000);
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(browser->page()->profile() != QWebEngineProfile::defaultProfile());
+        QVERIFY(browser->page()->profile()->isOffTheRecord());
+    }
+
+    // The pop-up menu opens a fresh portal window for the current note, modally, and forgets it once closed.
+    // The tests' portal is a closed port: the page fails and the general error report says so, the window
+    // staying open until it is closed.
+    void portalOpensForTheCurrentNote_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::newRow("nota atual") << k4;
+        QTest::newRow("nada pesquisado") << QString();
+    }
+
+    void portalOpensForTheCurrentNote()
+    {
+        QFETCH(QString, note);
+        if (!note.isEmpty()) {
+            STEP(searchAll());
+            STEP(selectNote(note));
+        }
+        m_window->Label6->setText(QStringLiteral("11.111.111/0001-91 - Padaria São José"));
+        QString key = QStringLiteral("<não aberta>");
+        QStringList copied;
+        m_whileBoxOpen = [&] {
+            QVERIFY(frmPortalNFE);
+            key = frmPortalNFE->ChaveAcesso;
+            copied = QStringList { frmPortalNFE->statusPanelText(0), frmPortalNFE->statusPanelText(1),
+                frmPortalNFE->statusPanelText(2), frmPortalNFE->lblContador->text(),
+                frmPortalNFE->Label6->text() };
+            QVERIFY(frmPortalNFE->isModal());
+            QVERIFY(frmPortalNFE->isVisible());
+            frmPortalNFE->close();
+        };
+        m_window->DetalheNotaFiscalEletrnica1->trigger();
+        QCOMPARE(frmPortalNFE, nullptr);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+        QVERIFY2(
+            m_boxes[0].text.startsWith(QStringLiteral("Não foi possível abrir a página do Portal Nacional "
+                                                      "da NF-e:\rhttps://127.0.0.1:9/portal/")),
+            qPrintable(m_boxes[0].text));
+        QCOMPARE(key, note);
+        QCOMPARE(copied,
+            QStringList({ m_window->statusPanelText(0), QStringLiteral("Consultando Nota Fiscal --> ") + note,
+                m_window->statusPanelText(2), m_window->lblContador->text(), m_window->Label6->text() }));
     }
 
     // One key-down is one action, wherever the focus is and however the key arrives.

@@ -1,0 +1,23 @@
+#include "components/widgets/StatusBarPanels.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+QList<QLabel*> StatusBarPanels::add(QStatusBar* bar, const QList<Panel>& panels)
+{
+    QList<QLabel*> added;
+    for (int i = 0; i < panels.size(); ++i) {
+        auto* panel = new QLabel(panels[i].text, bar);
+        panel->setObjectName(bar->objectName() + QStringLiteral("Panel%1").arg(i));
+        const bool last = i == panels.size() - 1;
+        if (last)
+            panel->setMinimumWidth(panels[i].width);
+        else
+            panel->setFixedWidth(panels[i].width);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(i == 0 ? QFrame::Raised : QFrame::Sunken);
+        bar->addWidget(panel, last ? 1 : 0);
+        added << panel;
+    }
+    return added;
+}
