@@ -34,6 +34,7 @@
 #include "portal/TfrmPortalNFE.h"
 #include "presentation/FontFaces.h"
 #include "presentation/PortugueseComponentTexts.h"
+#include "report/TfrmRelatorio.h"
 #include "workspace/AccountWatch.h"
 #include "workspace/CompanyRegister.h"
 #include "workspace/NoteFiles.h"
@@ -473,7 +474,7 @@ void TfrmPrincipal::FormKeyDown(QKeyEvent* event)
             MessageBox::warning(WorkspaceMessages::empresaNaoSelecionadaF3, this);
             return;
         }
-        // The notes report window opens here once it exists.
+        TfrmRelatorio::execute(CnpjEmpresa, Label6->text());
     }
 }
 

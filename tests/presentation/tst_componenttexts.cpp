@@ -87,7 +87,7 @@ private slots:
             else
                 ++changed;
         }
-        QCOMPARE(changed, 123);
+        QCOMPARE(changed, 149);
         QCOMPARE(emptied, 2);
         QCOMPARE(keptEnglish, 25);
     }

@@ -18,6 +18,7 @@
 #include "database/Field.h"
 #include "database/Tdm.h"
 #include "portal/TfrmPortalNFE.h"
+#include "report/TfrmRelatorio.h"
 #include "support/TestDatabase.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/TfrmPrincipal.h"
@@ -1064,6 +1065,36 @@ private slots:
         }
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Nenhum Registro Selecionado!"));
         QVERIFY(!m_window->Panel2->isVisible());
+    }
+
+    // F3 with a company chosen opens a fresh report window each time, modally, for the company chosen.
+    void reportOpensAFreshWindowEachTime()
+    {
+        STEP(chooseCompany(padaria));
+        QList<QPointer<TfrmRelatorio>> opened;
+        QList<bool> modal;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (frmRelatorio && frmRelatorio->isVisible() && !opened.contains(frmRelatorio)) {
+                opened << frmRelatorio;
+                modal << frmRelatorio->isModal();
+                frmRelatorio->close();
+            }
+        });
+        closer.start();
+        for (int i = 1; i <= 2; ++i) {
+            // The test platform, unlike a desktop, gives the activation back to no window once a dialog goes.
+            QApplication::setActiveWindow(m_window.get());
+            m_window->cxgrd1->view()->setFocus();
+            QTRY_VERIFY(QApplication::focusWidget());
+            STEP(pressKey(Qt::Key_F3));
+            QCOMPARE(opened.size(), i);
+            QVERIFY(!opened.last()); // freed once closed
+            QCOMPARE(frmRelatorio, nullptr);
+        }
+        QCOMPARE(modal, QList<bool>({ true, true }));
+        QVERIFY(m_boxes.isEmpty());
     }
 
     // The hidden browser goes to the portal page once the window is up, quietly: the tests' portal is a

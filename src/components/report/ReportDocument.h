@@ -1,0 +1,55 @@
+#pragma once
+
+#include "components/report/ReportTemplate.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+// The pages of a prepared report, in page dots. The preview, the printer and every file are drawn from the
+// same pages, so they cannot disagree.
+
+struct ReportItem
+{
+    enum class Kind { Text, Rectangle, Line, Picture };
+
+    Kind kind = Kind::Text;
+    QRect rect; // on the page
+    QString text;
+    int font = 0; // index into ReportDocument::fonts
+    Qt::Alignment alignment = Qt::AlignLeft;
+    QColor pen = Qt::black;
+    QColor fill; // invalid: none
+    bool border = true;
+    int picture = -1; // index into ReportDocument::pictures
+};
+
+struct ReportPlacedBand
+{
+    ReportBandType type = ReportBandType::Detail;
+    int row = -1; // the model row of a detail band
+    QRect rect; // on the page
+    std::vector<ReportItem> items;
+};
+
+struct ReportPage
+{
+    std::vector<ReportPlacedBand> bands;
+};
+
+struct ReportDocument
+{
+    ReportPageSetup page;
+    QString title;
+    std::vector<QFont> fonts;
+    std::vector<QImage> pictures;
+    std::vector<ReportPage> pages;
+
+    int pageCount() const { return int(pages.size()); }
+    const QFont& font(const ReportItem& item) const { return fonts.at(size_t(item.font)); }
+    int fontIndex(const QFont& font); // the font's index, added when new
+};

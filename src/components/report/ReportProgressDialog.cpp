@@ -1,0 +1,51 @@
+#include "components/report/ReportProgressDialog.h"
+
+#include "components/core/ComponentTexts.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString Family = QStringLiteral("ReportPreview");
+}
+
+ReportProgressDialog::ReportProgressDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    , m_label(new QLabel(this))
+    , m_bar(new QProgressBar(this))
+    , m_cancel(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("ReportProgress"));
+    setWindowTitle(ComponentTexts::get(Family, QStringLiteral("Preparing report")));
+    setWindowModality(Qt::ApplicationModal);
+    m_label->setObjectName(QStringLiteral("progressLabel"));
+    m_label->setMinimumWidth(260);
+    m_bar->setObjectName(QStringLiteral("progressBar"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setText(ComponentTexts::get(Family, QStringLiteral("Cancel")));
+    connect(m_cancel, &QPushButton::clicked, this, &ReportProgressDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_label);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    setProgress(1, 0, 0);
+}
+
+void ReportProgressDialog::setProgress(int page, int rowsDone, int rowCount)
+{
+    m_label->setText(ComponentTexts::get(Family, QStringLiteral("Preparing page %1 (%2 of %3 rows)"))
+                         .arg(page)
+                         .arg(rowsDone)
+                         .arg(rowCount));
+    m_bar->setRange(0, qMax(1, rowCount));
+    m_bar->setValue(qMin(rowsDone, qMax(1, rowCount)));
+}
+
+void ReportProgressDialog::reject()
+{
+    m_cancelled = true;
+    m_cancel->setEnabled(false);
+}

@@ -1,0 +1,102 @@
+#include "components/report/ReportWriters.h"
+
+#include "components/core/ComponentTexts.h"
+#include "components/core/ReplacingFile.h"
+#include "components/report/ReportDocument.h"
+
+#include <QBuffer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "components/report/ReportPainter.h"
+
+namespace {
+const QString Family = QStringLiteral("ReportPreview");
+}
+
+QList<ReportWriters::Format> ReportWriters::formats()
+{
+    return { Format::Html, Format::Pdf, Format::Xls, Format::Rtf };
+}
+
+QString ReportWriters::formatName(Format format)
+{
+    switch (format) {
+    case Format::Html:
+        return ComponentTexts::get(Family, QStringLiteral("Web Page"));
+    case Format::Pdf:
+        return ComponentTexts::get(Family, QStringLiteral("PDF Document"));
+    case Format::Xls:
+        return ComponentTexts::get(Family, QStringLiteral("Excel Spreadsheet"));
+    case Format::Rtf:
+        return ComponentTexts::get(Family, QStringLiteral("Rich Text Format"));
+    }
+    return QString();
+}
+
+QString ReportWriters::suffix(Format format)
+{
+    switch (format) {
+    case Format::Html:
+        return QStringLiteral("htm");
+    case Format::Pdf:
+        return QStringLiteral("pdf");
+    case Format::Xls:
+        return QStringLiteral("xls");
+    case Format::Rtf:
+        return QStringLiteral("rtf");
+    }
+    return QString();
+}
+
+QByteArray ReportWriters::pdf(const ReportDocument& document, int first, int last)
+{
+    first = qMax(0, first);
+    last = qMin(last, document.pageCount() - 1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        constexpr double dotsPerMm = 96.0 / 25.4;
+        const QSize size = document.page.size;
+        const bool landscape = size.width() > size.height();
+        const QSizeF portraitMm
+            = QSizeF(qMin(size.width(), size.height()), qMax(size.width(), size.height())) / dotsPerMm;
+        QPdfWriter writer(&buffer);
+        writer.setTitle(document.title);
+        writer.setCreator(QStringLiteral("Quelbor"));
+        writer.setPageSize(QPageSize(portraitMm, QPageSize::Millimeter));
+        writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(96);
+        QPainter painter(&writer);
+        for (int page = first; page <= last; ++page) {
+            if (page > first)
+                writer.newPage();
+            ReportPainter::drawPage(painter, document, page);
+        }
+    }
+    return bytes;
+}
+
+QByteArray ReportWriters::write(const ReportDocument& document, Format format, int first, int last)
+{
+    switch (format) {
+    case Format::Html:
+        return html(document, first, last);
+    case Format::Pdf:
+        return pdf(document, first, last);
+    case Format::Xls:
+        return xls(document, first, last);
+    case Format::Rtf:
+        return rtf(document, first, last);
+    }
+    return QByteArray();
+}
+
+void ReportWriters::save(
+    const ReportDocument& document, Format format, const QString& path, int first, int last)
+{
+    ReplacingFile::write(path, write(document, format, first, last));
+}

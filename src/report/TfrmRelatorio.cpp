@@ -1,0 +1,260 @@
+#include "report/TfrmRelatorio.h"
+// The generated form names its window parameter after the form, which is also the program-wide window.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
+#include "ui_TfrmRelatorio.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "components/core/Clock.h"
+#include "components/core/ComponentTexts.h"
+#include "components/core/MessagePump.h"
+#include "components/report/ReportEngine.h"
+#include "components/widgets/DateEdit.h"
+#include "components/widgets/Guard.h"
+#include "components/widgets/MessageBox.h"
+#include "components/widgets/WaitAnimation.h"
+#include "database/DataSet.h"
+#include "database/DataSource.h"
+#include "database/Tdm.h"
+#include "presentation/FontFaces.h"
+#include "report/NotesReport.h"
+#include "report/NotesReportQuery.h"
+#include "report/ReportMessages.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+
+TfrmRelatorio* frmRelatorio = nullptr;
+
+namespace {
+constexpr int periodDays = 7;
+
+// The date edits show their day through a mask, so that an empty one reads as its separators among blanks.
+QString dateMask()
+{
+    QString mask;
+    for (const QChar c : DateEdit::displayFormat())
+        mask += (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) ? QLatin1Char('9')
+                                                                                          : c;
+    return mask + QStringLiteral("; ");
+}
+
+bool holdsDigits(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isDigit())
+            return true;
+    }
+    return false;
+}
+}
+
+void TfrmRelatorio::execute(const QString& cnpjEmpresa, const QString& companyCaption, QWidget* parent)
+{
+    auto* window = new TfrmRelatorio(cnpjEmpresa, companyCaption, parent);
+    window->exec(); // frees the window once it has closed
+}
+
+TfrmRelatorio::TfrmRelatorio(const QString& cnpjEmpresa, const QString& companyCaption, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::TfrmRelatorio>())
+    , m_cnpjEmpresa(cnpjEmpresa)
+    , m_companyCaption(companyCaption)
+{
+    m_ui->setupUi(this);
+    frmRelatorio = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowModality(Qt::ApplicationModal);
+    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
+
+    GroupBox1 = m_ui->GroupBox1;
+    ComboBox1 = m_ui->ComboBox1;
+    DateEdit1 = m_ui->DateEdit1;
+    DateEdit2 = m_ui->DateEdit2;
+    cxButton3 = m_ui->cxButton3;
+    cxButton4 = m_ui->cxButton4;
+    Panel1 = m_ui->Panel1;
+    RxGIFAnimator1 = m_ui->RxGIFAnimator1;
+
+    ComboBox1->setCurrentIndex(0);
+    setUpDateEdit(DateEdit1);
+    setUpDateEdit(DateEdit2);
+    // Screen readers announce each input by its label, which also hands the focus on when clicked.
+    for (auto [label, input] : { std::pair<QLabel*, QWidget*> { m_ui->Label1, ComboBox1 },
+             std::pair<QLabel*, QWidget*> { m_ui->Label2, DateEdit1 },
+             std::pair<QLabel*, QWidget*> { m_ui->Label3, DateEdit2 } }) {
+        label->setBuddy(input);
+        input->setAccessibleName(label->text());
+    }
+
+    Panel1->setAutoFillBackground(true);
+    QPalette white = Panel1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel1->setPalette(white);
+    Panel1->hide();
+
+    connect(cxButton3, &QPushButton::clicked, this, Guard::slot([this] { cxButton3Click(); }));
+    connect(cxButton4, &QPushButton::clicked, this, Guard::slot([this] { cxButton4Click(); }));
+
+    // The window sees the keys first: Esc closes it wherever the focus is.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfrmRelatorio::~TfrmRelatorio()
+{
+    if (frmRelatorio == this)
+        frmRelatorio = nullptr;
+}
+
+QString TfrmRelatorio::blankDateText()
+{
+    QString blank;
+    for (const QChar c : DateEdit::displayFormat())
+        blank += (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) ? QLatin1Char(' ')
+                                                                                           : c;
+    return blank;
+}
+
+void TfrmRelatorio::setUpDateEdit(DateEdit* edit)
+{
+    edit->lineEdit()->setInputMask(dateMask());
+    edit->lineEdit()->installEventFilter(this);
+}
+
+bool TfrmRelatorio::isBlank(const DateEdit* edit)
+{
+    return !holdsDigits(edit->lineEdit()->text());
+}
+
+QDate TfrmRelatorio::dayOf(const DateEdit* edit)
+{
+    return QLocale().toDate(edit->lineEdit()->displayText(), DateEdit::displayFormat());
+}
+
+bool TfrmRelatorio::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        Guard::run([this] { close(); });
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        for (DateEdit* edit : { DateEdit1, DateEdit2 }) {
+            if (watched != edit->lineEdit())
+                continue;
+            // Opening the calendar, a menu or a message box, or switching windows, is no leaving of the
+            // field. The check runs once the focus has settled on its new place, which it then takes back.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                QMetaObject::invokeMethod(
+                    this, [this, edit] { Guard::run([this, edit] { checkDateText(edit); }); },
+                    Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// A date edit holds a whole valid day or nothing: any other text keeps the focus in it.
+void TfrmRelatorio::checkDateText(DateEdit* edit)
+{
+    if (!isVisible() || isBlank(edit) || dayOf(edit).isValid() || edit->lineEdit()->hasFocus())
+        return;
+    MessageBox::error(ComponentTexts::get(QStringLiteral("DateEdit"), QStringLiteral("Invalid Date")), this);
+    edit->lineEdit()->setFocus(Qt::OtherFocusReason);
+    edit->lineEdit()->selectAll();
+}
+
+void TfrmRelatorio::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Guard::run([this] { FormShow(); });
+}
+
+void TfrmRelatorio::FormShow()
+{
+    const QDate today = Clock::today();
+    DateEdit1->setDate(today.addDays(-periodDays));
+    DateEdit2->setDate(today);
+    DateEdit1->setFocus();
+}
+
+void TfrmRelatorio::cxButton3Click()
+{
+    // A date edit left with a text that is no day takes the focus back with its own message.
+    for (const DateEdit* edit : { DateEdit1, DateEdit2 }) {
+        if (!isBlank(edit) && !dayOf(edit).isValid())
+            return;
+    }
+    const QString status = NotesReportQuery::statusWord(ComboBox1->currentIndex());
+    if (isBlank(DateEdit1)) {
+        MessageBox::warning(ReportMessages::dataInicialInvalida, this);
+        return;
+    }
+    if (isBlank(DateEdit2)) {
+        MessageBox::warning(ReportMessages::dataFinalInvalida, this);
+        return;
+    }
+    const QDate firstDay = dayOf(DateEdit1);
+    const QDate lastDay = dayOf(DateEdit2);
+    if (lastDay < firstDay) {
+        MessageBox::warning(ReportMessages::dataInicialMaior, this);
+        return;
+    }
+
+    showWaitPanel();
+    m_runTitle = ReportMessages::tituloPrefixo + m_companyCaption;
+    NotesReport::resetRunState();
+    try {
+        const int rows = NotesReportQuery::open(
+            *dm->SQLQuery3, *dm->ClientDataSet3, { m_cnpjEmpresa, firstDay, lastDay, status });
+        if (rows == 0) {
+            MessageBox::warning(ReportMessages::semDados, this);
+        } else {
+            const ReportTemplate report
+                = NotesReport::build(dm->DataSource5, m_runTitle, NotesReport::vendorFromSettings());
+            ReportEngine::preview(report, this);
+        }
+        MessagePump::processPending();
+    } catch (...) {
+        const QString failure = Guard::describeCurrentException();
+        hideWaitPanel();
+        MessageBox::warning(ReportMessages::falha + failure, this);
+        return;
+    }
+    hideWaitPanel();
+}
+
+void TfrmRelatorio::cxButton4Click()
+{
+    close();
+}
+
+void TfrmRelatorio::showWaitPanel()
+{
+    Panel1->show();
+    Panel1->raise();
+    RxGIFAnimator1->setAnimate(true);
+    MessagePump::processPending();
+}
+
+void TfrmRelatorio::hideWaitPanel()
+{
+    Panel1->hide();
+    MessagePump::processPending();
+}
