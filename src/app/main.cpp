@@ -1,4 +1,6 @@
 #include "components/widgets/GuardedApplication.h"
+#include "components/widgets/MessageBox.h"
+#include "database/Settings.h"
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
 #include "presentation/Presentation.h"
@@ -27,6 +29,10 @@ int main(int argc, char** argv)
     Presentation::setUp();
 
     dm = new Tdm(&app);
+    // The password in the settings is the office's key to the portal: say so when others can read it.
+    const QString exposure = Settings::exposureWarning(Settings::filePath());
+    if (!exposure.isEmpty())
+        MessageBox::warning(exposure);
 
     {
         auto login = std::make_unique<TFrmLogin>();

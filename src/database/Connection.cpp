@@ -51,12 +51,47 @@ void Connection::open()
         mysql_optionsv(handle.get(), MYSQL_OPT_PROTOCOL, &protocol);
     }
 
+    const unsigned int readTimeout = unsigned(qMax(1, m_params.readTimeoutSeconds));
+    mysql_optionsv(handle.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_optionsv(handle.get(), MYSQL_OPT_WRITE_TIMEOUT, &readTimeout);
+    const QByteArray caFile = m_params.tlsCaFile.toLocal8Bit();
+    setTlsOptions(handle.get(), caFile);
+
     if (!mysql_real_connect(handle.get(), viaSocket ? nullptr : host.constData(), user.constData(),
             password.constData(), database.isEmpty() ? nullptr : database.constData(),
             viaSocket ? 0 : unsigned(m_params.port), viaSocket ? socket.constData() : nullptr, 0)) {
         throw DbError(QString::fromUtf8(mysql_error(handle.get())));
     }
+    // The client library asked for TLS but settles for a plain session when the server offers none; a mode
+    // that requires TLS must not.
+    const bool tlsRequired = m_params.tlsMode != ConnectionParams::TlsMode::Off
+        && m_params.tlsMode != ConnectionParams::TlsMode::Preferred;
+    if (tlsRequired && !viaSocket && !mysql_get_ssl_cipher(handle.get()))
+        throw DbError(QStringLiteral("O servidor não oferece conexão segura (TLS), exigida pela configuração "
+                                     "(SSLMode)."));
     m_handle = std::move(handle);
+}
+
+void Connection::setTlsOptions(MYSQL* handle, const QByteArray& caFile) const
+{
+    using Mode = ConnectionParams::TlsMode;
+    const Mode mode = m_params.tlsMode;
+    if (mode == Mode::Invalid)
+        throw DbError(
+            QStringLiteral("Configuração inválida: SSLMode deve ser DESATIVADO, PREFERIDO, OBRIGATORIO, "
+                           "VERIFICAR_CA ou VERIFICAR_IDENTIDADE."));
+    if (mode == Mode::Off)
+        return;
+    const my_bool on = 1;
+    mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on);
+    if (mode == Mode::VerifyCa || mode == Mode::VerifyIdentity) {
+        if (caFile.isEmpty())
+            throw DbError(QStringLiteral("Configuração incompleta: SSLCA (o certificado da autoridade) é "
+                                         "necessário para verificar o servidor."));
+        mysql_optionsv(handle, MYSQL_OPT_SSL_CA, caFile.constData());
+    }
+    if (mode == Mode::VerifyIdentity)
+        mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
 }
 
 void Connection::close() noexcept
@@ -71,6 +106,12 @@ MYSQL* Connection::handle()
 {
     open();
     return m_handle.get();
+}
+
+QString Connection::tlsCipher()
+{
+    const char* cipher = mysql_get_ssl_cipher(handle());
+    return cipher ? QString::fromLatin1(cipher) : QString();
 }
 
 QString Connection::lastError() const

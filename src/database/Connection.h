@@ -35,12 +35,15 @@ public:
     // For the statements of this session: the open handle (opening it when needed) and its last error text.
     st_mysql* handle();
     QString lastError() const;
+    // The cipher protecting the session, or an empty text for a plain one.
+    QString tlsCipher();
 
 signals:
     void aboutToClose(); // statements prepared on this session must be released now
 
 private:
     void execute(const char* statement);
+    void setTlsOptions(st_mysql* handle, const QByteArray& caFile) const;
 
     struct HandleDeleter
     {

@@ -2,6 +2,8 @@
 
 #include "database/Settings.h"
 
+#include <QHash>
+
 ConnectionParams ConnectionParams::fromSettings(const Settings& settings)
 {
     ConnectionParams p;
@@ -13,5 +15,21 @@ ConnectionParams ConnectionParams::fromSettings(const Settings& settings)
     p.user = settings.userName;
     p.password = settings.password;
     p.connectTimeoutSeconds = settings.connectTimeoutSeconds;
+    p.readTimeoutSeconds = settings.readTimeoutSeconds;
+    p.tlsMode = tlsModeFromText(settings.sslMode);
+    p.tlsCaFile = settings.sslCa;
     return p;
+}
+
+ConnectionParams::TlsMode ConnectionParams::tlsModeFromText(const QString& text)
+{
+    const QString mode = text.trimmed().toUpper();
+    if (mode.isEmpty())
+        return ConnectionParams().tlsMode;
+    static const QHash<QString, TlsMode> modes { { QStringLiteral("DESATIVADO"), TlsMode::Off },
+        { QStringLiteral("PREFERIDO"), TlsMode::Preferred },
+        { QStringLiteral("OBRIGATORIO"), TlsMode::Required },
+        { QStringLiteral("VERIFICAR_CA"), TlsMode::VerifyCa },
+        { QStringLiteral("VERIFICAR_IDENTIDADE"), TlsMode::VerifyIdentity } };
+    return modes.value(mode, TlsMode::Invalid);
 }

@@ -1,6 +1,7 @@
 #include "database/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <optional>
@@ -22,6 +23,29 @@ QString Settings::filePath()
     return QDir(folder).filePath(QStringLiteral("quelbor/quelbor.ini"));
 }
 
+QString Settings::exposureWarning(const QString& path)
+{
+#if defined(Q_OS_UNIX)
+    const QFileInfo file(path);
+    if (!file.exists()
+        || QSettings(path, QSettings::IniFormat)
+               .value(QStringLiteral("ConectaSite/Password"))
+               .toString()
+               .isEmpty())
+        return {};
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!(file.permissions() & others))
+        return {};
+    return QStringLiteral(
+        "O arquivo de configuração \"%1\" guarda a senha do banco de dados e pode ser lido por "
+        "outros usuários deste computador.\r\rRestrinja o acesso a ele (chmod 600 \"%1\").")
+        .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+#else
+    Q_UNUSED(path);
+    return {};
+#endif
+}
+
 Settings Settings::load()
 {
     return loadFrom(filePath());
@@ -40,6 +64,11 @@ Settings Settings::loadFrom(const QString& path)
     s.userName = ini.value(QStringLiteral("User_Name"), s.userName).toString();
     s.password = ini.value(QStringLiteral("Password"), s.password).toString();
     s.connectTimeoutSeconds = ini.value(QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds).toInt();
+    s.readTimeoutSeconds = ini.value(QStringLiteral("ReadTimeout"), s.readTimeoutSeconds).toInt();
+    if (s.readTimeoutSeconds < 1)
+        s.readTimeoutSeconds = Settings().readTimeoutSeconds;
+    s.sslMode = ini.value(QStringLiteral("SSLMode"), s.sslMode).toString();
+    s.sslCa = ini.value(QStringLiteral("SSLCA"), s.sslCa).toString();
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("Servicos"));

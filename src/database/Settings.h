@@ -16,6 +16,10 @@ struct Settings
     QString userName;
     QString password;
     int connectTimeoutSeconds = 10;
+    int readTimeoutSeconds = 30; // a statement fails when the server is silent this long
+    QString sslMode; // DESATIVADO, PREFERIDO (the default), OBRIGATORIO, VERIFICAR_CA or VERIFICAR_IDENTIDADE
+    QString
+        sslCa; // the authority's certificate (PEM) that VERIFICAR_CA and VERIFICAR_IDENTIDADE check against
 
     // [Servicos]
     QString echoHost = QStringLiteral("api.ipify.org"); // answers a plain GET with the caller's IPv4 address
@@ -33,6 +37,9 @@ struct Settings
     QStringList reportVendorLines;
 
     static QString filePath();
+    // A warning for the user when the file at path holds the database password and other users of the machine
+    // may read it; empty otherwise (and always on systems without such permissions).
+    static QString exposureWarning(const QString& path);
     static Settings load(); // from filePath(); a missing file gives the defaults
     static Settings loadFrom(const QString& path);
 
