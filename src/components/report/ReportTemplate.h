@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -100,9 +101,11 @@ public:
     // One detail row per model row, in the model's order; fields are found by horizontal header text.
     const QAbstractItemModel* model = nullptr;
 
-    ReportBand& band(ReportBandType type); // created (empty, height 0) on first use
+    // Created (empty, height 0) on first use. The reference stays good while the template lives, whatever
+    // bands are created after it.
+    ReportBand& band(ReportBandType type);
     const ReportBand* findBand(ReportBandType type) const;
 
 private:
-    std::vector<ReportBand> m_bands;
+    std::deque<ReportBand> m_bands; // a deque: creating a band moves none of the others
 };

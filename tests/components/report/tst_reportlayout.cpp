@@ -25,6 +25,19 @@ private:
     }
 
 private slots:
+    // A band taken first stays the one that is laid out, however many bands are created after it.
+    void bandsStayWhereTheyWereTaken()
+    {
+        ReportTemplate report;
+        ReportBand& title = report.band(ReportBandType::Title);
+        for (ReportBandType type : { ReportBandType::ColumnHeader, ReportBandType::Detail,
+                 ReportBandType::Summary, ReportBandType::PageFooter })
+            report.band(type).height = 10;
+        title.height = 33;
+        QCOMPARE(&report.band(ReportBandType::Title), &title);
+        QCOMPARE(report.findBand(ReportBandType::Title)->height, 33);
+    }
+
     void pagination_data()
     {
         QTest::addColumn<int>("rows");
