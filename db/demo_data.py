@@ -32,6 +32,14 @@ CANCELLED_SHARE = 0.10
 NO_RECEIPT_SHARE = 0.05
 NO_XML_SHARE = 0.02
 
+# A few numbers never reach the portal (notes that were never sent, say), so the program's numbering check
+# has gaps to find: per company (the base of its CNPJ), the share of its notes issued before each gap and
+# how many numbers the gap takes. A gap needs notes on both sides to be seen at all.
+NUMBERING_GAPS = {
+    "075265570001": ((0.30, 3), (0.75, 1)),  # Padaria São José: 3 numbers, later 1 more
+    "308915460001": ((0.50, 2),),  # Açougue Irmãos Araújo: 2 numbers
+}
+
 # The client sends each statement in one packet: keep them well under the usual 16 MB limit whatever the
 # size of the documents.
 BATCH_ROWS = 200
@@ -361,6 +369,17 @@ def unique_digits(rng, prefix, count, taken):
             return value
 
 
+def numbering_gaps(company, note_count):
+    """{position of the note right after the gap: numbers skipped before it} for a company with that many
+    notes; a gap that would come before its first note or after its last is left out, as nothing shows it."""
+    gaps = {}
+    for share, size in NUMBERING_GAPS.get(company["base"], ()):
+        position = int(note_count * share)
+        if 0 < position < note_count:
+            gaps[position] = gaps.get(position, 0) + size
+    return gaps
+
+
 def build_notes(rng, companies, count, today):
     consumers, businesses = build_buyers(rng)
     first_day = months_before(today, MONTHS_BACK)
@@ -372,11 +391,15 @@ def build_notes(rng, companies, count, today):
         notes.append(dict(company=companies[owner], day=day,
                           time=datetime.time(seconds // 3600, seconds // 60 % 60, seconds % 60)))
 
-    # Each company numbers its notes in the order it issued them.
+    # Each company numbers its notes in the order it issued them, skipping the numbers of its gaps.
     for company in companies:
         own = sorted((n for n in notes if n["company"] is company), key=lambda n: (n["day"], n["time"]))
+        skipped = numbering_gaps(company, len(own))
+        number = company["first_number"]
         for offset, note in enumerate(own):
-            note["number"] = company["first_number"] + offset
+            number += skipped.get(offset, 0)
+            note["number"] = number
+            number += 1
     notes.sort(key=lambda n: (n["day"], n["time"], n["company"]["cnpj"]))
 
     protocols, receipts = set(), set()
@@ -656,6 +679,7 @@ def check_notes(notes, today, faults):
     first_day = months_before(today, MONTHS_BACK)
     keys = set()
     last_number = {}
+    missing = {}
     for note in sorted(notes, key=lambda n: (n["day"], n["time"], n["number"])):
         company, key, label = note["company"], note["key"], f"nota {note['id']}"
         if not valid_access_key(key):
@@ -671,6 +695,8 @@ def check_notes(notes, today, faults):
         previous = last_number.get(company["cnpj"])
         if previous is not None and note["number"] <= previous:
             faults.append(f"{label}: numeração da empresa {company['name']} não cresce")
+        if previous is not None:
+            missing[company["base"]] = missing.get(company["base"], 0) + note["number"] - previous - 1
         last_number[company["cnpj"]] = note["number"]
         if not first_day <= note["day"] <= today:
             faults.append(f"{label}: data {note['day']} fora do período")
@@ -683,6 +709,13 @@ def check_notes(notes, today, faults):
             faults.append(f"{label}: VALOR {note['valor']!r}")
         if note["xml"] is not None:
             check_xml(note, faults)
+    # The gaps are there for the numbering check to find: exactly those, and no others.
+    for company in {id(n["company"]): n["company"] for n in notes}.values():
+        count = sum(1 for n in notes if n["company"] is company)
+        expected = sum(numbering_gaps(company, count).values())
+        if missing.get(company["base"], 0) != expected:
+            faults.append(f"empresa {company['name']}: {missing.get(company['base'], 0)} números faltando "
+                          f"na numeração, esperados {expected}")
 
 
 def check_validators(faults):

@@ -30,6 +30,8 @@
 #include "database/Field.h"
 #include "database/Settings.h"
 #include "database/Tdm.h"
+#include "nfe/AccessKey.h"
+#include "nfe/NoteKeyCheck.h"
 #include "portal/PortalPreload.h"
 #include "portal/TfrmPortalNFE.h"
 #include "presentation/FontFaces.h"
@@ -37,8 +39,10 @@
 #include "report/TfrmRelatorio.h"
 #include "workspace/AccountWatch.h"
 #include "workspace/CompanyRegister.h"
+#include "workspace/KeyCheckColumn.h"
 #include "workspace/NoteFiles.h"
 #include "workspace/NotesSearch.h"
+#include "workspace/TfrmNumeracao.h"
 #include "workspace/WorkspaceMessages.h"
 #include "workspace/WorkspacePictures.h"
 #include "workspace/XmlFolderSaver.h"
@@ -168,6 +172,7 @@ void TfrmPrincipal::takeControls()
     lblProtocolo = m_ui->lblProtocolo;
     lblDataHora = m_ui->lblDataHora;
     lblRecibo = m_ui->lblRecibo;
+    lblChaveAnalise = m_ui->lblChaveAnalise;
     Image2 = m_ui->Image2;
     Image3 = m_ui->Image3;
     Panel3 = m_ui->Panel3;
@@ -177,6 +182,7 @@ void TfrmPrincipal::takeControls()
     DetalheNotaFiscalEletrnica1 = m_ui->DetalheNotaFiscalEletrnica1;
     WebBrowser1 = m_ui->WebBrowser1;
     DetalhesNotaFiscal1 = m_ui->DetalhesNotaFiscal1;
+    VerificarNumeracao1 = m_ui->VerificarNumeracao1;
 }
 
 // The captions size themselves to their texts, as drawn in the faces below; the skin's sheet comes later and
@@ -194,6 +200,9 @@ void TfrmPrincipal::setUpFonts()
     for (QLabel* l :
         { LBLEmitente, lblDoc, LblEnd, lblChave, lblValor, lblProtocolo, lblDataHora, lblRecibo })
         l->setFont(lucidaConsole());
+    // The key's line has only the strip between the note frame and the panel's outline, and a narrow face
+    // to hold the key's fields.
+    lblChaveAnalise->setFont(FontFaces::font(FontFaces::Arial, 9));
 
     for (QWidget* caption : std::initializer_list<QWidget*> { lblContador, Label6, m_ui->Label5, m_ui->Label1,
              m_ui->Label2, m_ui->Label3, m_ui->Label4, RadioButton3, RadioButton4, rb3, m_ui->Label8 })
@@ -221,7 +230,9 @@ void TfrmPrincipal::setUpSearchInputs()
 
 void TfrmPrincipal::setUpResult()
 {
-    cxgrd1->setModel(dm->DataSource);
+    m_keyCheck = new KeyCheckColumn(this);
+    m_keyCheck->setSourceModel(dm->DataSource);
+    cxgrd1->setModel(m_keyCheck);
     cxgrd1->addColumn(QStringLiteral("Chave NFE"), QStringLiteral("CHAVE"), 333);
     cxgrd1->addColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 75);
     cxgrd1->addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 79)
@@ -232,6 +243,9 @@ void TfrmPrincipal::setUpResult()
     // vertical scroll bar has taken its share of the columns' width.
     cxgrd1->addColumn(QStringLiteral("Numero"), QStringLiteral("NUMERO"), 59);
     cxgrd1->addColumn(QStringLiteral("Recibo"), QStringLiteral("RECIBO"), 116);
+    // Offered in the column customisation for the accountant who wants to see which keys are wrong.
+    cxgrd1->addColumn(QStringLiteral("Verificação da Chave"), KeyCheckColumn::fieldName, 200);
+    cxgrd1->setColumnVisible(cxgrd1->columnOfField(KeyCheckColumn::fieldName), false);
     cxgrd1->setOddRowStyle(QColor(192, 220, 192), verdana(11));
     cxgrd1->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
     cxgrd1->setRowTextColor(QColor(54, 54, 54));
@@ -271,6 +285,9 @@ void TfrmPrincipal::setUpPopupMenu()
     DetalhesNotaFiscal1->setIcon(QIcon(WorkspacePictures::menuDetails(QSize(16, 16))));
     PopupMenu1->addAction(DetalheNotaFiscalEletrnica1);
     PopupMenu1->addAction(DetalhesNotaFiscal1);
+    // The key is named beside the text only: the window's key handling runs F7, as it runs F2 and F3.
+    VerificarNumeracao1->setText(VerificarNumeracao1->text() + QStringLiteral("\tF7"));
+    PopupMenu1->addAction(VerificarNumeracao1);
     cxgrd1->setPopupMenu(PopupMenu1);
 }
 
@@ -297,6 +314,8 @@ void TfrmPrincipal::connectHandlers()
         Guard::slot([this] { DetalheNotaFiscalEletrnica1Click(); }));
     connect(
         DetalhesNotaFiscal1, &QAction::triggered, this, Guard::slot([this] { DetalhesNotaFiscal1Click(); }));
+    connect(
+        VerificarNumeracao1, &QAction::triggered, this, Guard::slot([this] { VerificarNumeracao1Click(); }));
     connect(cxgrd1, &DataGrid::doubleClicked, this,
         Guard::slot([this] { cxgrdbtblvwGrid1DBTableView1DblClick(); }));
     cxgrd1->setCustomDrawCell(
@@ -475,6 +494,8 @@ void TfrmPrincipal::FormKeyDown(QKeyEvent* event)
             return;
         }
         TfrmRelatorio::execute(CnpjEmpresa, Label6->text());
+    } else if (event->key() == Qt::Key_F7) {
+        VerificarNumeracao1Click();
     }
 }
 
@@ -664,6 +685,7 @@ void TfrmPrincipal::cxgrdbtblvwGrid1DBTableView1DblClick()
     lblRecibo->setText(QStringLiteral("RECIBO: ") + dm->ClientDataSetRECIBO->asString());
     for (QLabel* l : { lblChave, lblValor, lblDataHora, lblProtocolo, lblRecibo })
         l->adjustSize();
+    showKeyAnalysis();
     MessagePump::processPending();
     Panel2->show();
     Panel2->raise();
@@ -673,6 +695,33 @@ void TfrmPrincipal::cxgrdbtblvwGrid1DBTableView1DblClick()
 void TfrmPrincipal::DetalhesNotaFiscal1Click()
 {
     cxgrdbtblvwGrid1DBTableView1DblClick();
+}
+
+// The whole line stays readable in the label's tip when the strip is too short for it.
+void TfrmPrincipal::showKeyAnalysis()
+{
+    const AccessKey key(dm->ClientDataSetCHAVE->asString());
+    const std::optional<qint64> number = dm->ClientDataSetNUMERO->isNull()
+        ? std::nullopt
+        : std::optional<qint64>(dm->ClientDataSetNUMERO->asInteger());
+    const QString verdict
+        = NoteKeyCheck::text(NoteKeyCheck::check(key, dm->ClientDataSetCNPJ->asString(), number));
+    const QString fields = NoteKeyCheck::describe(key);
+    const QString line = fields.isEmpty() ? verdict : verdict + QStringLiteral(" — ") + fields;
+    lblChaveAnalise->setToolTip(line);
+    lblChaveAnalise->setAccessibleDescription(line);
+    lblChaveAnalise->setText(
+        lblChaveAnalise->fontMetrics().elidedText(line, Qt::ElideRight, lblChaveAnalise->width()));
+}
+
+// The numbering check works on the chosen company's notes, as the search does: its key compared exactly.
+void TfrmPrincipal::VerificarNumeracao1Click()
+{
+    if (cxLookupComboBox1->text().isEmpty()) {
+        MessageBox::warning(WorkspaceMessages::empresaNaoSelecionadaF3, this);
+        return;
+    }
+    TfrmNumeracao::execute(*dm->ConectaSite, cxLookupComboBox1->keyValue().toString(), Label6->text());
 }
 
 void TfrmPrincipal::DetalheNotaFiscalEletrnica1Click()

@@ -10,6 +10,7 @@ class DataGrid;
 class DateEdit;
 class DirectoryEdit;
 class ImageButton;
+class KeyCheckColumn;
 class LookupComboBox;
 class QComboBox;
 class QFrame;
@@ -86,6 +87,8 @@ public:
     QLabel* lblProtocolo = nullptr;
     QLabel* lblDataHora = nullptr;
     QLabel* lblRecibo = nullptr;
+    // Below the note labels: the current note's access key in words, and whether it holds.
+    QLabel* lblChaveAnalise = nullptr;
     ImageButton* Image2 = nullptr;
     ImageButton* Image3 = nullptr;
     // XML folder
@@ -99,6 +102,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* DetalheNotaFiscalEletrnica1 = nullptr;
     QAction* DetalhesNotaFiscal1 = nullptr;
+    QAction* VerificarNumeracao1 = nullptr;
 
     // The status bar's panel texts (0 user and access time, 1 search status, 2 and 3 key hints).
     QString statusPanelText(int panel) const override;
@@ -120,6 +124,7 @@ public:
     void Image3Click();
     void DetalheNotaFiscalEletrnica1Click();
     void DetalhesNotaFiscal1Click();
+    void VerificarNumeracao1Click();
     void cxButton4Click();
     void cxButton5Click();
     void Image5Click();
@@ -152,9 +157,12 @@ private:
     void showWaitPanel();
     void hideWaitPanel();
     void centreHiddenPanels();
+    void showKeyAnalysis();
     void layoutAnchored();
 
     std::unique_ptr<Ui::TfrmPrincipal> m_ui;
+    // The result as the grid sees it: the result's fields and the key check.
+    KeyCheckColumn* m_keyCheck = nullptr;
     QList<QLabel*> m_statusPanels;
     // The key press last handed to the window's key handling, and the control it was first delivered to.
     const QKeyEvent* m_keyEvent = nullptr;

@@ -12,6 +12,7 @@
 #include "workspace/AccountWatch.h"
 #include "workspace/CompanyRegister.h"
 #include "workspace/NotesSearch.h"
+#include "workspace/NumberingGapQuery.h"
 
 #include <QtTest>
 
@@ -43,6 +44,8 @@ private slots:
         QTest::newRow("linked companies") << Tdm::linkedCompaniesStatement() << QStringList { "LOGIN" };
         QTest::newRow("account watch") << AccountWatch::statement() << QStringList { "LOGIN" };
         QTest::newRow("company register") << CompanyRegister::statement() << QStringList { "CNPJ", "CNPJ" };
+        QTest::newRow("numbering check")
+            << NumberingGapQuery::statement() << QStringList { "CNPJ", "CNPJ", "DATAI", "DATAF" };
         QTest::newRow("account check at login")
             << CredentialCheck::statement() << QStringList { "LOGIN", "SENHA" };
         QTest::newRow("access-log row")

@@ -5,6 +5,7 @@
 #include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridCellDraw.h"
+#include "components/grid/GridCustomizationForm.h"
 #include "components/grid/GridTreeView.h"
 #include "components/widgets/DateEdit.h"
 #include "components/widgets/DirectoryEdit.h"
@@ -20,9 +21,12 @@
 #include "portal/TfrmPortalNFE.h"
 #include "report/TfrmRelatorio.h"
 #include "support/TestDatabase.h"
+#include "workspace/KeyCheckColumn.h"
 #include "workspace/NotesSearch.h"
+#include "workspace/TfrmNumeracao.h"
 #include "workspace/TfrmPrincipal.h"
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -31,6 +35,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -63,6 +69,14 @@ const QString k2
 const QString k3
     = QStringLiteral("35241211111111000191550010000000111000000011"); // Dec 2024, recibo "-", XML null
 const QString k4 = QStringLiteral("35241211111111000191550010000000101000000010"); // Dec 2024, recibo null
+
+// Keys whose check digits hold (those above do not), of company A and of another company, stored with the
+// number of their key or another one; and one too short to be a key.
+const QString kValid = QStringLiteral("35250111111111000191550010000000141000000140"); // nº 14
+const QString kOtherCompany = QStringLiteral("35250122222222000191550010000000151000000155"); // nº 15
+const QString kOtherNumber
+    = QStringLiteral("35250111111111000191550010000000161000000160"); // nº 16, stored 17
+const QString kShort = QStringLiteral("3525011111111100019155001");
 
 const QDate rangeFrom(2024, 12, 25);
 const QDate rangeTo(2025, 1, 8);
@@ -938,8 +952,10 @@ private slots:
         QStringList captions;
         for (int column = 0; column < grid()->columnCount(); ++column)
             captions << grid()->column(column).caption();
-        QCOMPARE(
-            captions, QStringList({ "Chave NFE", "Valor", "Data", "Hora", "Protocolo", "Numero", "Recibo" }));
+        // The key check comes last and hidden: the grid shows what it always showed.
+        QCOMPARE(captions,
+            QStringList({ "Chave NFE", "Valor", "Data", "Hora", "Protocolo", "Numero", "Recibo",
+                "Verificação da Chave" }));
         QCOMPARE(grid()->visibleColumns(), QList<int>({ 0, 1, 2, 3, 4, 5, 6 }));
         STEP(searchAll());
         // The record's display formats: thousands and two decimals, six-digit numbers, the short date.
@@ -951,6 +967,71 @@ private slots:
         QCOMPARE(shown("VALOR"), QStringLiteral("1.234,50"));
         QCOMPARE(shown("NUMERO"), QStringLiteral("000012"));
         QCOMPARE(shown("DATA"), QStringLiteral("05/01/2025"));
+    }
+
+    void insertKeyFixtures()
+    {
+        const QDate day(2025, 1, 2);
+        const QString hour = QStringLiteral("11:00:00");
+        const QString aprovada = QStringLiteral("APROVADA");
+        insertNote(cnpjA, kValid, QStringLiteral("1,00"), aprovada, day, hour, QStringLiteral("14"),
+            QStringLiteral("1"), QVariant());
+        insertNote(cnpjA, kOtherCompany, QStringLiteral("1,00"), aprovada, day, hour, QStringLiteral("15"),
+            QStringLiteral("1"), QVariant());
+        insertNote(cnpjA, kOtherNumber, QStringLiteral("1,00"), aprovada, day, hour, QStringLiteral("17"),
+            QStringLiteral("1"), QVariant());
+        insertNote(cnpjA, kShort, QStringLiteral("1,00"), aprovada, day, hour, QStringLiteral("18"),
+            QStringLiteral("1"), QVariant());
+    }
+
+    // The optional column flags every note whose key is wrong or disagrees with its note; it is offered,
+    // unchecked, in the column customisation, and once shown the export carries it too.
+    void keyCheckColumn()
+    {
+        STEP(insertKeyFixtures());
+        // The added field keeps the result a well-formed table through its opening and closing.
+        KeyCheckColumn tested;
+        tested.setSourceModel(dm->DataSource);
+        QAbstractItemModelTester tester(&tested, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        STEP(searchAll());
+        QCOMPARE(tested.columnCount(), dm->DataSource->columnCount() + 1);
+        const int column = grid()->columnOfField(QStringLiteral("VERIFICACAO_CHAVE"));
+        QVERIFY(column >= 0);
+        QVERIFY(!grid()->isColumnVisible(column));
+        const GridViewModel* model = grid()->viewModel();
+        auto flag = [&](const QString& key) {
+            return model->displayText(
+                rowOfKey(key), model->sourceColumnOfField(QStringLiteral("VERIFICACAO_CHAVE")));
+        };
+        QCOMPARE(flag(kValid), QString());
+        QCOMPARE(flag(kOtherCompany), QStringLiteral("CNPJ da chave difere da empresa"));
+        QCOMPARE(flag(kOtherNumber), QStringLiteral("número da chave difere do número da nota"));
+        QCOMPARE(flag(kShort), QStringLiteral("chave inválida"));
+        QCOMPARE(flag(k1), QStringLiteral("dígito verificador não confere"));
+        // A valid key is a blank, so the grid's "(Blanks)" filter finds the valid ones.
+        QVERIFY(
+            model->rawValue(rowOfKey(kValid), model->sourceColumnOfField(QStringLiteral("VERIFICACAO_CHAVE")))
+                .isNull());
+
+        grid()->showCustomization();
+        auto* form = grid()->findChild<GridCustomizationForm*>();
+        QVERIFY(form);
+        const QList<QListWidgetItem*> items
+            = form->columnList()->findItems(QStringLiteral("Verificação da Chave"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0]->checkState(), Qt::Unchecked);
+        items[0]->setCheckState(Qt::Checked);
+        QTRY_VERIFY(grid()->isColumnVisible(column));
+        form->close();
+
+        // Rows and the result's current row are the result's own, one for one.
+        STEP(selectNote(kOtherNumber));
+        QCOMPARE(dm->ClientDataSetCHAVE->asString(), kOtherNumber);
+        const QString path = dir() + QStringLiteral("/lista.txt");
+        m_window->rb3->setChecked(true);
+        FileDialog::queueAnswer(path);
+        m_window->cxButton4->click();
+        QVERIFY(readAll(path).contains("número da chave difere do número da nota"));
     }
 
     void cellColours_data()
@@ -1313,6 +1394,93 @@ private slots:
 
     // What a screen reader announces: each edit by its label, each picture button by its hint, the company
     // box's value by the company shown.
+    // Below the note labels, which keep their texts: the key in words and what is wrong with it, whole in
+    // the line's tip when the strip cannot hold it all.
+    void summaryLineOfTheKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("line");
+        const QString fields = QStringLiteral(
+            " — SP · 01/2025 · CNPJ 11.111.111/0001-91 · NF-e série 1 nº %1 · emissão normal · código %2");
+        QTest::newRow("valid") << kValid << QStringLiteral("Chave válida") + fields.arg("14", "00000014");
+        QTest::newRow("wrong digit") << k1
+                                     << QStringLiteral("dígito verificador não confere")
+                + fields.arg("12", "00000001");
+        QTest::newRow("another company")
+            << kOtherCompany
+            << QStringLiteral(
+                   "CNPJ da chave difere da empresa — SP · 01/2025 · CNPJ 22.222.222/0001-91 · NF-e série"
+                   " 1 nº 15 · emissão normal · código 00000015");
+        QTest::newRow("another number")
+            << kOtherNumber
+            << QStringLiteral("número da chave difere do número da nota") + fields.arg("16", "00000016");
+        QTest::newRow("short") << kShort << QStringLiteral("chave inválida");
+    }
+
+    void summaryLineOfTheKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, line);
+        STEP(insertKeyFixtures());
+        STEP(searchAll());
+        STEP(selectNote(key));
+        STEP(openSummary());
+        QCOMPARE(m_window->lblChave->text(), QStringLiteral("CHAVE: ") + key);
+        QLabel* analysis = m_window->lblChaveAnalise;
+        QCOMPARE(analysis->toolTip(), line);
+        QVERIFY(analysis->isVisible());
+        const QString shown = analysis->text();
+        QVERIFY2(shown == line || (shown.endsWith(QChar(0x2026)) && line.startsWith(shown.chopped(1))),
+            qPrintable(shown));
+        QVERIFY(analysis->fontMetrics().horizontalAdvance(shown) <= analysis->width());
+        // The line lies in the panel, below the note frame's labels.
+        const QRect place = analysis->geometry();
+        QVERIFY(QRect(QPoint(0, 0), m_window->Panel2->size()).contains(place));
+        QVERIFY(place.top() > m_window->lblProtocolo->mapTo(m_window->Panel2, QPoint(0, 0)).y()
+                + m_window->lblProtocolo->height());
+    }
+
+    // F7 and the grid's menu item open the numbering check of the chosen company, a fresh window each time;
+    // without a company they say so and open nothing.
+    void numberingCheckOpens()
+    {
+        QApplication::setActiveWindow(m_window.get());
+        grid()->view()->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        STEP(pressKey(Qt::Key_F7));
+        verifyOneBox(MessageBox::Kind::Warning, QStringLiteral("Empresa Não Selecionada!"));
+        m_boxes.clear();
+
+        STEP(chooseCompany(padaria));
+        QList<QPointer<TfrmNumeracao>> opened;
+        QStringList captions;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (frmNumeracao && frmNumeracao->isVisible() && !opened.contains(frmNumeracao)) {
+                opened << frmNumeracao;
+                captions << frmNumeracao->lblEmpresa->text();
+                QVERIFY(frmNumeracao->isModal());
+                frmNumeracao->btnVerificar->click();
+                frmNumeracao->close();
+            }
+        });
+        closer.start();
+        QApplication::setActiveWindow(m_window.get());
+        grid()->view()->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        STEP(pressKey(Qt::Key_F7));
+        QCOMPARE(opened.size(), 1);
+        QApplication::setActiveWindow(m_window.get());
+        m_window->VerificarNumeracao1->trigger();
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(!opened[0] && !opened[1]);
+        QCOMPARE(captions, QStringList({ m_window->Label6->text(), m_window->Label6->text() }));
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
+        QVERIFY(m_window->PopupMenu1->actions().contains(m_window->VerificarNumeracao1));
+        QCOMPARE(m_window->VerificarNumeracao1->text(), QStringLiteral("Verificar Numeração das Notas\tF7"));
+    }
+
     void accessibleNames()
     {
         const QList<std::pair<QWidget*, QString>> named {

@@ -1,0 +1,296 @@
+#include "workspace/TfrmNumeracao.h"
+// The generated form names its window parameter after the form, which is also the program-wide window.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
+#include "ui_TfrmNumeracao.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "components/core/Clock.h"
+#include "components/core/MessagePump.h"
+#include "components/grid/DataGrid.h"
+#include "components/report/ReportEngine.h"
+#include "components/report/ReportTemplate.h"
+#include "components/widgets/FileDialog.h"
+#include "components/widgets/Guard.h"
+#include "components/widgets/MessageBox.h"
+#include "nfe/NoteKeyCheck.h"
+#include "presentation/FontFaces.h"
+#include "workspace/NumberingGapQuery.h"
+#include "workspace/NumberingMessages.h"
+#include "workspace/WorkspaceMessages.h"
+
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStandardItemModel>
+
+TfrmNumeracao* frmNumeracao = nullptr;
+
+namespace {
+constexpr int defaultMonths = 3;
+
+struct ListColumn
+{
+    const char* caption;
+    const char* field;
+    int width; // share of the grid, and the printed column's width in dots
+};
+
+// Numbers right-aligned, the lists of numbers given the room left.
+constexpr ListColumn listColumns[] = { { "Modelo", "MODELO", 70 }, { "Série", "SERIE", 45 },
+    { "Primeiro", "PRIMEIRO", 75 }, { "Último", "ULTIMO", 75 }, { "Notas", "NOTAS", 55 },
+    { "Canceladas", "CANCELADAS", 70 }, { "Faltam", "FALTAM", 55 }, { "Números faltantes", "FALTANTES", 380 },
+    { "Repetidos", "REPETIDOS", 180 } };
+
+QFont verdana(int pixelSize, bool bold = false)
+{
+    return FontFaces::font(FontFaces::Verdana, pixelSize, bold);
+}
+
+QString monthText(const QDate& date)
+{
+    return date.toString(QStringLiteral("MM/yyyy"));
+}
+
+QStandardItem* item(const QString& text, const QVariant& raw, bool number)
+{
+    auto* cell = new QStandardItem(text);
+    cell->setData(raw, Qt::UserRole + 1);
+    cell->setEditable(false);
+    if (number)
+        cell->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+    return cell;
+}
+
+QStandardItem* numberItem(qint64 value)
+{
+    return item(NoteKeyCheck::number(value), value, true);
+}
+
+// The printed list: title with the company and the period, the grid's columns, the status line at the end.
+ReportTemplate printedList(
+    const QAbstractItemModel* model, const QString& company, const QString& period, const QString& status)
+{
+    ReportTemplate report;
+    report.title = NumberingMessages::titulo;
+    report.model = model;
+    const int width = report.page.printable().width();
+    // The bands live in one vector that grows as they are asked for: all of them first, then the
+    // references, or a later one would leave an earlier reference dangling.
+    for (const ReportBandType type : { ReportBandType::Title, ReportBandType::ColumnHeader,
+             ReportBandType::Detail, ReportBandType::Summary, ReportBandType::PageFooter })
+        report.band(type);
+
+    ReportBand& title = report.band(ReportBandType::Title);
+    title.height = 66;
+    title.add(ReportElement::makeRectangle(QRect(0, 2, width, 60)));
+    title.add(ReportElement::makeText(
+        NumberingMessages::titulo, QRect(8, 6, width - 16, 18), verdana(13, true), Qt::AlignHCenter));
+    title.add(
+        ReportElement::makeText(company, QRect(8, 26, width - 16, 16), verdana(11, true), Qt::AlignHCenter));
+    title.add(
+        ReportElement::makeText(QStringLiteral("Período: ") + period, QRect(8, 42, 400, 16), verdana(10)));
+    title.add(ReportElement::makeSystem(ReportSystemValue::Date, QRect(width - 160, 42, 80, 16), verdana(9)));
+    title.add(ReportElement::makeSystem(ReportSystemValue::Time, QRect(width - 80, 42, 72, 16), verdana(9)));
+
+    ReportBand& header = report.band(ReportBandType::ColumnHeader);
+    header.height = 22;
+    header.add(ReportElement::makeRectangle(QRect(0, 2, width, 18), QColor(234, 234, 234)));
+    ReportBand& detail = report.band(ReportBandType::Detail);
+    detail.height = 18;
+    int left = 4;
+    for (const ListColumn& column : listColumns) {
+        const int columnWidth = column.width * (width - 8) / 1005;
+        header.add(ReportElement::makeText(
+            QString::fromUtf8(column.caption), QRect(left, 4, columnWidth - 4, 16), verdana(10, true)));
+        detail.add(ReportElement::makeField(
+            QLatin1String(column.field), QRect(left, 2, columnWidth - 4, 16), verdana(10)));
+        left += columnWidth;
+    }
+
+    ReportBand& summary = report.band(ReportBandType::Summary);
+    summary.height = 24;
+    summary.add(ReportElement::makeLine(QPoint(0, 2), width));
+    summary.add(ReportElement::makeText(status, QRect(4, 6, width - 8, 16), verdana(10, true)));
+
+    ReportBand& footer = report.band(ReportBandType::PageFooter);
+    footer.height = 22;
+    footer.add(ReportElement::makeLine(QPoint(0, 0), width));
+    footer.add(
+        ReportElement::makeText(QStringLiteral("Página:"), QRect(width - 130, 4, 50, 16), verdana(9, true)));
+    footer.add(
+        ReportElement::makeSystem(ReportSystemValue::PageNumber, QRect(width - 78, 4, 70, 16), verdana(9)));
+    return report;
+}
+}
+
+void TfrmNumeracao::execute(
+    Connection& connection, const QString& companyKey, const QString& companyCaption, QWidget* parent)
+{
+    auto* window = new TfrmNumeracao(connection, companyKey, companyCaption, parent);
+    window->exec(); // frees the window once it has closed
+}
+
+TfrmNumeracao::TfrmNumeracao(
+    Connection& connection, const QString& companyKey, const QString& companyCaption, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::TfrmNumeracao>())
+    , m_connection(connection)
+    , m_companyKey(companyKey)
+    , m_companyCaption(companyCaption)
+    , m_model(new QStandardItemModel(this))
+{
+    m_ui->setupUi(this);
+    frmNumeracao = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
+    setFixedSize(size());
+
+    edtMesInicial = m_ui->edtMesInicial;
+    edtMesFinal = m_ui->edtMesFinal;
+    btnVerificar = m_ui->btnVerificar;
+    grdNumeracao = m_ui->grdNumeracao;
+    lblEmpresa = m_ui->lblEmpresa;
+    lblSituacao = m_ui->lblSituacao;
+    rbExcel = m_ui->rbExcel;
+    rbHtml = m_ui->rbHtml;
+    rbTexto = m_ui->rbTexto;
+    btnSalvar = m_ui->btnSalvar;
+    btnImprimir = m_ui->btnImprimir;
+    btnFechar = m_ui->btnFechar;
+
+    lblEmpresa->setText(companyCaption);
+    lblSituacao->setFont(verdana(11, true));
+    const QDate today = Clock::today();
+    edtMesFinal->setDate(NumberingGapQuery::firstDayOf(today));
+    edtMesInicial->setDate(NumberingGapQuery::firstDayOf(today).addMonths(1 - defaultMonths));
+    setUpGrid();
+
+    connect(btnVerificar, &QPushButton::clicked, this, Guard::slot([this] { btnVerificarClick(); }));
+    connect(btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
+    connect(btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
+
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    else if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfrmNumeracao::~TfrmNumeracao()
+{
+    if (frmNumeracao == this)
+        frmNumeracao = nullptr;
+}
+
+void TfrmNumeracao::setUpGrid()
+{
+    QStringList fields;
+    for (const ListColumn& column : listColumns)
+        fields << QLatin1String(column.field);
+    m_model->setHorizontalHeaderLabels(fields);
+    grdNumeracao->setModel(m_model);
+    for (const ListColumn& column : listColumns)
+        grdNumeracao->addColumn(QString::fromUtf8(column.caption), QLatin1String(column.field), column.width);
+    grdNumeracao->setOddRowStyle(QColor(192, 220, 192), verdana(11));
+    grdNumeracao->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
+    grdNumeracao->setRowTextColor(QColor(54, 54, 54));
+}
+
+void TfrmNumeracao::btnVerificarClick()
+{
+    const QDate first = edtMesInicial->date();
+    const QDate last = edtMesFinal->date();
+    switch (NumberingGapQuery::check(first, last)) {
+    case NumberingGapQuery::Check::LastBeforeFirst:
+        MessageBox::warning(NumberingMessages::mesInicialMaior, this);
+        edtMesInicial->setFocus();
+        return;
+    case NumberingGapQuery::Check::TooManyMonths:
+        MessageBox::warning(NumberingMessages::periodoMaior, this);
+        edtMesInicial->setFocus();
+        return;
+    case NumberingGapQuery::Check::Passed:
+        break;
+    }
+
+    lblSituacao->setText(NumberingMessages::verificando);
+    MessagePump::processPending();
+    try {
+        m_report = NumberingGapQuery::run(m_connection, m_companyKey, first, last);
+    } catch (...) {
+        // The previous list is gone with its period: what shows must never pass for this period's check.
+        m_report = NumberingGaps::Report();
+        m_checked = false;
+        fillList();
+        lblSituacao->clear();
+        MessageBox::error(NumberingMessages::falhaVerificacao, this);
+        return;
+    }
+    m_checked = true;
+    m_periodText = monthText(first) + QStringLiteral(" a ") + monthText(last);
+    fillList();
+    lblSituacao->setText(NumberingGaps::statusText(m_report));
+}
+
+void TfrmNumeracao::fillList()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    for (const NumberingGaps::Series& series : m_report.series) {
+        m_model->appendRow(
+            { item(QStringLiteral("%1 (%2)").arg(NoteKeyCheck::modelName(series.model)).arg(series.model),
+                  series.model, false),
+                numberItem(series.series), numberItem(series.first), numberItem(series.last),
+                numberItem(series.notes), numberItem(series.cancelled), numberItem(series.missingCount),
+                item(NumberingGaps::rangesText(series.missing), NumberingGaps::rangesText(series.missing),
+                    false),
+                item(NumberingGaps::repeatsText(series.repeated), NumberingGaps::repeatsText(series.repeated),
+                    false) });
+    }
+}
+
+void TfrmNumeracao::btnSalvarClick()
+{
+    if (!m_checked || m_model->rowCount() == 0) {
+        MessageBox::warning(NumberingMessages::semLista, this);
+        return;
+    }
+    FileDialog::SaveRequest dlgSave;
+    GridExportFormat format = GridExportFormat::Xls;
+    if (rbExcel->isChecked()) {
+        dlgSave.filter = QStringLiteral("Planilha de Cálculo Excel (*.xls) | *.xls");
+    } else if (rbHtml->isChecked()) {
+        dlgSave.filter = QStringLiteral("Arquivos HTML (*.html) | *.html");
+        format = GridExportFormat::Html;
+    } else {
+        dlgSave.filter = QStringLiteral("Arquivos Texto | *.txt");
+        format = GridExportFormat::Text;
+    }
+    dlgSave.title = QStringLiteral("Salvar - Quelbor");
+    dlgSave.directory = m_lastExportFolder;
+    dlgSave.fileName = m_lastExportName;
+    const QString fileName = FileDialog::getSaveFileName(this, dlgSave);
+    if (fileName.isEmpty())
+        return;
+    m_lastExportFolder = QFileInfo(fileName).absolutePath();
+    m_lastExportName = QFileInfo(fileName).fileName();
+    grdNumeracao->exportToFile(fileName, format);
+    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + fileName, this);
+}
+
+void TfrmNumeracao::btnImprimirClick()
+{
+    if (!m_checked || m_model->rowCount() == 0) {
+        MessageBox::warning(NumberingMessages::semLista, this);
+        return;
+    }
+    ReportEngine::preview(printedList(m_model, m_companyCaption, m_periodText, lblSituacao->text()), this);
+}
