@@ -168,10 +168,24 @@ void TestDataGrid::widthsFollowDesignWidths()
 
     // A hidden column gives its share to the others.
     grid.setColumnVisible(1, false);
-    int sum = 0;
-    for (const int column : grid.visibleColumns())
-        sum += grid.headerView()->sectionSize(column);
-    QCOMPARE(sum, width);
+    const auto visibleShare = [&] {
+        int sum = 0;
+        for (const int column : grid.visibleColumns())
+            sum += grid.headerView()->sectionSize(column);
+        return sum;
+    };
+    QCOMPARE(visibleShare(), width);
+
+    // New rows (a new search) leave a hidden column hidden and the widths as they were.
+    const QList<int> before { grid.headerView()->sectionSize(0), grid.headerView()->sectionSize(2),
+        grid.headerView()->sectionSize(3) };
+    model.setRows(FixtureModel::standardRows().mid(0, 2));
+    QVERIFY(!grid.isColumnVisible(1));
+    QVERIFY(grid.headerView()->isSectionHidden(1));
+    QCOMPARE(visibleShare(), width);
+    QCOMPARE(QList<int>({ grid.headerView()->sectionSize(0), grid.headerView()->sectionSize(2),
+                 grid.headerView()->sectionSize(3) }),
+        before);
 }
 
 void TestDataGrid::sort_data()

@@ -72,6 +72,7 @@ DataGrid::DataGrid(QWidget* parent)
     layout->addWidget(m_filterBar);
 
     connect(m_model, &GridViewModel::linesReset, this, &DataGrid::linesReset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreHiddenColumns);
     connect(
         m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::currentLineChanged);
     connect(m_view, &GridTreeView::dataDoubleClicked, this, &DataGrid::doubleClicked);
@@ -122,6 +123,7 @@ GridColumn& DataGrid::addColumn(const QString& caption, const QString& fieldName
 {
     GridColumn& column = m_model->addColumn(caption, fieldName, designWidth);
     m_weights.push_back(column.designWidth());
+    m_hidden.push_back(false);
     applyColumnWidths();
     emit columnsChanged();
     return column;
@@ -144,6 +146,7 @@ void DataGrid::setColumnVisible(int column, bool visible)
 {
     if (column < 0 || column >= columnCount() || isColumnVisible(column) == visible)
         return;
+    m_hidden[size_t(column)] = !visible;
     m_header->setSectionHidden(column, !visible);
     applyColumnWidths();
     emit columnsChanged();
@@ -151,7 +154,7 @@ void DataGrid::setColumnVisible(int column, bool visible)
 
 bool DataGrid::isColumnVisible(int column) const
 {
-    return column >= 0 && column < columnCount() && !m_header->isSectionHidden(column);
+    return column >= 0 && column < columnCount() && !m_hidden[size_t(column)];
 }
 
 QList<int> DataGrid::visibleColumns() const
@@ -159,7 +162,7 @@ QList<int> DataGrid::visibleColumns() const
     QList<int> columns;
     for (int visual = 0; visual < m_header->count(); ++visual) {
         const int logical = m_header->logicalIndex(visual);
-        if (!m_header->isSectionHidden(logical))
+        if (logical >= 0 && logical < int(m_hidden.size()) && !m_hidden[size_t(logical)])
             columns << logical;
     }
     return columns;
@@ -654,6 +657,13 @@ void DataGrid::columnDroppedOnHeader(int column, int visualIndex, bool fromGroup
         ungroupColumn(column);
     const int from = m_header->visualIndex(column);
     moveColumn(column, visualIndex > from ? visualIndex - 1 : visualIndex);
+}
+
+void DataGrid::restoreHiddenColumns()
+{
+    for (int column = 0; column < int(m_hidden.size()) && column < m_header->count(); ++column)
+        m_header->setSectionHidden(column, m_hidden[size_t(column)]);
+    applyColumnWidths();
 }
 
 void DataGrid::applyColumnWidths()

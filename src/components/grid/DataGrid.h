@@ -173,6 +173,7 @@ private:
     void focusLine(int line);
     void reportFocus();
     void applyColumnWidths();
+    void restoreHiddenColumns();
     void sectionResized(int logicalIndex, int oldSize, int newSize);
     void headerContextMenu(int column, const QPoint& globalPos);
     void columnDroppedOnHeader(int column, int visualIndex, bool fromGroupBox);
@@ -189,6 +190,9 @@ private:
     QPointer<QMenu> m_popupMenu;
     QPointer<GridCustomizationForm> m_customization;
     std::vector<double> m_weights; // per grid column, the share of the width
+    // Per grid column, hidden by the program or the user; the header forgets it whenever the rows are
+    // replaced.
+    std::vector<bool> m_hidden;
     bool m_applyingWidths = false;
     bool m_follows = true;
     int m_focusedSourceRow = -1;
