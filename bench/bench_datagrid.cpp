@@ -1,181 +1,176 @@
-// Times the data grid's sort, grouping and filter over 100,000 rows and prints each as a ratio against a
-// baseline measured in the same run: std::sort of the same 100,000 number keys. Ratios, not milliseconds,
-// are what compares between machines.
+// The data grid's costly operations as a user starts them (the grid has just been given its rows, so each
+// operation also reads the values it needs), each against its floor: the same operation on the same values
+// held in plain vectors, a std::stable_sort of the row numbers or a linear scan, with the same comparison
+// (the grid's collator for texts). Printed for several row counts, so growth worse than n log n shows.
 
+#include "BenchRows.h"
+#include "BenchTable.h"
+#include "components/core/FilterEvaluator.h"
 #include "components/grid/DataGrid.h"
+#include "components/grid/GridTreeView.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
-#include <QDate>
-#include <QElapsedTimer>
-#include <QRandomGenerator>
+#include <QCollator>
+#include <QRegularExpression>
 
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
+#include <memory>
+#include <numeric>
 
 namespace {
-constexpr int rows = 100000;
-constexpr int rawRole = Qt::UserRole + 1;
 
-// A result-like table held in plain vectors: what a data set's model costs, no more.
-class BenchModel : public QAbstractTableModel
+struct Operation
 {
-public:
-    BenchModel()
-    {
-        QRandomGenerator random(20250301);
-        const QDate first(2025, 1, 1);
-        for (int row = 0; row < rows; ++row) {
-            QString key;
-            for (int digit = 0; digit < 44; ++digit)
-                key += QChar(u'0' + random.bounded(10));
-            m_keys << key;
-            m_values.push_back(random.bounded(1000000) / 100.0);
-            m_dates.push_back(first.addDays(random.bounded(60)));
-            m_kinds << (random.bounded(10) == 0 ? QStringLiteral("CANCELADA") : QStringLiteral("APROVADA"));
-            QString name;
-            for (int letter = 0; letter < 10; ++letter)
-                name += QChar((letter == 0 ? u'A' : u'a') + random.bounded(26));
-            m_names << name + QStringLiteral(" Ltda");
-        }
-    }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : rows;
-    }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : 5;
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        const int row = index.row();
-        if (role == rawRole) {
-            switch (index.column()) {
-            case 0:
-                return m_keys[row];
-            case 1:
-                return m_values[row];
-            case 2:
-                return m_dates[row];
-            case 3:
-                return m_kinds[row];
-            default:
-                return m_names[row];
-            }
-        }
-        if (role != Qt::DisplayRole)
-            return {};
-        switch (index.column()) {
-        case 0:
-            return m_keys[row];
-        case 1:
-            return QString::number(m_values[row], 'f', 2);
-        case 2:
-            return m_dates[row].toString(QStringLiteral("dd/MM/yyyy"));
-        case 3:
-            return m_kinds[row];
-        default:
-            return m_names[row];
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        static const char* names[] = { "CHAVE", "VALOR", "DATA", "TIPO", "NOME" };
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
-            return QString::fromLatin1(names[section]);
-        return {};
-    }
-
-    const std::vector<double>& values() const { return m_values; }
-
-private:
-    QStringList m_keys;
-    std::vector<double> m_values;
-    std::vector<QDate> m_dates;
-    QStringList m_kinds;
-    QStringList m_names;
+    QString name;
+    bool atMillion; // also timed with a million rows
+    std::function<void(DataGrid&)> program;
+    std::function<size_t(const BenchRows&)> floor; // returns what it found, so nothing is optimised away
 };
 
-double timed(const std::function<void()>& work)
+std::vector<int> rowNumbers(const BenchRows& rows)
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
+    std::vector<int> order(rows.keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    return order;
 }
+
+std::vector<Operation> operations()
+{
+    std::vector<Operation> list;
+    list.push_back({ QStringLiteral("grid: sort by a number column"), true,
+        [](DataGrid& grid) { grid.sortByColumn(1, Qt::AscendingOrder); },
+        [](const BenchRows& rows) {
+            std::vector<int> order = rowNumbers(rows);
+            std::stable_sort(order.begin(), order.end(),
+                [&](int a, int b) { return rows.values[size_t(a)] < rows.values[size_t(b)]; });
+            return size_t(order.front());
+        } });
+    list.push_back({ QStringLiteral("grid: sort by a text column"), false,
+        [](DataGrid& grid) { grid.sortByColumn(4, Qt::AscendingOrder); },
+        [](const BenchRows& rows) {
+            QCollator collator;
+            collator.setNumericMode(false);
+            std::vector<int> order = rowNumbers(rows);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return collator.compare(rows.names[size_t(a)], rows.names[size_t(b)]) < 0;
+            });
+            return size_t(order.front());
+        } });
+    list.push_back({ QStringLiteral("grid: group by date"), false,
+        [](DataGrid& grid) { grid.groupByColumn(2); },
+        [](const BenchRows& rows) {
+            std::vector<int> order = rowNumbers(rows);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return rows.dates[size_t(a)].toJulianDay() < rows.dates[size_t(b)].toJulianDay();
+            });
+            std::vector<std::pair<size_t, size_t>> groups;
+            size_t begin = 0;
+            for (size_t i = 1; i <= order.size(); ++i) {
+                if (i == order.size() || rows.dates[size_t(order[i])] != rows.dates[size_t(order[begin])]) {
+                    groups.emplace_back(begin, i);
+                    begin = i;
+                }
+            }
+            return groups.size();
+        } });
+    list.push_back({ QStringLiteral("grid: column filter (one value)"), true,
+        [](DataGrid& grid) {
+            grid.setColumnFilter(3,
+                FilterNode::condition(QStringLiteral("TIPO"), FilterOperator::Equal,
+                    { QStringLiteral("CANCELADA") }, { QStringLiteral("CANCELADA") }));
+        },
+        [](const BenchRows& rows) {
+            const QString wanted = QStringLiteral("CANCELADA");
+            std::vector<int> kept;
+            for (size_t row = 0; row < rows.kinds.size(); ++row) {
+                if (rows.kinds[row] == wanted)
+                    kept.push_back(int(row));
+            }
+            return kept.size();
+        } });
+    list.push_back({ QStringLiteral("grid: custom filter (like OR like)"), true,
+        [](DataGrid& grid) {
+            grid.setFilter(FilterNode::group(FilterGroupOperator::Or,
+                { FilterNode::condition(QStringLiteral("CHAVE"), FilterOperator::Like,
+                      { QStringLiteral("%12%34%") }, { QStringLiteral("%12%34%") }),
+                    FilterNode::condition(QStringLiteral("CHAVE"), FilterOperator::Like,
+                        { QStringLiteral("999%") }, { QStringLiteral("999%") }) }));
+        },
+        [](const BenchRows& rows) {
+            const QRegularExpression first(QRegularExpression::anchoredPattern(QStringLiteral(".*12.*34.*")),
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            const QRegularExpression second(QRegularExpression::anchoredPattern(QStringLiteral("999.*")),
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            std::vector<int> kept;
+            for (size_t row = 0; row < rows.keys.size(); ++row) {
+                if (first.match(rows.keys[row]).hasMatch() || second.match(rows.keys[row]).hasMatch())
+                    kept.push_back(int(row));
+            }
+            return kept.size();
+        } });
+    return list;
+}
+
+std::unique_ptr<DataGrid> makeGrid()
+{
+    auto grid = std::make_unique<DataGrid>();
+    grid->addColumn(QStringLiteral("Chave NFE"), QStringLiteral("CHAVE"), 333);
+    grid->addColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 75);
+    grid->addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 79)
+        .setGroupSummaryFormat(QStringLiteral("Registros: 0"));
+    grid->addColumn(QStringLiteral("Tipo"), QStringLiteral("TIPO"), 80);
+    grid->addColumn(QStringLiteral("Nome"), QStringLiteral("NOME"), 150);
+    grid->resize(900, 600);
+    grid->show();
+    return grid;
+}
+
 }
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
-    BenchModel model;
 
-    // The baseline: sorting the 100,000 numbers themselves, best of three.
-    double baseline = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        std::vector<double> keys = model.values();
-        baseline = std::min(baseline, timed([&] { std::sort(keys.begin(), keys.end()); }));
+    const bool quick = BenchTable::quick();
+    const int judged = quick ? 10000 : 100000;
+    const std::vector<int> sizes
+        = quick ? std::vector<int> { 1000, 10000 } : std::vector<int> { 10000, 100000, 1000000 };
+    bool allOk = true;
+    for (const int size : sizes) {
+        BenchRows rows(size);
+        const auto grid = makeGrid();
+        for (const Operation& operation : operations()) {
+            if (size > judged && !operation.atMillion)
+                continue;
+            size_t found = 0;
+            const BenchTable::Medians medians = BenchTable::alternate(
+                [&] {
+                    // A grid just given its rows: nothing read, sorted, grouped or filtered yet.
+                    grid->setModel(nullptr);
+                    grid->clearFilter();
+                    grid->clearSorting();
+                    for (const int column : grid->groupColumns())
+                        grid->ungroupColumn(column);
+                    grid->setModel(&rows);
+                    app.processEvents();
+                    // The operation and the view's new layout of its lines; painting the few rows on screen
+                    // costs the same for any number of rows and is left out.
+                    const double ms = BenchTable::elapsedMs([&] {
+                        operation.program(*grid);
+                        grid->view()->doItemsLayout();
+                    });
+                    app.processEvents();
+                    return ms;
+                },
+                [&] { return BenchTable::elapsedMs([&] { found += operation.floor(rows); }); });
+            const QString measure
+                = QStringLiteral("%1, %2 rows").arg(operation.name, BenchTable::rowsText(size));
+            allOk = BenchTable::ratioRow(measure, medians, 2.0, size == judged) && allOk;
+            std::fprintf(stderr, "(%s: %zu found, %d rows in view)\n", qPrintable(measure), found,
+                grid->viewDataRowCount());
+        }
     }
-
-    DataGrid grid;
-    grid.addColumn(QStringLiteral("Chave NFE"), QStringLiteral("CHAVE"), 333);
-    grid.addColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 75);
-    grid.addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 79)
-        .setGroupSummaryFormat(QStringLiteral("Registros: 0"));
-    grid.addColumn(QStringLiteral("Tipo"), QStringLiteral("TIPO"), 80);
-    grid.addColumn(QStringLiteral("Nome"), QStringLiteral("NOME"), 150);
-    grid.resize(900, 600);
-    grid.show();
-
-    struct Step
-    {
-        const char* name;
-        std::function<void()> work;
-    };
-    const std::vector<Step> steps {
-        { "open 100,000 rows", [&] { grid.setModel(&model); } },
-        { "sort by number (first: reads the column)", [&] { grid.sortByColumn(1, Qt::AscendingOrder); } },
-        { "sort by number again, descending", [&] { grid.sortByColumn(1, Qt::DescendingOrder); } },
-        { "sort by digit text (first: reads the column)", [&] { grid.sortByColumn(0, Qt::AscendingOrder); } },
-        { "sort by names (first: collation keys)", [&] { grid.sortByColumn(4, Qt::AscendingOrder); } },
-        { "sort by date, then text",
-            [&] {
-                grid.sortByColumn(2, Qt::AscendingOrder);
-                grid.sortByColumn(0, Qt::DescendingOrder, true);
-            } },
-        { "group by date", [&] { grid.groupByColumn(2); } },
-        { "expand all groups", [&] { grid.expandAll(); } },
-        { "filter number > 5000",
-            [&] {
-                grid.setFilter(
-                    FilterNode::condition(QStringLiteral("VALOR"), FilterOperator::Greater, { 5000.0 }));
-            } },
-        { "filter text like '%12%34%'",
-            [&] {
-                grid.setFilter(FilterNode::condition(
-                    QStringLiteral("CHAVE"), FilterOperator::Like, { QStringLiteral("%12%34%") }));
-            } },
-        { "clear filter and grouping",
-            [&] {
-                grid.clearFilter();
-                grid.ungroupColumn(2);
-            } },
-        { "focus a row", [&] { grid.setFocusedSourceRow(rows / 2); } },
-        { "repaint", [&] { grid.repaint(); } },
-    };
-
-    std::printf("baseline: std::sort of %d numbers: %.2f ms\n", rows, baseline);
-    for (const Step& step : steps) {
-        const double ms = timed(step.work);
-        app.processEvents();
-        std::printf("%-44s %8.2f ms  %7.1f x baseline\n", step.name, ms, ms / baseline);
-    }
-    std::printf("rows in view: %d\n", grid.viewDataRowCount());
-    return 0;
+    return allOk ? 0 : 1;
 }

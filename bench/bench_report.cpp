@@ -1,8 +1,7 @@
-// Times the notes report over 10,000 rows, laid out and saved as PDF, and prints it as a ratio against a
-// baseline measured in the same run: the same strings drawn on the same pages with plain QPainter calls into
-// the same PDF writer. The median of several runs of each; ratios, not milliseconds, compare between
-// machines.
+// The notes report over 10,000 rows, laid out and saved as PDF, against its floor: the same strings drawn on
+// the same pages with plain QPainter calls into the same PDF writer. Runs of the two alternate.
 
+#include "BenchTable.h"
 #include "components/report/ReportLayout.h"
 #include "components/report/ReportWriters.h"
 #include "report/NotesReport.h"
@@ -22,10 +21,7 @@
 #include <vector>
 
 namespace {
-constexpr int rows = 10000;
-constexpr int runs = 5;
-
-std::unique_ptr<QStandardItemModel> notes()
+std::unique_ptr<QStandardItemModel> notes(int rows)
 {
     auto model = std::make_unique<QStandardItemModel>(0, 8);
     model->setHorizontalHeaderLabels({ QStringLiteral("CHAVE"), QStringLiteral("VALOR"),
@@ -107,44 +103,39 @@ QByteArray plainPdf(const std::vector<std::vector<Call>>& pages, const QRect& fr
     return bytes;
 }
 
-double medianMs(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    const auto model = notes();
+    const int rows = BenchTable::quick() ? 2000 : 10000;
+    const auto model = notes(rows);
     const NotesReport::Vendor vendor { QImage(),
         { QStringLiteral("Quelbor Sistemas"), QStringLiteral("Linha 1"), QStringLiteral("Linha 2"),
             QStringLiteral("Linha 3") } };
 
-    std::optional<ReportDocument> prepared;
-    qsizetype reportBytes = 0;
-    const double report = medianMs([&] {
-        NotesReport::resetRunState();
-        prepared = ReportLayout::run(NotesReport::build(model.get(), QStringLiteral("Bench"), vendor));
-        reportBytes = ReportWriters::pdf(*prepared, 0, prepared->pageCount() - 1).size();
-    });
+    // The floor draws what the report's own layout placed, so one layout is made before the clock starts.
+    NotesReport::resetRunState();
+    std::optional<ReportDocument> prepared
+        = ReportLayout::run(NotesReport::build(model.get(), QStringLiteral("Bench"), vendor));
     const auto pages = calls(*prepared);
-    qsizetype plainBytes = 0;
-    const double plain = medianMs([&] { plainBytes = plainPdf(pages, prepared->page.printable()).size(); });
-
-    std::printf("report: %d rows, %d pages, laid out and saved as PDF: %.1f ms (%lld bytes)\n", rows,
-        prepared->pageCount(), report, static_cast<long long>(reportBytes));
-    std::printf("baseline: the same strings drawn with QPainter into PDF: %.1f ms (%lld bytes)\n", plain,
-        static_cast<long long>(plainBytes));
-    std::printf("ratio report/baseline: %.2f (goal: at most 2)\n", report / plain);
+    const QRect frame = prepared->page.printable();
+    const BenchTable::Medians medians = BenchTable::alternateTimed(
+        [&] {
+            NotesReport::resetRunState();
+            const std::optional<ReportDocument> document
+                = ReportLayout::run(NotesReport::build(model.get(), QStringLiteral("Bench"), vendor));
+            if (!document || ReportWriters::pdf(*document, 0, document->pageCount() - 1).isEmpty())
+                std::exit(1);
+        },
+        [&] {
+            if (plainPdf(pages, frame).isEmpty())
+                std::exit(1);
+        });
+    std::fprintf(stderr, "(report: %d rows, %d pages)\n", rows, prepared->pageCount());
+    if (!BenchTable::ratioRow(
+            QStringLiteral("notes report as PDF, %1 rows").arg(BenchTable::rowsText(rows)), medians, 2.0))
+        return 1;
     return 0;
 }

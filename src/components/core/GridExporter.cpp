@@ -48,37 +48,124 @@ QString GridExporter::targetFileName(const QString& fileName, GridExportFormat f
     return base + QLatin1Char('.') + extension(format);
 }
 
+namespace {
+bool hasLineBreak(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r')
+            return true;
+    }
+    return false;
+}
+
+// The length of the text once singleLine() has run over it, without running it.
+qsizetype singleLineLength(QStringView text)
+{
+    qsizetype length = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'\r' && text[i + 1] == u'\n')
+            --length;
+    }
+    return length;
+}
+
+void appendSingleLine(QString& out, const QString& text)
+{
+    if (hasLineBreak(text))
+        out += singleLine(text);
+    else
+        out += text;
+}
+
+void appendPadded(QString& out, const QString& text, qsizetype width, bool single)
+{
+    const qsizetype before = out.size();
+    if (single)
+        appendSingleLine(out, text);
+    else
+        out += text;
+    const qsizetype written = out.size() - before;
+    if (written < width)
+        out.resize(before + width, u' ');
+}
+
+void appendHtmlEscaped(QString& out, QStringView text)
+{
+    qsizetype plainFrom = 0;
+    const auto replace = [&](qsizetype at, QLatin1String with) {
+        out.append(text.mid(plainFrom, at - plainFrom));
+        out.append(with);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text[i].unicode()) {
+        case '&':
+            replace(i, QLatin1String("&amp;"));
+            break;
+        case '<':
+            replace(i, QLatin1String("&lt;"));
+            break;
+        case '>':
+            replace(i, QLatin1String("&gt;"));
+            break;
+        case '"':
+            replace(i, QLatin1String("&quot;"));
+            break;
+        case '\'':
+            replace(i, QLatin1String("&#39;"));
+            break;
+        case '\r':
+            replace(i, QLatin1String("<br>"));
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            break;
+        case '\n':
+            replace(i, QLatin1String("<br>"));
+            break;
+        default:
+            continue;
+        }
+        plainFrom = i + 1;
+    }
+    out.append(text.mid(plainFrom));
+}
+}
+
+// Both layouts are written straight into one text that is reserved once: a list of a hundred thousand rows
+// must not cost a string or two per cell on top of the cells themselves.
 QByteArray GridExporter::textBytes(const QStringList& captions, const QList<GridExportLine>& lines)
 {
     const int columns = int(captions.size());
     std::vector<qsizetype> widths(columns, 0);
     // Group lines stand apart from the columns: they neither widen nor follow them.
-    QList<QStringList> table;
-    table.reserve(lines.size() + 1);
-    table << captions;
+    for (int c = 0; c < columns; ++c)
+        widths[c] = captions[c].size();
     for (const GridExportLine& line : lines) {
-        QStringList cells;
-        if (!line.isGroup()) {
-            cells.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                cells << singleLine(line.cells.value(c));
-        }
-        table << cells;
+        if (line.isGroup())
+            continue;
+        for (int c = 0; c < columns && c < line.cells.size(); ++c)
+            widths[c] = std::max(widths[c], singleLineLength(line.cells[c]));
     }
-    for (const QStringList& cells : std::as_const(table)) {
-        for (int c = 0; c < cells.size(); ++c)
-            widths[c] = std::max(widths[c], cells[c].size());
-    }
+    qsizetype rowLength = 2;
+    for (const qsizetype width : widths)
+        rowLength += width + 2;
+
     QString text;
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        const GridExportLine* line = i > 0 ? &lines[i - 1] : nullptr;
-        if (line && line->isGroup()) {
-            text += QString(2 * line->groupLevel, QLatin1Char(' ')) + singleLine(line->groupText);
-        } else {
-            for (int c = 0; c < columns; ++c)
-                text += table[i][c].leftJustified(widths[c] + 2, QLatin1Char(' '));
-        }
+    text.reserve(rowLength * (lines.size() + 1));
+    // The captions go as they are; only the cells' texts are made single lines.
+    const auto appendRow = [&](const QStringList& cells, bool single) {
+        for (int c = 0; c < columns; ++c)
+            appendPadded(text, c < cells.size() ? cells[c] : QString(), widths[c] + 2, single);
         text += QLatin1String("\r\n");
+    };
+    appendRow(captions, false);
+    for (const GridExportLine& line : lines) {
+        if (line.isGroup()) {
+            text.resize(text.size() + 2 * line.groupLevel, u' ');
+            appendSingleLine(text, line.groupText);
+            text += QLatin1String("\r\n");
+        } else {
+            appendRow(line.cells, true);
+        }
     }
     return text.toUtf8();
 }
@@ -87,36 +174,7 @@ QString GridExporter::htmlEscaped(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
-        case '&':
-            escaped += QLatin1String("&amp;");
-            break;
-        case '<':
-            escaped += QLatin1String("&lt;");
-            break;
-        case '>':
-            escaped += QLatin1String("&gt;");
-            break;
-        case '"':
-            escaped += QLatin1String("&quot;");
-            break;
-        case '\'':
-            escaped += QLatin1String("&#39;");
-            break;
-        case '\r':
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            escaped += QLatin1String("<br>");
-            break;
-        case '\n':
-            escaped += QLatin1String("<br>");
-            break;
-        default:
-            escaped += c;
-        }
-    }
+    appendHtmlEscaped(escaped, text);
     return escaped;
 }
 
@@ -134,9 +192,22 @@ QByteArray GridExporter::htmlBytes(const QStringList& captions, const QList<Grid
     if (grouped)
         html += QLatin1String("tr.group td { background: #f0f0f0; font-weight: bold; }\r\n");
     html += QLatin1String("</style>\r\n</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>");
-    for (const QString& caption : captions)
-        html += QLatin1String("<th>") + htmlEscaped(caption) + QLatin1String("</th>");
+    for (const QString& caption : captions) {
+        html += QLatin1String("<th>");
+        appendHtmlEscaped(html, caption);
+        html += QLatin1String("</th>");
+    }
     html += QLatin1String("</tr>\r\n</thead>\r\n<tbody>\r\n");
+    // A guess at the size from the first rows, so the text grows in few steps.
+    qsizetype sample = 0;
+    const qsizetype sampled = std::min<qsizetype>(lines.size(), 64);
+    for (qsizetype i = 0; i < sampled; ++i) {
+        for (const QString& cell : lines[i].cells)
+            sample += cell.size() + 9;
+        sample += lines[i].groupText.size() + 16;
+    }
+    if (sampled > 0)
+        html.reserve(html.size() + (sample / sampled + 1) * lines.size() + 64);
     // colspan must be at least 1, even with every column hidden.
     const QString span = QString::number(std::max<qsizetype>(captions.size(), 1));
     for (const GridExportLine& line : lines) {
@@ -144,12 +215,18 @@ QByteArray GridExporter::htmlBytes(const QStringList& captions, const QList<Grid
             html += QLatin1String("<tr class=\"group\"><td colspan=\"") + span + QLatin1Char('"');
             if (line.groupLevel > 0)
                 html += QStringLiteral(" style=\"padding-left: %1px\"").arg(6 + 16 * line.groupLevel);
-            html += QLatin1Char('>') + htmlEscaped(line.groupText) + QLatin1String("</td></tr>\r\n");
+            html += QLatin1Char('>');
+            appendHtmlEscaped(html, line.groupText);
+            html += QLatin1String("</td></tr>\r\n");
             continue;
         }
         html += QLatin1String("<tr>");
-        for (int c = 0; c < captions.size(); ++c)
-            html += QLatin1String("<td>") + htmlEscaped(line.cells.value(c)) + QLatin1String("</td>");
+        for (int c = 0; c < captions.size(); ++c) {
+            html += QLatin1String("<td>");
+            if (c < line.cells.size())
+                appendHtmlEscaped(html, line.cells[c]);
+            html += QLatin1String("</td>");
+        }
         html += QLatin1String("</tr>\r\n");
     }
     html += QLatin1String("</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n");

@@ -223,12 +223,20 @@ GridViewModel::ColumnCache& GridViewModel::ensureRank(int sourceColumn)
         std::vector<int>& rows = rowsOf[kind];
         if (rows.empty())
             continue;
-        std::sort(rows.begin(), rows.end(), [&](int a, int b) { return numbers[a] < numbers[b]; });
+        // Each number beside its row: the sort then reads memory in order instead of jumping through rows.
+        std::vector<std::pair<double, int>> byNumber;
+        byNumber.reserve(rows.size());
+        for (const int row : rows)
+            byNumber.emplace_back(numbers[row], row);
+        std::sort(byNumber.begin(), byNumber.end(),
+            [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+                return a.first < b.first;
+            });
         int rank = next;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (i > 0 && numbers[rows[i - 1]] < numbers[rows[i]])
+        for (size_t i = 0; i < byNumber.size(); ++i) {
+            if (i > 0 && byNumber[i - 1].first < byNumber[i].first)
                 ++rank;
-            cache.rank[rows[i]] = rank;
+            cache.rank[byNumber[i].second] = rank;
         }
         next = rank + 1;
     }
@@ -361,16 +369,28 @@ void GridViewModel::arrange()
             descending.push_back(key.order == Qt::DescendingOrder);
         }
     }
-    if (!ranks.empty()) {
-        std::stable_sort(m_sorted.begin(), m_sorted.end(), [&](int a, int b) {
-            for (size_t k = 0; k < ranks.size(); ++k) {
-                const int ra = (*ranks[k])[a];
-                const int rb = (*ranks[k])[b];
-                if (ra != rb)
-                    return descending[k] ? ra > rb : ra < rb;
+    // Ranks are small dense integers, so the rows are ordered by counting: one stable pass per key, the last
+    // key first, each pass linear. The passes keep the order of equal rows, so ties stay in source order.
+    if (!ranks.empty() && m_sorted.size() > 1) {
+        std::vector<int> counts;
+        std::vector<int> ordered(m_sorted.size());
+        for (size_t k = ranks.size(); k-- > 0;) {
+            const std::vector<int>& rank = *ranks[k];
+            int highest = 0;
+            for (const int row : m_sorted)
+                highest = std::max(highest, rank[row]);
+            counts.assign(size_t(highest) + 2, 0);
+            for (const int row : m_sorted) {
+                const int bucket = descending[k] ? highest - rank[row] : rank[row];
+                ++counts[size_t(bucket) + 1];
             }
-            return false;
-        });
+            std::partial_sum(counts.begin(), counts.end(), counts.begin());
+            for (const int row : m_sorted) {
+                const int bucket = descending[k] ? highest - rank[row] : rank[row];
+                ordered[size_t(counts[size_t(bucket)]++)] = row;
+            }
+            m_sorted.swap(ordered);
+        }
     }
 
     m_positionOfSource.assign(rows, -1);
