@@ -44,10 +44,11 @@ struct ListColumn
 };
 
 // Numbers right-aligned, the lists of numbers given the room left.
-constexpr ListColumn listColumns[] = { { "Modelo", "MODELO", 70 }, { "Série", "SERIE", 45 },
-    { "Primeiro", "PRIMEIRO", 75 }, { "Último", "ULTIMO", 75 }, { "Notas", "NOTAS", 55 },
-    { "Canceladas", "CANCELADAS", 70 }, { "Faltam", "FALTAM", 55 }, { "Números faltantes", "FALTANTES", 380 },
-    { "Repetidos", "REPETIDOS", 180 } };
+// Shares of the width (out of 1005) wide enough for each caption beside its filter button.
+constexpr ListColumn listColumns[] = { { "Modelo", "MODELO", 110 }, { "Série", "SERIE", 70 },
+    { "Primeiro", "PRIMEIRO", 95 }, { "Último", "ULTIMO", 90 }, { "Notas", "NOTAS", 80 },
+    { "Canceladas", "CANCELADAS", 125 }, { "Faltam", "FALTAM", 90 },
+    { "Números faltantes", "FALTANTES", 205 }, { "Repetidos", "REPETIDOS", 140 } };
 
 QFont verdana(int pixelSize, bool bold = false)
 {
