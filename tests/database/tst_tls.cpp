@@ -169,9 +169,12 @@ private slots:
         QTest::newRow("sem TLS: obrigatório") << "plain"
                                               << "OBRIGATORIO"
                                               << "none" << noTls;
-        QTest::newRow("sem TLS: verificar identidade") << "plain"
-                                                       << "VERIFICAR_IDENTIDADE"
-                                                       << "ca" << noTls;
+        // Here the client library refuses first, in its own words.
+        QTest::newRow("sem TLS: verificar identidade")
+            << "plain"
+            << "VERIFICAR_IDENTIDADE"
+            << "ca"
+            << "SSL is required, but the server does not support it";
     }
 
     void modes()

@@ -105,6 +105,8 @@ QStringList cutHeaders(const DataGrid* grid)
     QStringList cut;
     const GridHeaderView* header = grid->headerView();
     for (int column = 0; column < header->count(); ++column) {
+        if (!grid->isColumnVisible(column))
+            continue; // offered in the customisation, drawn nowhere until chosen
         const QString caption = header->model()->headerData(column, Qt::Horizontal).toString();
         const int available
             = header->filterButtonRect(column).left() - header->sectionRect(column).left() - 6;
