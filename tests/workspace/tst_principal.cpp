@@ -1690,6 +1690,38 @@ private slots:
         QCOMPARE(dm->ClientDataSet->recNo(), rowOfKey(k3));
     }
 
+    // A disk that refuses the bytes halfway: the failure is reported, the file that stood under the name is
+    // intact and nothing else is left in the folder.
+    void exportIntoAFullDisk_data()
+    {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("Excel") << QStringLiteral("RadioButton3") << QStringLiteral("lista.xls");
+        QTest::newRow("HTML") << QStringLiteral("RadioButton4") << QStringLiteral("lista.html");
+        QTest::newRow("Texto") << QStringLiteral("rb3") << QStringLiteral("lista.txt");
+    }
+
+    void exportIntoAFullDisk()
+    {
+        QFETCH(QString, radio);
+        QFETCH(QString, written);
+        STEP(searchAll());
+        m_window->findChild<QRadioButton*>(radio)->click();
+        STEP(writeFile(dir() + QLatin1Char('/') + written, "OLD CONTENT"));
+        FileDialog::queueAnswer(dir() + QLatin1Char('/') + written);
+        {
+            SmallFileLimit limit;
+            QVERIFY(limit.ok());
+            m_window->cxButton4->click();
+        }
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+        QVERIFY(!m_boxes[0].text.startsWith(QStringLiteral("Arquivo Salvo")));
+        QCOMPARE(tree(dir()), QStringList({ written }));
+        QCOMPARE(readAll(dir() + QLatin1Char('/') + written), QByteArray("OLD CONTENT"));
+        QCOMPARE(resultKeys(), QStringList({ k1, k2, k3, k4 }));
+    }
+
     void exportRemembersThePlaceAndReportsFailures()
     {
         STEP(searchAll());
