@@ -5,6 +5,7 @@
 #include "components/widgets/MessageBox.h"
 #include "components/widgets/UpperCaseValidator.h"
 #include "components/widgets/WaitAnimation.h"
+#include "components/widgets/WindowPlacement.h"
 #include "database/Tdm.h"
 #include "login/AccessLog.h"
 #include "login/CredentialCheck.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScopeGuard>
-#include <QScreen>
 
 QString EscritorioLogado;
 QString NomeContadorLogado;
@@ -60,8 +60,7 @@ TFrmLogin::TFrmLogin(QWidget* parent)
     setUpParts();
     applyFonts();
     FormCreate();
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowPlacement::centreOnScreen(this);
 }
 
 TFrmLogin::~TFrmLogin() = default;

@@ -14,6 +14,7 @@
 #include "components/widgets/Guard.h"
 #include "components/widgets/StatusBarPanels.h"
 #include "components/widgets/WaitAnimation.h"
+#include "components/widgets/WindowPlacement.h"
 #include "database/Settings.h"
 #include "portal/CertificateChoiceDialog.h"
 #include "portal/ClientCertificate.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWebEngineClientCertificateSelection>
@@ -115,8 +115,7 @@ void TfrmPortalNFE::setUpParts()
     m_statusPanels = StatusBarPanels::add(StatusBar1,
         { { 270, QString() }, { 430, QString() }, { 50, QStringLiteral(" F2 - Detalhe Nota Fiscal") } });
 
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowPlacement::centreOnScreen(this);
 }
 
 QString TfrmPortalNFE::statusPanelText(int panel) const

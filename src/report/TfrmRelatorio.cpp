@@ -17,6 +17,7 @@
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
 #include "components/widgets/WaitAnimation.h"
+#include "components/widgets/WindowPlacement.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
 #include "database/Tdm.h"
@@ -33,7 +34,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 
 TfrmRelatorio* frmRelatorio = nullptr;
 
@@ -112,8 +112,7 @@ TfrmRelatorio::TfrmRelatorio(const QString& cnpjEmpresa, const QString& companyC
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowPlacement::centreOnScreen(this);
 }
 
 TfrmRelatorio::~TfrmRelatorio()

@@ -17,6 +17,7 @@
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
+#include "components/widgets/WindowPlacement.h"
 #include "nfe/NoteKeyCheck.h"
 #include "presentation/FontFaces.h"
 #include "workspace/NumberingGapQuery.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStandardItemModel>
 
 TfrmNumeracao* frmNumeracao = nullptr;
@@ -182,8 +182,8 @@ TfrmNumeracao::TfrmNumeracao(
 
     if (parentWidget())
         move(parentWidget()->window()->geometry().center() - rect().center());
-    else if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    else
+        WindowPlacement::centreOnScreen(this);
 }
 
 TfrmNumeracao::~TfrmNumeracao()

@@ -25,6 +25,7 @@
 #include "components/widgets/SkinStyle.h"
 #include "components/widgets/StatusBarPanels.h"
 #include "components/widgets/WaitAnimation.h"
+#include "components/widgets/WindowPlacement.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
 #include "database/Field.h"
@@ -60,7 +61,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -125,8 +125,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     qApp->installEventFilter(this);
 
     FormCreate();
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowPlacement::centreOnScreen(this);
 }
 
 TfrmPrincipal::~TfrmPrincipal()
