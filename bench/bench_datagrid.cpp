@@ -132,6 +132,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
+    // An argument keeps only the operations whose name holds it (for a profile of one of them).
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     const bool quick = BenchTable::quick();
     const int judged = quick ? 10000 : 100000;
@@ -142,7 +144,7 @@ int main(int argc, char** argv)
         BenchRows rows(size);
         const auto grid = makeGrid();
         for (const Operation& operation : operations()) {
-            if (size > judged && !operation.atMillion)
+            if ((size > judged && !operation.atMillion) || !operation.name.contains(only))
                 continue;
             size_t found = 0;
             const BenchTable::Medians medians = BenchTable::alternate(
@@ -155,11 +157,12 @@ int main(int argc, char** argv)
                         grid->ungroupColumn(column);
                     grid->setModel(&rows);
                     app.processEvents();
-                    // The operation and the view's new layout of its lines; painting the few rows on screen
+                    // The operation and the view's new layout of its lines (done once, as the event loop would
+                    // do it when the operation has not done it already); painting the few rows on screen
                     // costs the same for any number of rows and is left out.
                     const double ms = BenchTable::elapsedMs([&] {
                         operation.program(*grid);
-                        grid->view()->doItemsLayout();
+                        grid->view()->completePendingLayout();
                     });
                     app.processEvents();
                     return ms;

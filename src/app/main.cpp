@@ -4,6 +4,7 @@
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
 #include "presentation/Presentation.h"
+#include "workspace/PreparedMainWindow.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QLocale>
@@ -34,8 +35,10 @@ int main(int argc, char** argv)
     if (!exposure.isEmpty())
         MessageBox::warning(exposure);
 
+    PreparedMainWindow prepared;
     {
         auto login = std::make_unique<TFrmLogin>();
+        prepared.prepareDuring(*login);
         login->exec();
     }
 
@@ -43,7 +46,7 @@ int main(int argc, char** argv)
     if (!dm->Logado)
         return 0;
 
-    std::unique_ptr<TfrmPrincipal> mainWindow(frmPrincipal = new TfrmPrincipal());
+    std::unique_ptr<TfrmPrincipal> mainWindow = prepared.take();
     mainWindow->show();
     return app.exec();
 }

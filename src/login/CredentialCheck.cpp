@@ -1,5 +1,9 @@
 #include "login/CredentialCheck.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 #include "components/core/Failure.h"
 #include "components/core/MessagePump.h"
 #include "database/Connection.h"
@@ -42,7 +46,11 @@ CredentialCheck::Result CredentialCheck::run(const QString& login, const QString
     m_account.paramByName(QStringLiteral("SENHA")).setAsString(password);
 
     MessagePump::processPending();
-    MessagePump::pause(pauseBeforeQueryMs);
+    QElapsedTimer paused;
+    paused.start();
+    if (m_workDuringPause)
+        m_workDuringPause();
+    MessagePump::pause(std::max(0, pauseBeforeQueryMs - int(paused.elapsed())));
     MessagePump::processPending();
     m_account.open();
     MessagePump::processPending();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Connection;
 class DataSet;
 
@@ -43,7 +45,12 @@ public:
     // query and lets the window breathe around it. A failing query throws its failure to the caller.
     Result run(const QString& login, const QString& password);
 
+    // Work done while the check waits out its pause (the next window built, say); the query still starts
+    // only when the whole pause has gone by.
+    void setWorkDuringPause(std::function<void()> work) { m_workDuringPause = std::move(work); }
+
 private:
     Connection& m_connection;
     DataSet& m_account;
+    std::function<void()> m_workDuringPause;
 };

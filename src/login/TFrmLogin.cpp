@@ -278,12 +278,22 @@ void TFrmLogin::runCheck()
 
     const QString login = cxtxtdtLogin->text();
     CredentialCheck::Result checked;
+    // What was prepared during the pause goes as soon as the login fails, before any message.
+    const auto undoPauseWork = [this] {
+        if (m_undoPauseWork)
+            m_undoPauseWork();
+    };
     try {
-        checked = CredentialCheck(*dm->ConectaSite, *dm->QryManut).run(login, cxtxtdtSenha->text());
+        CredentialCheck check(*dm->ConectaSite, *dm->QryManut);
+        check.setWorkDuringPause(m_workDuringPause);
+        checked = check.run(login, cxtxtdtSenha->text());
     } catch (...) {
+        undoPauseWork();
         takeExit(Exit::General, Guard::describeCurrentException());
         return;
     }
+    if (checked.outcome != CredentialCheck::Outcome::Active)
+        undoPauseWork();
     switch (checked.outcome) {
     case CredentialCheck::Outcome::ConnectionFailed:
         takeExit(Exit::Connection, checked.failureText);
@@ -313,8 +323,15 @@ void TFrmLogin::runCheck()
         dm->CabecalhoContador = QStringLiteral("Escritório: ") + EscritorioLogado + QStringLiteral(" - ")
             + QStringLiteral("Funcionário: ") + NomeContadorLogado;
     } catch (...) {
+        undoPauseWork();
         takeExit(Exit::General, Guard::describeCurrentException());
     }
+}
+
+void TFrmLogin::setWorkDuringPause(std::function<void()> work, std::function<void()> undo)
+{
+    m_workDuringPause = std::move(work);
+    m_undoPauseWork = std::move(undo);
 }
 
 void TFrmLogin::takeExit(Exit exit, const QString& failureText)

@@ -47,6 +47,10 @@ public:
     // "Sair": no login; the window closes.
     void cxButton2Click();
 
+    // Work done while the check waits out its fixed pause before the account query (start-up builds the main
+    // window there), and its undoing when the check does not let the user in.
+    void setWorkDuringPause(std::function<void()> work, std::function<void()> undo);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,4 +79,6 @@ private:
     std::unique_ptr<Ui::TFrmLogin> m_ui;
     bool m_checking = false;
     bool m_closeAfterCheck = false;
+    std::function<void()> m_workDuringPause;
+    std::function<void()> m_undoPauseWork;
 };

@@ -6,7 +6,21 @@
 namespace {
 bool isForbidden(QChar c)
 {
-    return c.unicode() < 0x20 || c == QChar(0x7F) || QStringLiteral("/\\<>:\"|?*").contains(c);
+    switch (c.unicode()) {
+    case u'/':
+    case u'\\':
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'|':
+    case u'?':
+    case u'*':
+    case 0x7F:
+        return true;
+    default:
+        return c.unicode() < 0x20;
+    }
 }
 }
 
@@ -33,9 +47,16 @@ bool NoteFiles::isPlainFileName(const QString& name)
 
 QString NoteFiles::monthFolderName(const QDate& date)
 {
-    return QStringLiteral("%1%2")
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year(), 4, 10, QLatin1Char('0'));
+    // Built by hand: this runs once per note when thousands are saved, and QString::arg parses its pattern
+    // on every call.
+    const int month = date.month();
+    const int year = date.year();
+    if (month < 1 || year < 0 || year > 9999)
+        return QStringLiteral("%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0'));
+    const char16_t text[]
+        = { char16_t(u'0' + month / 10), char16_t(u'0' + month % 10), char16_t(u'0' + year / 1000),
+              char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10) };
+    return QString(reinterpret_cast<const QChar*>(text), 6);
 }
 
 void NoteFiles::writeReplacing(const QString& path, const QByteArray& bytes)

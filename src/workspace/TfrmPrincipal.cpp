@@ -367,7 +367,8 @@ void TfrmPrincipal::FormCreate()
 void TfrmPrincipal::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_shownOnce) {
+    // A showing that reaches no screen (the window prepared during the login) is not the user's first sight.
+    if (!m_shownOnce && !testAttribute(Qt::WA_DontShowOnScreen)) {
         m_shownOnce = true;
         Guard::run([this] { FormShow(); });
     }

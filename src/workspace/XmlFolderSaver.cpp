@@ -38,6 +38,10 @@ void XmlFolderSaver::run()
     // The walk keeps its own place: whatever moves the result's current row while the window breathes (a
     // click in a grid, say) must neither skip a note nor write one twice.
     const int total = m_result.recordCount();
+    m_fields = Fields { &m_result.fieldByName(QStringLiteral("TIPO")),
+        &m_result.fieldByName(QStringLiteral("CHAVE")), &m_result.fieldByName(QStringLiteral("DATA")),
+        &m_result.fieldByName(QStringLiteral("XML")) };
+    m_checkedFolders.clear();
     for (int row = 0; row < total; ++row) {
         m_result.setRecNo(row);
         saveCurrentRow();
@@ -57,20 +61,23 @@ void XmlFolderSaver::run()
 
 void XmlFolderSaver::saveCurrentRow()
 {
-    if (m_result.fieldByName(QStringLiteral("TIPO")).asString() != QLatin1String("APROVADA"))
+    if (m_fields.tipo->asString() != QLatin1String("APROVADA"))
         return;
 
-    const QString chave = m_result.fieldByName(QStringLiteral("CHAVE")).asString();
+    const QString chave = m_fields.chave->asString();
     const QString fileName = chave + QStringLiteral("-Nfe.xml");
     if (!NoteFiles::isPlainFileName(fileName))
         throw Failure(
             QStringLiteral("A chave de acesso \"%1\" não pode servir de nome de arquivo.").arg(chave));
 
-    const QDate date = m_result.fieldByName(QStringLiteral("DATA")).asDate();
-    const QString folder = m_target + QDir::separator() + NoteFiles::monthFolderName(date);
-    if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder); // one level, beneath the existing target; a failure shows at the write below
+    const QString folder = m_target + QDir::separator() + NoteFiles::monthFolderName(m_fields.data->asDate());
+    // A month folder is looked for once per walk, not once per note.
+    if (!m_checkedFolders.contains(folder)) {
+        if (!QFileInfo(folder).isDir())
+            QDir().mkdir(
+                folder); // one level, beneath the existing target; a failure shows at the write below
+        m_checkedFolders.insert(folder);
+    }
 
-    NoteFiles::writeReplacing(
-        folder + QDir::separator() + fileName, m_result.fieldByName(QStringLiteral("XML")).asBytes());
+    NoteFiles::writeReplacing(folder + QDir::separator() + fileName, m_fields.xml->asBytes());
 }

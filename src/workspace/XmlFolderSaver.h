@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 
 class DataSet;
+class Field;
 
 // Walks a notes result from its first row to its last and writes the XML of every authorized note into the
 // target folder, one sub-folder per month of issue (MMYYYY), one file per note named after its key plus
@@ -25,7 +27,18 @@ public:
 private:
     void saveCurrentRow();
 
+    // The fields a row is saved from, looked up once per walk.
+    struct Fields
+    {
+        Field* tipo = nullptr;
+        Field* chave = nullptr;
+        Field* data = nullptr;
+        Field* xml = nullptr;
+    };
+
     DataSet& m_result;
+    Fields m_fields;
+    QSet<QString> m_checkedFolders;
     QString m_target;
     int m_pauseMs;
     std::function<void(int, int)> m_progress;

@@ -614,7 +614,7 @@ void TestDataSet::saveToFileFailure()
         QFAIL("saved into a folder that does not exist");
     } catch (const Failure& failure) {
         QVERIFY2(failure.message().contains(path), qPrintable(failure.message()));
-        QVERIFY2(failure.message().contains(QStringLiteral("No such file or directory")),
+        QVERIFY2(failure.message().contains(QStringLiteral("A pasta não existe")),
             qPrintable(failure.message()));
     }
 

@@ -69,69 +69,82 @@ qsizetype singleLineLength(QStringView text)
     return length;
 }
 
-void appendSingleLine(QString& out, const QString& text)
+// Appends the text as UTF-8. Cells are nearly always plain ASCII, which is copied byte by byte into room
+// made once; anything else goes through the full conversion.
+void appendUtf8(QByteArray& out, QStringView text)
 {
-    if (hasLineBreak(text))
-        out += singleLine(text);
-    else
-        out += text;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.append(text.toUtf8());
+            return;
+        }
+    }
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* to = out.data() + at;
+    for (const QChar c : text)
+        *to++ = char(c.unicode());
 }
 
-void appendPadded(QString& out, const QString& text, qsizetype width, bool single)
-{
-    const qsizetype before = out.size();
-    if (single)
-        appendSingleLine(out, text);
-    else
-        out += text;
-    const qsizetype written = out.size() - before;
-    if (written < width)
-        out.resize(before + width, u' ');
-}
-
-void appendHtmlEscaped(QString& out, QStringView text)
+// HTML's special characters as entities and line breaks as <br>, straight into UTF-8 bytes.
+void appendHtmlEscaped(QByteArray& out, QStringView text)
 {
     qsizetype plainFrom = 0;
-    const auto replace = [&](qsizetype at, QLatin1String with) {
-        out.append(text.mid(plainFrom, at - plainFrom));
+    const auto replace = [&](qsizetype at, const char* with) {
+        appendUtf8(out, text.mid(plainFrom, at - plainFrom));
         out.append(with);
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         switch (text[i].unicode()) {
         case '&':
-            replace(i, QLatin1String("&amp;"));
+            replace(i, "&amp;");
             break;
         case '<':
-            replace(i, QLatin1String("&lt;"));
+            replace(i, "&lt;");
             break;
         case '>':
-            replace(i, QLatin1String("&gt;"));
+            replace(i, "&gt;");
             break;
         case '"':
-            replace(i, QLatin1String("&quot;"));
+            replace(i, "&quot;");
             break;
         case '\'':
-            replace(i, QLatin1String("&#39;"));
+            replace(i, "&#39;");
             break;
         case '\r':
-            replace(i, QLatin1String("<br>"));
+            replace(i, "<br>");
             if (i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
             break;
         case '\n':
-            replace(i, QLatin1String("<br>"));
+            replace(i, "<br>");
             break;
         default:
             continue;
         }
         plainFrom = i + 1;
     }
-    out.append(text.mid(plainFrom));
+    appendUtf8(out, text.mid(plainFrom));
+}
+
+// A cell of the text layout: on one line (when asked), then blanks up to the column's width.
+void appendPadded(QByteArray& out, QStringView text, qsizetype width, bool single)
+{
+    qsizetype length = text.size();
+    if (single && hasLineBreak(text)) {
+        const QString line = singleLine(text.toString());
+        appendUtf8(out, line);
+        length = line.size();
+    } else {
+        appendUtf8(out, text);
+    }
+    if (length < width)
+        out.append(width - length, ' ');
 }
 }
 
-// Both layouts are written straight into one text that is reserved once: a list of a hundred thousand rows
-// must not cost a string or two per cell on top of the cells themselves.
+// Both layouts are written straight into one UTF-8 text that is reserved once: a list of a hundred thousand
+// rows must not cost a string or two per cell on top of the cells themselves.
 QByteArray GridExporter::textBytes(const QStringList& captions, const QList<GridExportLine>& lines)
 {
     const int columns = int(captions.size());
@@ -149,55 +162,56 @@ QByteArray GridExporter::textBytes(const QStringList& captions, const QList<Grid
     for (const qsizetype width : widths)
         rowLength += width + 2;
 
-    QString text;
+    QByteArray text;
     text.reserve(rowLength * (lines.size() + 1));
     // The captions go as they are; only the cells' texts are made single lines.
     const auto appendRow = [&](const QStringList& cells, bool single) {
         for (int c = 0; c < columns; ++c)
             appendPadded(text, c < cells.size() ? cells[c] : QString(), widths[c] + 2, single);
-        text += QLatin1String("\r\n");
+        text += "\r\n";
     };
     appendRow(captions, false);
     for (const GridExportLine& line : lines) {
         if (line.isGroup()) {
-            text.resize(text.size() + 2 * line.groupLevel, u' ');
-            appendSingleLine(text, line.groupText);
-            text += QLatin1String("\r\n");
+            text.append(2 * line.groupLevel, ' ');
+            appendPadded(text, line.groupText, 0, true);
+            text += "\r\n";
         } else {
             appendRow(line.cells, true);
         }
     }
-    return text.toUtf8();
+    return text;
 }
 
 QString GridExporter::htmlEscaped(const QString& text)
 {
-    QString escaped;
+    QByteArray escaped;
     escaped.reserve(text.size());
     appendHtmlEscaped(escaped, text);
-    return escaped;
+    return QString::fromUtf8(escaped);
 }
 
+// The bytes are made as UTF-8 from the start: a text of the whole list converted at the end would cost a
+// second pass and twice the memory.
 QByteArray GridExporter::htmlBytes(const QStringList& captions, const QList<GridExportLine>& lines)
 {
     const bool grouped = std::any_of(
         lines.cbegin(), lines.cend(), [](const GridExportLine& line) { return line.isGroup(); });
-    QString html
-        = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-                         "<title></title>\r\n<style>\r\n"
-                         "table { border-collapse: collapse; }\r\n"
-                         "th, td { border: 1px solid #a0a0a0; padding: 2px 6px; white-space: pre-wrap; }\r\n"
-                         "th { background: #e0e0e0; text-align: left; }\r\n");
+    QByteArray html("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                    "<title></title>\r\n<style>\r\n"
+                    "table { border-collapse: collapse; }\r\n"
+                    "th, td { border: 1px solid #a0a0a0; padding: 2px 6px; white-space: pre-wrap; }\r\n"
+                    "th { background: #e0e0e0; text-align: left; }\r\n");
     // Only a grouped export carries the group rule, so a flat one reads as it always has.
     if (grouped)
-        html += QLatin1String("tr.group td { background: #f0f0f0; font-weight: bold; }\r\n");
-    html += QLatin1String("</style>\r\n</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>");
+        html += "tr.group td { background: #f0f0f0; font-weight: bold; }\r\n";
+    html += "</style>\r\n</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>";
     for (const QString& caption : captions) {
-        html += QLatin1String("<th>");
+        html += "<th>";
         appendHtmlEscaped(html, caption);
-        html += QLatin1String("</th>");
+        html += "</th>";
     }
-    html += QLatin1String("</tr>\r\n</thead>\r\n<tbody>\r\n");
+    html += "</tr>\r\n</thead>\r\n<tbody>\r\n";
     // A guess at the size from the first rows, so the text grows in few steps.
     qsizetype sample = 0;
     const qsizetype sampled = std::min<qsizetype>(lines.size(), 64);
@@ -209,28 +223,28 @@ QByteArray GridExporter::htmlBytes(const QStringList& captions, const QList<Grid
     if (sampled > 0)
         html.reserve(html.size() + (sample / sampled + 1) * lines.size() + 64);
     // colspan must be at least 1, even with every column hidden.
-    const QString span = QString::number(std::max<qsizetype>(captions.size(), 1));
+    const QByteArray span = QByteArray::number(std::max<qsizetype>(captions.size(), 1));
     for (const GridExportLine& line : lines) {
         if (line.isGroup()) {
-            html += QLatin1String("<tr class=\"group\"><td colspan=\"") + span + QLatin1Char('"');
+            html += "<tr class=\"group\"><td colspan=\"" + span + '"';
             if (line.groupLevel > 0)
-                html += QStringLiteral(" style=\"padding-left: %1px\"").arg(6 + 16 * line.groupLevel);
-            html += QLatin1Char('>');
+                html += " style=\"padding-left: " + QByteArray::number(6 + 16 * line.groupLevel) + "px\"";
+            html += '>';
             appendHtmlEscaped(html, line.groupText);
-            html += QLatin1String("</td></tr>\r\n");
+            html += "</td></tr>\r\n";
             continue;
         }
-        html += QLatin1String("<tr>");
+        html += "<tr>";
         for (int c = 0; c < captions.size(); ++c) {
-            html += QLatin1String("<td>");
+            html += "<td>";
             if (c < line.cells.size())
                 appendHtmlEscaped(html, line.cells[c]);
-            html += QLatin1String("</td>");
+            html += "</td>";
         }
-        html += QLatin1String("</tr>\r\n");
+        html += "</tr>\r\n";
     }
-    html += QLatin1String("</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n");
-    return html.toUtf8();
+    html += "</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n";
+    return html;
 }
 
 void GridExporter::writeBytes(const QString& path, const QByteArray& bytes)

@@ -161,13 +161,18 @@ void GridViewModel::invalidateCaches()
     m_cachedRows = 0;
 }
 
-GridViewModel::ColumnCache& GridViewModel::ensureRaw(int sourceColumn)
+GridViewModel::ColumnCache& GridViewModel::cacheOf(int sourceColumn)
 {
     if (m_cache.empty()) {
         m_cache.resize(m_source ? std::max(0, m_source->columnCount()) : 0);
         m_cachedRows = sourceRows();
     }
-    ColumnCache& cache = m_cache.at(sourceColumn);
+    return m_cache.at(sourceColumn);
+}
+
+GridViewModel::ColumnCache& GridViewModel::ensureRaw(int sourceColumn)
+{
+    ColumnCache& cache = cacheOf(sourceColumn);
     if (!cache.hasRaw) {
         cache.raw.resize(m_cachedRows);
         for (int row = 0; row < m_cachedRows; ++row)
@@ -179,7 +184,7 @@ GridViewModel::ColumnCache& GridViewModel::ensureRaw(int sourceColumn)
 
 GridViewModel::ColumnCache& GridViewModel::ensureDisplay(int sourceColumn)
 {
-    ColumnCache& cache = ensureRaw(sourceColumn);
+    ColumnCache& cache = cacheOf(sourceColumn);
     if (!cache.hasDisplay) {
         cache.display.resize(m_cachedRows);
         for (int row = 0; row < m_cachedRows; ++row)
@@ -342,6 +347,7 @@ void GridViewModel::arrange()
                 const int column = sourceColumnOfField(field);
                 if (column < 0)
                     return FilterEvaluator::Column();
+                ensureRaw(column);
                 ColumnCache& cache = ensureDisplay(column);
                 return FilterEvaluator::Column { &cache.raw, &cache.display };
             },
@@ -695,6 +701,14 @@ QString GridViewModel::displayText(int sourceRow, int sourceColumn) const
         return {};
     const QModelIndex index = m_source->index(sourceRow, sourceColumn);
     return index.isValid() ? m_source->data(index, Qt::DisplayRole).toString() : QString();
+}
+
+const std::vector<QString>& GridViewModel::displayTexts(int sourceColumn)
+{
+    static const std::vector<QString> none;
+    if (!m_source || sourceColumn < 0 || sourceColumn >= m_source->columnCount())
+        return none;
+    return ensureDisplay(sourceColumn).display;
 }
 
 QList<GridViewModel::DistinctValue> GridViewModel::distinctValues(int gridColumn)

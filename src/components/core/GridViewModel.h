@@ -115,6 +115,9 @@ public:
     QVariant rawValue(int sourceRow, int sourceColumn) const;
     QVariant rawValueOfField(int sourceRow, const QString& fieldName) const;
     QString displayText(int sourceRow, int sourceColumn) const;
+    // The display texts of a whole source column, read once and kept until the source changes; empty for a
+    // column the source does not have.
+    const std::vector<QString>& displayTexts(int sourceColumn);
 
     // The column's distinct values in sort order, nulls and empty texts left out, each with the display text
     // of its first row.
@@ -163,6 +166,7 @@ private:
     void ensureLineOfPosition();
     int lineOfNode(int node) const;
 
+    ColumnCache& cacheOf(int sourceColumn);
     ColumnCache& ensureRaw(int sourceColumn);
     ColumnCache& ensureDisplay(int sourceColumn);
     ColumnCache& ensureRank(int sourceColumn);

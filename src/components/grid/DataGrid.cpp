@@ -749,10 +749,11 @@ void DataGrid::exportToFile(const QString& fileName, GridExportFormat format)
     expandAll();
     const QList<int> columns = visibleColumns();
     QStringList captions;
-    std::vector<int> sourceColumns;
+    // Each column's texts are read from the source once, not once per cell.
+    std::vector<const std::vector<QString>*> texts;
     for (const int column : columns) {
         captions << m_model->gridColumn(column).caption();
-        sourceColumns.push_back(m_model->sourceColumn(column));
+        texts.push_back(&m_model->displayTexts(m_model->sourceColumn(column)));
     }
     const int lineCount = m_model->rowCount();
     QList<GridExportLine> lines;
@@ -765,8 +766,8 @@ void DataGrid::exportToFile(const QString& fileName, GridExportFormat format)
         const int sourceRow = m_model->sourceRowAtLine(line);
         QStringList cells;
         cells.reserve(columns.size());
-        for (const int sourceColumn : sourceColumns)
-            cells << m_model->displayText(sourceRow, sourceColumn);
+        for (const std::vector<QString>* column : texts)
+            cells << (size_t(sourceRow) < column->size() ? (*column)[size_t(sourceRow)] : QString());
         lines << GridExportLine::dataRow(cells);
     }
     GridExporter::write(GridExporter::targetFileName(fileName, format), format, captions, lines);

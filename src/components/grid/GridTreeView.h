@@ -36,6 +36,8 @@ public:
     // The visual rectangle of a whole line (all columns), in viewport coordinates.
     QRect lineRect(int line) const;
     static void drawDottedFrame(QPainter* painter, const QRect& rect, const QColor& color);
+    // Lays out the lines now if a layout is still pending (it otherwise waits for the event loop).
+    void completePendingLayout() { executeDelayedItemsLayout(); }
 
 signals:
     // A double click on a data row, or on the empty part below the rows.
