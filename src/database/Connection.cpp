@@ -29,6 +29,13 @@ void Connection::open()
     if (m_handle)
         return;
 
+    if (!m_params.settingsProblem.isEmpty())
+        throw DbError(m_params.settingsProblem);
+    // The library takes a port it cannot use another way (past 65535 it wraps round, 0 becomes its default):
+    // the session would reach a server the settings did not name.
+    if (m_params.socket.isEmpty() && (m_params.port < 1 || m_params.port > 65535))
+        throw DbError(QStringLiteral("Configuração inválida: Port deve ser um número de 1 a 65535."));
+
     std::unique_ptr<MYSQL, HandleDeleter> handle(mysql_init(nullptr));
     if (!handle)
         throw DbError(QStringLiteral("MySQL client ran out of memory"));

@@ -18,6 +18,7 @@ ConnectionParams ConnectionParams::fromSettings(const Settings& settings)
     p.readTimeoutSeconds = settings.readTimeoutSeconds;
     p.tlsMode = tlsModeFromText(settings.sslMode);
     p.tlsCaFile = settings.sslCa;
+    p.settingsProblem = settings.fileProblem;
     return p;
 }
 

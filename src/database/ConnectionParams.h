@@ -28,6 +28,8 @@ struct ConnectionParams
     int readTimeoutSeconds = 30;
     TlsMode tlsMode = TlsMode::Preferred;
     QString tlsCaFile;
+    // What kept the settings file from being read, in the user's words: the connection refuses to open.
+    QString settingsProblem;
 
     static ConnectionParams fromSettings(const Settings& settings);
     // "DESATIVADO", "PREFERIDO", "OBRIGATORIO", "VERIFICAR_CA", "VERIFICAR_IDENTIDADE", without regard to

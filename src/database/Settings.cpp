@@ -92,6 +92,10 @@ Settings Settings::loadFrom(const QString& path)
     s.reportVendorLines = ini.value(QStringLiteral("Linhas")).toStringList();
     ini.endGroup();
 
+    if (ini.status() == QSettings::AccessError)
+        s.fileProblem = QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\".")
+                            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+
     const QString passwordFromEnvironment = qEnvironmentVariable("QUELBOR_DB_PASSWORD");
     if (!passwordFromEnvironment.isEmpty())
         s.password = passwordFromEnvironment;

@@ -21,6 +21,11 @@ struct Settings
     QString
         sslCa; // the authority's certificate (PEM) that VERIFICAR_CA and VERIFICAR_IDENTIDADE check against
 
+    // Why a file that is there could not be read (a folder in its place, no permission to read it), in the
+    // user's words; empty when it was read or is missing. The connection refuses to open while it is set: the
+    // defaults standing in for the office's settings would send the login to another server.
+    QString fileProblem;
+
     // [Servicos]
     QString echoHost = QStringLiteral("api.ipify.org"); // answers a plain GET with the caller's IPv4 address
     QString portalHost = QStringLiteral("www.nfe.fazenda.gov.br");

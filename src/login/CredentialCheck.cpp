@@ -10,6 +10,23 @@
 #include "database/DataSet.h"
 #include "database/Field.h"
 
+namespace {
+// The accounts are kept in the server's latin1: Latin-1 with the signs Windows puts in place of most of its
+// control codes (the euro sign, curly quotes, Š...); the five codes Windows leaves free stay as they are.
+bool fitsTheAccounts(const QString& text)
+{
+    static const QString windowsSigns
+        = QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ\u0081\u008D\u008F\u0090\u009D");
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || windowsSigns.contains(c))
+            continue;
+        return false;
+    }
+    return true;
+}
+}
+
 CredentialCheck::CredentialCheck(Connection& connection, DataSet& account)
     : m_connection(connection)
     , m_account(account)
@@ -52,6 +69,12 @@ CredentialCheck::Result CredentialCheck::run(const QString& login, const QString
         m_workDuringPause();
     MessagePump::pause(std::max(0, pauseBeforeQueryMs - int(paused.elapsed())));
     MessagePump::processPending();
+    // A login or password with a character no account can hold belongs to no account; the server would not
+    // even compare it with the accounts.
+    if (!fitsTheAccounts(login) || !fitsTheAccounts(password)) {
+        result.outcome = Outcome::NotFound;
+        return result;
+    }
     m_account.open();
     MessagePump::processPending();
 

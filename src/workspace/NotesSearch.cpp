@@ -77,7 +77,8 @@ void NotesSearch::prepare(DataSet& result, const Input& input)
     if (byNumber) {
         bool whole = false;
         const qint64 number = input.number.toLongLong(&whole);
-        if (!whole)
+        // The conversion stops at a NUL as at the end of the text: "1<NUL>2" would search for note 1.
+        if (!whole || input.number.contains(QChar(u'\0')))
             throw Failure(QStringLiteral("\"%1\" não é um número de nota válido.").arg(input.number));
         result.paramByName(QStringLiteral("NUMERO")).setAsInteger(number);
     }

@@ -168,6 +168,7 @@ TfrmNumeracao::TfrmNumeracao(
     btnImprimir = m_ui->btnImprimir;
     btnFechar = m_ui->btnFechar;
 
+    lblEmpresa->setTextFormat(Qt::PlainText); // the company's name as stored, whatever it looks like
     lblEmpresa->setText(companyCaption);
     lblSituacao->setFont(verdana(11, true));
     const QDate today = Clock::today();

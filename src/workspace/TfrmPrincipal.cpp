@@ -105,6 +105,10 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     m_ui->setupUi(this);
     takeControls();
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // These labels show what the portal database holds, which may look like markup: they show it as written.
+    for (QLabel* l : { lblContador, Label6, LBLEmitente, lblDoc, LblEnd, lblChave, lblValor, lblProtocolo,
+             lblDataHora, lblRecibo, lblChaveAnalise })
+        l->setTextFormat(Qt::PlainText);
 
     setUpFonts();
     setUpSearchInputs();

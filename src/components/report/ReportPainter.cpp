@@ -26,7 +26,9 @@ void ReportPainter::drawPage(QPainter& painter, const ReportDocument& document, 
                     currentFont = item.font;
                     painter.setFont(document.font(item));
                 }
-                painter.drawText(item.rect, int(item.alignment | Qt::AlignTop | Qt::TextDontClip), item.text);
+                // A band's texts are single lines: a line break from the data would run over the band below.
+                painter.drawText(item.rect,
+                    int(item.alignment | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine), item.text);
                 break;
             case ReportItem::Kind::Rectangle:
                 if (item.fill.isValid())

@@ -8,6 +8,8 @@ QList<QLabel*> StatusBarPanels::add(QStatusBar* bar, const QList<Panel>& panels)
     QList<QLabel*> added;
     for (int i = 0; i < panels.size(); ++i) {
         auto* panel = new QLabel(panels[i].text, bar);
+        // A panel shows its text as written: the texts put there come from the data too (a login, a key).
+        panel->setTextFormat(Qt::PlainText);
         panel->setObjectName(bar->objectName() + QStringLiteral("Panel%1").arg(i));
         const bool last = i == panels.size() - 1;
         if (last)
