@@ -157,9 +157,9 @@ int main(int argc, char** argv)
                         grid->ungroupColumn(column);
                     grid->setModel(&rows);
                     app.processEvents();
-                    // The operation and the view's new layout of its lines (done once, as the event loop would
-                    // do it when the operation has not done it already); painting the few rows on screen
-                    // costs the same for any number of rows and is left out.
+                    // The operation and the view's new layout of its lines (done once, as the event loop
+                    // would do it when the operation has not done it already); painting the few rows on
+                    // screen costs the same for any number of rows and is left out.
                     const double ms = BenchTable::elapsedMs([&] {
                         operation.program(*grid);
                         grid->view()->completePendingLayout();

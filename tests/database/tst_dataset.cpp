@@ -614,8 +614,8 @@ void TestDataSet::saveToFileFailure()
         QFAIL("saved into a folder that does not exist");
     } catch (const Failure& failure) {
         QVERIFY2(failure.message().contains(path), qPrintable(failure.message()));
-        QVERIFY2(failure.message().contains(QStringLiteral("A pasta não existe")),
-            qPrintable(failure.message()));
+        QVERIFY2(
+            failure.message().contains(QStringLiteral("A pasta não existe")), qPrintable(failure.message()));
     }
 
     // A null document makes an empty file.
