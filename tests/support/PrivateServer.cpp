@@ -1,8 +1,15 @@
 #include "PrivateServer.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+#include <mysql.h>
 
 namespace {
 QString readText(const QString& path)
@@ -28,6 +35,7 @@ bool PrivateServer::run(const QString& command, const QStringList& extraOptions)
 
 bool PrivateServer::start(const QStringList& extraOptions)
 {
+    m_extraOptions = extraOptions;
     m_started = run(QStringLiteral("start"), extraOptions) && run(QStringLiteral("load"));
     return m_started;
 }
@@ -36,8 +44,157 @@ bool PrivateServer::stop()
 {
     if (!m_started)
         return true;
+    // A stopped process would not hear the shutdown.
+    if (m_frozen)
+        thaw();
     m_started = false;
     return run(QStringLiteral("stop"));
+}
+
+bool PrivateServer::sendSignal(int signal)
+{
+    const qint64 id = pid();
+    return id > 0 && ::kill(pid_t(id), signal) == 0;
+}
+
+QChar PrivateServer::state() const
+{
+    const qint64 id = pid();
+    if (id <= 0 || ::kill(pid_t(id), 0) != 0)
+        return QLatin1Char('X');
+    const QString stat = readText(QStringLiteral("/proc/%1/stat").arg(id));
+    const qsizetype afterName = stat.lastIndexOf(QLatin1Char(')'));
+    const QString state = stat.mid(afterName + 1).trimmed();
+    return afterName < 0 || state.isEmpty() ? QLatin1Char('?') : state.at(0);
+}
+
+bool PrivateServer::allThreadsStopped() const
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid());
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& thread : threads) {
+        const QString stat = readText(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+        const qsizetype afterName = stat.lastIndexOf(QLatin1Char(')'));
+        const QString state = stat.mid(afterName + 1).trimmed();
+        if (afterName >= 0 && !state.startsWith(QLatin1Char('T')) && !state.startsWith(QLatin1Char('t')))
+            return false;
+    }
+    return !threads.isEmpty();
+}
+
+bool PrivateServer::running() const
+{
+    // Killed outright, it may linger as a zombie where nobody reaps orphans: it holds nothing any more.
+    const QChar now = state();
+    return now != QLatin1Char('X') && now != QLatin1Char('Z');
+}
+
+bool PrivateServer::kill()
+{
+    cancelThawLater();
+    if (!sendSignal(SIGKILL))
+        return false;
+    m_frozen = false;
+    QDeadlineTimer deadline(10000);
+    while (running()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool PrivateServer::freeze(int thawAfterMs)
+{
+    if (!running() || !sendSignal(SIGSTOP))
+        return false;
+    m_frozen = true;
+    if (thawAfterMs > 0) {
+        // Another process keeps the time: the test's own thread may be the one stuck on the server.
+        m_thawLater = std::make_unique<QProcess>();
+        m_thawLater->start(QStringLiteral("sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("sleep %1 && kill -CONT %2").arg(double(thawAfterMs) / 1000.0).arg(pid()) });
+    }
+    // The signal reaches each thread on its own time; the server is frozen once every one is stopped.
+    QDeadlineTimer deadline(10000);
+    while (!allThreadsStopped()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void PrivateServer::cancelThawLater()
+{
+    if (!m_thawLater)
+        return;
+    m_thawLater->kill();
+    m_thawLater->waitForFinished();
+    m_thawLater.reset();
+}
+
+bool PrivateServer::thaw()
+{
+    cancelThawLater();
+    if (!sendSignal(SIGCONT))
+        return false;
+    m_frozen = false;
+    return true;
+}
+
+bool PrivateServer::restart()
+{
+    const QString port = readText(m_dir.filePath(QStringLiteral("port")));
+    if (port.isEmpty())
+        return false;
+    // The tool picks a free port of its own; the server takes the last --port it is given.
+    m_started
+        = run(QStringLiteral("start"), m_extraOptions + QStringList { QStringLiteral("--port=") + port });
+    QFile portFile(m_dir.filePath(QStringLiteral("port")));
+    if (!portFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    portFile.write(port.toLatin1() + '\n');
+    return m_started;
+}
+
+bool PrivateServer::exec(const QString& sqlStatements)
+{
+    struct HandleDeleter
+    {
+        void operator()(MYSQL* handle) const { mysql_close(handle); }
+    };
+    const std::unique_ptr<MYSQL, HandleDeleter> handle(mysql_init(nullptr));
+    MYSQL* mysql = handle.get();
+    const auto fail = [&] {
+        m_output = QString::fromUtf8(mysql_error(mysql));
+        return false;
+    };
+    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const unsigned int protocol = MYSQL_PROTOCOL_SOCKET;
+    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    const unsigned int timeout = 10;
+    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
+    const QByteArray socket = m_dir.filePath(QStringLiteral("mysql.sock")).toUtf8();
+    if (!mysql_real_connect(
+            mysql, nullptr, "root", "", "quelbor", 0, socket.constData(), CLIENT_MULTI_STATEMENTS))
+        return fail();
+    const QByteArray text = sqlStatements.toUtf8();
+    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+        return fail();
+    // Every statement's result must be read before the next one reports.
+    for (;;) {
+        mysql_free_result(mysql_store_result(mysql));
+        if (mysql_errno(mysql) != 0)
+            return fail();
+        const int more = mysql_next_result(mysql);
+        if (more > 0)
+            return fail();
+        if (more < 0)
+            return true;
+    }
 }
 
 ConnectionParams PrivateServer::appParams() const
@@ -59,4 +216,5 @@ qint64 PrivateServer::pid() const
 PrivateServer::~PrivateServer()
 {
     stop();
+    cancelThawLater();
 }

@@ -1,0 +1,650 @@
+// The windows when the portal's server dies (kill -9) or hangs (SIGSTOP) under them: the login check, the
+// main window at rest with its account watch, the notes search, the saving of XML files into folders, the
+// export of the list and the notes report. Each fault ends in the window's own outcome, for a hung server
+// within the read time-out; the window stays usable, and nothing is lost: every row is there once the server
+// is back, every file written is whole. One private server serves all the cases; one that kills it has it
+// restarted, on the same port and with its data, before the next.
+#include "components/core/Clock.h"
+#include "components/core/MessagePump.h"
+#include "components/grid/DataGrid.h"
+#include "components/report/ReportEngine.h"
+#include "components/widgets/DateEdit.h"
+#include "components/widgets/DirectoryEdit.h"
+#include "components/widgets/FileDialog.h"
+#include "components/widgets/ImageButton.h"
+#include "components/widgets/LookupComboBox.h"
+#include "components/widgets/MessageBox.h"
+#include "database/Connection.h"
+#include "database/DataSet.h"
+#include "database/DbError.h"
+#include "database/Field.h"
+#include "database/Settings.h"
+#include "database/Tdm.h"
+#include "faults/FaultFixtures.h"
+#include "login/LoginMessages.h"
+#include "login/LoginWindowChecks.h"
+#include "login/TFrmLogin.h"
+#include "report/ReportMessages.h"
+#include "report/TfrmRelatorio.h"
+#include "support/PrivateServer.h"
+#include "support/TestDatabase.h"
+#include "workspace/TfrmPrincipal.h"
+#include "workspace/WorkspaceMessages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+enum class Fault { Kill, Freeze };
+// Where in the login the server goes: before "Entrar", once the check has reconnected (the account query),
+// or while the access-log row's transaction is open.
+enum class LoginMoment { BeforeTheCheck, OnceConnected, WhileTheAccessIsLogged };
+
+// However the server fails, the window has its answer long before an accountant would give up on it.
+constexpr qint64 boundMs = 15000;
+constexpr int readTimeoutSeconds = 2;
+constexpr int xmlPauseMs = 40;
+constexpr int statusTodas = 2;
+
+using FaultFixtures::Note;
+
+QString dmy(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString monthFolder(const QDate& date)
+{
+    return date.toString(QStringLiteral("MMyyyy"));
+}
+
+QString waitedText(qint64 milliseconds)
+{
+    return QStringLiteral("waited %1 ms").arg(milliseconds);
+}
+}
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(LoginMoment)
+
+// A helper's failed check ends the test that called it.
+#define STEP(call)                                                                                           \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
+class TestWindowFaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    PrivateServer m_server;
+    QTemporaryDir m_settingsDir;
+    QList<MessageBox::Shown> m_boxes;
+    int m_terminations = 0;
+    QList<int> m_previewRows; // the rows of each report preview shown
+    std::unique_ptr<TfrmPrincipal> m_window;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    // A program stuck on the frozen server for good is freed by its thawing at the bound, and then shows as
+    // an answer that came too late.
+    bool inflict(Fault fault)
+    {
+        return fault == Fault::Kill ? m_server.kill() : m_server.freeze(int(boundMs));
+    }
+
+    // The outcome shows a hung server only while it stays hung: nothing else may have continued it.
+    void verifyStillFrozen(Fault fault)
+    {
+        if (fault == Fault::Freeze)
+            QVERIFY2(m_server.allThreadsStopped(), "the server went on during the freeze");
+    }
+
+    void bringServerBack()
+    {
+        if (m_server.frozen())
+            QVERIFY(m_server.thaw());
+        if (!m_server.running())
+            QVERIFY2(m_server.restart(), qPrintable(m_server.lastOutput()));
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const MessageBox::Shown& box : m_boxes)
+            texts << box.text;
+        return texts;
+    }
+
+    static QStringList expectedKeys()
+    {
+        QStringList keys;
+        for (const Note& note : FaultFixtures::notesInRange())
+            keys << note.key;
+        return keys;
+    }
+
+    static QStringList resultKeys()
+    {
+        QStringList keys;
+        for (int row = 0; row < dm->ClientDataSet->recordCount(); ++row)
+            keys << dm->ClientDataSet->cell(row, dm->ClientDataSetCHAVE->index()).toString();
+        return keys;
+    }
+
+    // Read on a session of its own, apart from the program's.
+    void countAccessLogRows(int& rows)
+    {
+        Connection session;
+        session.setParams(m_server.appParams());
+        DataSet count(session);
+        count.setCommandText(QStringLiteral("select count(*) as N from LOG_CONTADOR"));
+        try {
+            count.open();
+            rows = int(count.fieldByName(QStringLiteral("N")).asInteger());
+        } catch (const DbError& error) {
+            QFAIL(qPrintable(error.message()));
+        }
+    }
+
+    // As the program starts: the login, then the main window, then the accountant's company.
+    void logIn()
+    {
+        TFrmLogin login;
+        login.show();
+        LoginWindowChecks::typeCredentials(login, FaultFixtures::login, FaultFixtures::password);
+        login.btnSpbLogin->click();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('|'))));
+        QVERIFY(dm->Logado);
+        QVERIFY(!login.isVisible());
+    }
+
+    void openMainWindow()
+    {
+        STEP(logIn());
+        m_window = std::make_unique<TfrmPrincipal>();
+        frmPrincipal = m_window.get();
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        STEP(chooseCompany());
+    }
+
+    void chooseCompany()
+    {
+        LookupComboBox* box = m_window->cxLookupComboBox1;
+        box->showList();
+        QVERIFY(box->isListShown());
+        QTreeView* list = box->listView();
+        QCOMPARE(list->model()->rowCount(), 1);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(box->text(), FaultFixtures::company);
+        QApplication::setActiveWindow(m_window.get());
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == m_window.get());
+        QCOMPARE(m_window->CnpjEmpresa, QStringLiteral("11.111.111/0001-91"));
+    }
+
+    void search()
+    {
+        m_window->ComboBox1->setCurrentIndex(statusTodas);
+        m_window->DateEdit1->setDate(FaultFixtures::rangeFrom);
+        m_window->DateEdit2->setDate(FaultFixtures::rangeTo);
+        m_window->cxButton1->click();
+    }
+
+    void searchFindsEveryNote()
+    {
+        m_boxes.clear();
+        search();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('|'))));
+        QCOMPARE(resultKeys(), expectedKeys());
+        QCOMPARE(m_window->cxgrd1->viewDataRowCount(), int(expectedKeys().size()));
+    }
+
+    // The search's failure: its box, an empty grid, the inputs as they were and the window ready for more.
+    void verifyFailedSearch()
+    {
+        QCOMPARE(boxTexts(), QStringList { WorkspaceMessages::falhaBusca });
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+        QVERIFY(!dm->ClientDataSet->active());
+        QCOMPARE(m_window->cxgrd1->viewDataRowCount(), 0);
+        QCOMPARE(m_window->statusPanelText(1), WorkspaceMessages::buscando);
+        QVERIFY(!m_window->Panel1->isVisible());
+        QVERIFY(m_window->cxButton1->isEnabled());
+        QCOMPARE(m_window->ComboBox1->currentIndex(), statusTodas);
+        QCOMPARE(m_window->DateEdit1->date(), FaultFixtures::rangeFrom);
+        QCOMPARE(m_window->DateEdit2->date(), FaultFixtures::rangeTo);
+    }
+
+    void exportTo(QRadioButton* format, const QString& path)
+    {
+        format->click();
+        FileDialog::queueAnswer(path);
+        m_boxes.clear();
+        m_window->cxButton4->click();
+        QCOMPARE(boxTexts(), QStringList { WorkspaceMessages::arquivoSalvoEm + path });
+    }
+
+    void verifyFailedReport(TfrmRelatorio* dialog)
+    {
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
+        QVERIFY2(m_boxes[0].text.startsWith(ReportMessages::falha), qPrintable(m_boxes[0].text));
+        QVERIFY2(m_boxes[0].text.size() > ReportMessages::falha.size(), "the failure's own text is missing");
+        QCOMPARE(m_previewRows.size(), 1); // only the run before the fault
+        QVERIFY(!dm->ClientDataSet3->active());
+        QVERIFY(!dialog->Panel1->isVisible());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->cxButton3->isEnabled());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QUELBOR_REQUIRE_DATABASE();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Clock::setFixedForTests(QDateTime(FaultFixtures::rangeTo, QTime(12, 0)));
+        QVERIFY2(m_server.start(), qPrintable(m_server.lastOutput()));
+        QVERIFY2(m_server.exec(FaultFixtures::portalRows()), qPrintable(m_server.lastOutput()));
+
+        // The program finds the server through its own settings file, as a deployment does.
+        QVERIFY(m_settingsDir.isValid());
+        const QString settingsFile = FaultFixtures::writeSettings(
+            m_settingsDir.path(), m_server.appParams(), readTimeoutSeconds, xmlPauseMs);
+        QVERIFY(!settingsFile.isEmpty());
+        Settings::setCurrent(Settings::loadFrom(settingsFile));
+        QCOMPARE(Settings::current().port, m_server.appParams().port);
+        QCOMPARE(Settings::current().readTimeoutSeconds, readTimeoutSeconds);
+        dm = new Tdm(this);
+
+        MessageBox::setHandler([this](const MessageBox::Shown& box) { m_boxes << box; });
+        ReportEngine::setPreviewHandler(
+            [this](ReportPreview&) { m_previewRows << dm->ClientDataSet3->recordCount(); });
+    }
+
+    void init()
+    {
+        dm->ConectaSite->close();
+        for (DataSet* data : { dm->ClientDataSet, dm->QryManut, dm->qryEmpresa, dm->ClientDataSet3 })
+            data->close();
+        dm->Logado = false;
+        dm->UsuarioLogado.clear();
+        dm->CabecalhoContador.clear();
+        m_boxes.clear();
+        m_previewRows.clear();
+        m_terminations = 0;
+        MessagePump::setTerminateHandler([this] { ++m_terminations; });
+        FileDialog::clearAnswers();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void cleanup()
+    {
+        delete frmRelatorio;
+        m_window.reset();
+        dm->ConectaSite->close();
+        bringServerBack();
+        m_dir.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        ReportEngine::setPreviewHandler({});
+        MessagePump::setTerminateHandler({});
+    }
+
+    // ---- Login
+
+    void loginCheck_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<LoginMoment>("moment");
+        QTest::addColumn<QString>("message");
+        const QString conexao = LoginMessages::conexao;
+        const QString geral = LoginMessages::geral;
+        QTest::newRow("killed before the check") << Fault::Kill << LoginMoment::BeforeTheCheck << conexao;
+        QTest::newRow("frozen before the check") << Fault::Freeze << LoginMoment::BeforeTheCheck << conexao;
+        QTest::newRow("killed once connected") << Fault::Kill << LoginMoment::OnceConnected << geral;
+        QTest::newRow("frozen once connected") << Fault::Freeze << LoginMoment::OnceConnected << geral;
+        QTest::newRow("killed while the access is logged")
+            << Fault::Kill << LoginMoment::WhileTheAccessIsLogged << geral;
+        QTest::newRow("frozen while the access is logged")
+            << Fault::Freeze << LoginMoment::WhileTheAccessIsLogged << geral;
+    }
+
+    // The check's reconnect, its account query or the access-log row meets a dead or hung server: the
+    // window's message with the client library's own words after it, no access logged, and the window ready
+    // for another attempt, which logs in once the server is back.
+    void loginCheck()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(LoginMoment, moment);
+        QFETCH(QString, message);
+        int logged = 0;
+        STEP(countAccessLogRows(logged));
+
+        TFrmLogin window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        bool inflicted = false;
+        if (moment == LoginMoment::BeforeTheCheck) {
+            inflicted = inflict(fault);
+        } else {
+            FaultFixtures::onceWhen(
+                &window,
+                [&window, moment] {
+                    return window.Panel1->isVisible() && dm->ConectaSite->connected()
+                        && (moment == LoginMoment::OnceConnected || dm->ConectaSite->inTransaction());
+                },
+                [&] { inflicted = inflict(fault); });
+        }
+        LoginWindowChecks::typeCredentials(window, FaultFixtures::login, FaultFixtures::password);
+        QElapsedTimer clock;
+        clock.start();
+        window.btnSpbLogin->click();
+        const qint64 waited = clock.elapsed();
+
+        QVERIFY(inflicted);
+        STEP(verifyStillFrozen(fault));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+        QVERIFY2(m_boxes[0].text.startsWith(message), qPrintable(m_boxes[0].text));
+        QVERIFY2(m_boxes[0].text.size() > message.size(), "the client library's words are missing");
+        QVERIFY2(waited < boundMs, qPrintable(waitedText(waited)));
+        STEP(LoginWindowChecks::verifyReadyAndEmpty(window));
+        QCOMPARE(m_terminations, 0); // the accountant may try again
+
+        STEP(bringServerBack());
+        int loggedAfterFault = 0;
+        STEP(countAccessLogRows(loggedAfterFault));
+        QCOMPARE(loggedAfterFault, logged);
+        m_boxes.clear();
+        LoginWindowChecks::typeCredentials(window, FaultFixtures::login, FaultFixtures::password);
+        window.btnSpbLogin->click();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('|'))));
+        QVERIFY(dm->Logado);
+        QVERIFY(!window.isVisible());
+        int loggedAfterLogin = 0;
+        STEP(countAccessLogRows(loggedAfterLogin));
+        QCOMPARE(loggedAfterLogin, logged + 1);
+    }
+
+    // ---- Notes search
+
+    void searchFault_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("killed") << Fault::Kill;
+        QTest::newRow("frozen") << Fault::Freeze;
+    }
+
+    // The server goes while the search runs: the search's failure box, an empty grid and a window that takes
+    // the next search, which fails the same way without waiting again. The program never reconnects by
+    // itself: once the server is back, the account watch's next tick says the connection is gone and ends
+    // the program, and the new login it asks for finds every note again.
+    void searchFault()
+    {
+        QFETCH(Fault, fault);
+        STEP(openMainWindow());
+        STEP(searchFindsEveryNote());
+
+        bool inflicted = false;
+        FaultFixtures::onceWhen(
+            m_window.get(), [this] { return m_window->Panel1->isVisible(); },
+            [&] { inflicted = inflict(fault); });
+        m_boxes.clear();
+        QElapsedTimer clock;
+        clock.start();
+        search();
+        qint64 waited = clock.elapsed();
+        QVERIFY(inflicted);
+        STEP(verifyStillFrozen(fault));
+        STEP(verifyFailedSearch());
+        QVERIFY2(waited < boundMs, qPrintable(waitedText(waited)));
+
+        m_boxes.clear();
+        clock.restart();
+        search();
+        waited = clock.elapsed();
+        STEP(verifyFailedSearch());
+        QVERIFY2(waited < readTimeoutSeconds * 1000, qPrintable(waitedText(waited)));
+
+        QCOMPARE(m_terminations, 0);
+        STEP(bringServerBack());
+        m_boxes.clear();
+        m_window->Timer1Timer();
+        QCOMPARE(boxTexts(), QStringList { WorkspaceMessages::conexaoPerdida });
+        QCOMPARE(m_terminations, 1);
+
+        m_window.reset();
+        m_boxes.clear();
+        STEP(openMainWindow());
+        STEP(searchFindsEveryNote());
+    }
+
+    // ---- Notes report
+
+    void reportFault_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("killed") << Fault::Kill;
+        QTest::newRow("frozen") << Fault::Freeze;
+    }
+
+    // The server goes while the report's query runs: the report's failure box with the failure's text, no
+    // preview, the wait panel gone and the dialog open for another run, which ends the same way without
+    // waiting again; the dialog still closes and frees itself.
+    void reportFault()
+    {
+        QFETCH(Fault, fault);
+        STEP(openMainWindow());
+        QPointer<TfrmRelatorio> dialog = new TfrmRelatorio(m_window->CnpjEmpresa, m_window->Label6->text());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->ComboBox1->setCurrentIndex(0);
+        dialog->DateEdit1->setText(dmy(FaultFixtures::rangeFrom));
+        dialog->DateEdit2->setText(dmy(FaultFixtures::rangeTo));
+        dialog->cxButton3->click();
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('|'))));
+        int authorized = 0;
+        for (const Note& note : FaultFixtures::notesInRange())
+            authorized += note.tipo == QLatin1String("APROVADA") ? 1 : 0;
+        QCOMPARE(m_previewRows, QList<int> { authorized });
+
+        bool inflicted = false;
+        FaultFixtures::onceWhen(
+            dialog, [dialog] { return dialog->Panel1->isVisible(); }, [&] { inflicted = inflict(fault); });
+        QElapsedTimer clock;
+        clock.start();
+        dialog->cxButton3->click();
+        qint64 waited = clock.elapsed();
+        QVERIFY(inflicted);
+        STEP(verifyStillFrozen(fault));
+        STEP(verifyFailedReport(dialog));
+        QVERIFY2(waited < boundMs, qPrintable(waitedText(waited)));
+
+        m_boxes.clear();
+        clock.restart();
+        dialog->cxButton3->click();
+        waited = clock.elapsed();
+        STEP(verifyFailedReport(dialog));
+        QVERIFY2(waited < readTimeoutSeconds * 1000, qPrintable(waitedText(waited)));
+
+        QCOMPARE(m_terminations, 0);
+        dialog->cxButton4->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(frmRelatorio, nullptr);
+    }
+
+    // ---- Export of the list
+
+    void exportWithoutTheServer_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("killed") << Fault::Kill;
+        QTest::newRow("frozen") << Fault::Freeze;
+    }
+
+    // The export writes the rows the search already fetched: with the server dead or hung each format is
+    // written at once, byte for byte as before the fault, and the result stays as it was.
+    void exportWithoutTheServer()
+    {
+        QFETCH(Fault, fault);
+        STEP(openMainWindow());
+        STEP(searchFindsEveryNote());
+        const QList<std::pair<QRadioButton*, QString>> formats { { m_window->RadioButton3, "lista.xls" },
+            { m_window->RadioButton4, "lista.html" }, { m_window->rb3, "lista.txt" } };
+        const QString before = m_dir->filePath(QStringLiteral("antes"));
+        const QString after = m_dir->filePath(QStringLiteral("depois"));
+        QVERIFY(QDir().mkpath(before) && QDir().mkpath(after));
+        for (const auto& [format, name] : formats)
+            STEP(exportTo(format, before + QLatin1Char('/') + name));
+
+        QVERIFY(inflict(fault));
+        for (const auto& [format, name] : formats) {
+            QElapsedTimer clock;
+            clock.start();
+            STEP(exportTo(format, after + QLatin1Char('/') + name));
+            QVERIFY2(clock.elapsed() < readTimeoutSeconds * 1000, qPrintable(waitedText(clock.elapsed())));
+            const QByteArray written = FaultFixtures::readAll(after + QLatin1Char('/') + name);
+            QVERIFY(!written.isEmpty());
+            QCOMPARE(written, FaultFixtures::readAll(before + QLatin1Char('/') + name));
+        }
+        STEP(verifyStillFrozen(fault));
+        QCOMPARE(FaultFixtures::tree(after),
+            QStringList(
+                { QStringLiteral("lista.html"), QStringLiteral("lista.txt"), QStringLiteral("lista.xls") }));
+        QCOMPARE(resultKeys(), expectedKeys());
+    }
+
+    // ---- XML files into month folders
+
+    void xmlFolderSaving_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("watchTicks");
+        QTest::newRow("killed, the watch ticks during the walk") << Fault::Kill << true;
+        QTest::newRow("frozen, the watch ticks during the walk") << Fault::Freeze << true;
+        QTest::newRow("killed, the watch quiet") << Fault::Kill << false;
+    }
+
+    // The walk writes from the rows already fetched and needs no server: one lost after the first file takes
+    // no note away and leaves no partial or temporary file. The account watch ticking meanwhile shows its
+    // message and ends the program's message loop; the walk's files are whole all the same.
+    void xmlFolderSaving()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(bool, watchTicks);
+        STEP(openMainWindow());
+        STEP(searchFindsEveryNote());
+        const QString target = m_dir->path();
+        m_window->cxButton5->click();
+        QVERIFY(m_window->Panel3->isVisible());
+        m_window->DirectoryEdit1->setText(target);
+
+        QStringList files;
+        QString firstFile;
+        for (const Note& note : FaultFixtures::notesInRange()) {
+            if (note.tipo != QLatin1String("APROVADA"))
+                continue;
+            files << monthFolder(note.date) + QLatin1Char('/') + note.key + QStringLiteral("-Nfe.xml");
+            if (firstFile.isEmpty())
+                firstFile = target + QLatin1Char('/') + files.last();
+        }
+        files.sort();
+
+        bool inflicted = false;
+        FaultFixtures::onceWhen(
+            m_window.get(), [firstFile] { return QFileInfo::exists(firstFile); },
+            [&] {
+                inflicted = inflict(fault);
+                if (watchTicks)
+                    QMetaObject::invokeMethod(m_window->Timer1, "timeout", Qt::QueuedConnection);
+            });
+        const auto save = [this] { QTest::mouseClick(m_window->Image5, Qt::LeftButton); };
+        QElapsedTimer clock;
+        clock.start();
+        if (watchTicks) {
+            MessagePump::setTerminateHandler({});
+            QCOMPARE(FaultFixtures::runApplicationLoop(save, int(boundMs)), 0);
+        } else {
+            save();
+        }
+        const qint64 waited = clock.elapsed();
+
+        QVERIFY(inflicted);
+        STEP(verifyStillFrozen(fault));
+        QStringList boxes;
+        if (watchTicks)
+            boxes << WorkspaceMessages::conexaoPerdida;
+        boxes << WorkspaceMessages::xmlsSalvos;
+        QCOMPARE(boxTexts(), boxes);
+        QCOMPARE(FaultFixtures::tree(target), files);
+        for (const QString& file : std::as_const(files)) {
+            const QString key = QFileInfo(file).fileName().chopped(int(qstrlen("-Nfe.xml")));
+            QCOMPARE(FaultFixtures::readAll(target + QLatin1Char('/') + file), FaultFixtures::xmlOf(key));
+        }
+        QVERIFY(!m_window->Panel1->isVisible());
+        QVERIFY(!m_window->Panel3->isVisible());
+        QVERIFY(!dm->ClientDataSet->controlsDisabled());
+        QVERIFY2(waited < boundMs, qPrintable(waitedText(waited)));
+    }
+
+    // ---- Main window at rest
+
+    void accountWatchAtRest_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("killed") << Fault::Kill;
+        QTest::newRow("frozen") << Fault::Freeze;
+    }
+
+    // The main window idle when the server goes: the account watch's next tick shows its message and the
+    // application's message loop ends; the window and the session then go as the entry routine lets them,
+    // without waiting on the server.
+    void accountWatchAtRest()
+    {
+        QFETCH(Fault, fault);
+        STEP(openMainWindow());
+        QVERIFY(inflict(fault));
+        MessagePump::setTerminateHandler({});
+        m_window->Timer1->start(50); // the watch's pace, shortened from its 30 seconds
+
+        QElapsedTimer clock;
+        clock.start();
+        const int exitCode = FaultFixtures::runApplicationLoop([] {}, int(boundMs));
+        const qint64 waited = clock.elapsed();
+        STEP(verifyStillFrozen(fault));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(boxTexts(), QStringList { WorkspaceMessages::conexaoPerdida });
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+        QVERIFY2(waited < boundMs, qPrintable(waitedText(waited)));
+
+        clock.restart();
+        m_window.reset();
+        QCOMPARE(frmPrincipal, nullptr);
+        dm->ConectaSite->close();
+        QVERIFY2(clock.elapsed() < boundMs, qPrintable(waitedText(clock.elapsed())));
+    }
+};
+
+QTEST_MAIN(TestWindowFaults)
+#include "tst_windowfaults.moc"
