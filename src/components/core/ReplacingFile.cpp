@@ -64,13 +64,7 @@ public:
     }
 
     // The old file's permissions go to the new one, as a file edited in place would keep them.
-    bool keepModeOf(const QByteArray& target)
-    {
-        struct stat old;
-        if (::stat(target.constData(), &old) != 0)
-            return errno == ENOENT;
-        return ::fchmod(m_fd, old.st_mode & 07777) == 0;
-    }
+    bool takeMode(mode_t mode) { return ::fchmod(m_fd, mode & 07777) == 0; }
 
     bool syncAndClose()
     {
@@ -95,21 +89,18 @@ private:
     bool m_renamed = false;
 };
 
-// A link is replaced through its target, as QSaveFile does; that rare case is left to QSaveFile.
-bool isSymbolicLink(const QByteArray& path)
-{
-    struct stat info;
-    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
 bool writeDirectly(const QString& path, const QByteArray& bytes)
 {
     const QByteArray target = QFile::encodeName(path);
-    if (isSymbolicLink(target))
+    // One look at the target tells whether there is an old file, its permissions, and whether it is a link;
+    // a link is replaced through its target, as QSaveFile does, and that rare case is left to QSaveFile.
+    struct stat old;
+    const bool exists = ::lstat(target.constData(), &old) == 0;
+    if (exists && S_ISLNK(old.st_mode))
         return false;
     TemporaryBeside file(target);
-    if (!file.isOpen() || !file.writeAll(bytes) || !file.keepModeOf(target) || !file.syncAndClose()
-        || !file.renameOver(target))
+    if (!file.isOpen() || !file.writeAll(bytes) || (exists && !file.takeMode(old.st_mode))
+        || !file.syncAndClose() || !file.renameOver(target))
         throw Failure(SystemErrorText::of(errno));
     return true;
 }
