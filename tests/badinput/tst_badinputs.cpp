@@ -28,6 +28,7 @@
 #include "portal/TfrmPortalNFE.h"
 #include "presentation/Presentation.h"
 #include "report/TfrmRelatorio.h"
+#include "support/FolderTree.h"
 #include "support/TestDatabase.h"
 #include "workspace/NoteFiles.h"
 #include "workspace/TfrmNumeracao.h"
@@ -175,22 +176,9 @@ QByteArray digest(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-// Every file and empty folder beneath the folder, as relative paths, sorted.
 QStringList tree(const QString& folder)
 {
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
-    const QDir base(folder);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileInfo().isDir()
-            && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-            continue;
-        entries << base.relativeFilePath(path) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
-    }
-    entries.sort();
-    return entries;
+    return FolderTree::of(folder);
 }
 
 // What a label draws is its text as written: no markup from the data may format it, hide part of it or load

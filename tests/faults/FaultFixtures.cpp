@@ -1,5 +1,7 @@
 #include "faults/FaultFixtures.h"
 
+#include "support/FolderTree.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -117,18 +119,7 @@ QString FaultFixtures::writeSettings(
 
 QStringList FaultFixtures::tree(const QString& folder)
 {
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
-    const QDir base(folder);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileInfo().isDir() && !QDir(path).isEmpty())
-            continue;
-        entries << base.relativeFilePath(path) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
-    }
-    entries.sort();
-    return entries;
+    return FolderTree::of(folder);
 }
 
 QByteArray FaultFixtures::readAll(const QString& path)

@@ -17,6 +17,7 @@
 #include "database/DataSet.h"
 #include "database/Field.h"
 #include "database/Tdm.h"
+#include "support/FolderTree.h"
 #include "support/TestDatabase.h"
 #include "workspace/TfrmPrincipal.h"
 
@@ -156,21 +157,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Every file and empty folder beneath the folder, hidden ones included, as relative paths, sorted.
 QStringList tree(const QString& folder)
 {
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
-    const QDir base(folder);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileInfo().isDir() && !QDir(path).isEmpty())
-            continue;
-        entries << base.relativeFilePath(path) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
-    }
-    entries.sort();
-    return entries;
+    return FolderTree::of(folder);
 }
 
 // The kinds of target this process can make fail: a mounted file system of its own when it may mount, an

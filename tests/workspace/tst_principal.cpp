@@ -20,6 +20,7 @@
 #include "database/Tdm.h"
 #include "portal/TfrmPortalNFE.h"
 #include "report/TfrmRelatorio.h"
+#include "support/FolderTree.h"
 #include "support/TestDatabase.h"
 #include "workspace/KeyCheckColumn.h"
 #include "workspace/NotesSearch.h"
@@ -184,21 +185,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Every file and empty folder beneath the folder, as relative paths, sorted.
 QStringList tree(const QString& folder)
 {
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
-    const QDir base(folder);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileInfo().isDir() && !QDir(path).isEmpty())
-            continue;
-        entries << base.relativeFilePath(path) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
-    }
-    entries.sort();
-    return entries;
+    return FolderTree::of(folder);
 }
 
 // Lets the file system refuse to grow any file past a few bytes, as a full disk would, until it goes.
