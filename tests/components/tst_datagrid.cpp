@@ -13,10 +13,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <limits>
 
 using Clicks = QList<QPair<int, Qt::KeyboardModifiers>>;
 using Rows = QList<int>;
@@ -104,6 +107,7 @@ private slots:
     void widthsFollowDesignWidths();
     void sort_data();
     void sort();
+    void sortMatchesPlainNumericOrder();
     void headerClickSorts();
     void groups();
     void nestedGroupsExpandAndCollapse();
@@ -220,6 +224,42 @@ void TestDataGrid::sort()
         f.grid.headerClicked(column, modifiers);
     QCOMPARE(f.viewOrder(), expected);
     QCOMPARE(f.lines().size(), expected.size());
+}
+
+// Numbers of every sign and size, integers and fractions mixed, many ties: the grid's order is the plain
+// numeric order, ties in model order, minus zero equal to zero; descending is its mirror with ties kept.
+void TestDataGrid::sortMatchesPlainNumericOrder()
+{
+    const QList<QVariant> samples { -1e300, -2.5, -1.0, -0.0, 0.0, 1e-300, 0.1, 0.25, 3, qlonglong(1) << 53,
+        1e15, 1e300, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+        int(-7), qlonglong(-(qlonglong(1) << 40)), 123456.78, -123456.78 };
+    QList<QVariantList> rows;
+    QRandomGenerator random(7);
+    for (int row = 0; row < 3000; ++row)
+        rows.append({ samples[random.bounded(int(samples.size()))] });
+    FixtureModel model({ QStringLiteral("VALOR") }, rows);
+    DataGrid grid;
+    grid.addColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 100);
+    grid.setModel(&model);
+
+    Rows expected;
+    for (int row = 0; row < rows.size(); ++row)
+        expected << row;
+    const auto number = [&](int row) { return rows[row].first().toDouble(); };
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return number(a) < number(b); });
+    const auto viewOrder = [&] {
+        Rows order;
+        for (int i = 0; i < grid.viewDataRowCount(); ++i)
+            order << grid.sourceRowAtViewDataRow(i);
+        return order;
+    };
+    grid.sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(viewOrder(), expected);
+
+    // The ascending order has its ties in model order, and a stable sort keeps them so.
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return number(b) < number(a); });
+    grid.sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(viewOrder(), expected);
 }
 
 void TestDataGrid::headerClickSorts()

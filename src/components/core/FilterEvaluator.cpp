@@ -2,6 +2,7 @@
 
 #include "components/core/GridValue.h"
 
+#include <algorithm>
 #include <utility>
 
 FilterEvaluator::FilterEvaluator(
@@ -45,17 +46,25 @@ FilterEvaluator::Compiled FilterEvaluator::compile(const FilterNode& node, const
         return compiled;
     }
     compiled.op = node.op();
-    compiled.column = columns(node.fieldName());
-    compiled.values = node.values();
+    compiled.column = columns(node.fieldName(), FilterOperators::takesText(compiled.op));
+    QVariantList values = node.values();
     if (FilterOperators::takesText(compiled.op)) {
-        compiled.text = compiled.values.isEmpty() ? QString() : GridValue::textOf(compiled.values.first());
+        compiled.text = values.isEmpty() ? QString() : GridValue::textOf(values.first());
         if (compiled.op == FilterOperator::Like || compiled.op == FilterOperator::NotLike)
             compiled.pattern = likeExpression(compiled.text);
     }
     if ((compiled.op == FilterOperator::Between || compiled.op == FilterOperator::NotBetween)
-        && compiled.values.size() == 2
-        && GridValue::compare(compiled.values[0], compiled.values[1], QCollator()) > 0)
-        std::swap(compiled.values[0], compiled.values[1]);
+        && values.size() == 2 && GridValue::compare(values[0], values[1], QCollator()) > 0)
+        std::swap(values[0], values[1]);
+    for (const QVariant& value : values) {
+        Operand operand;
+        operand.kind = GridValue::kindOf(value);
+        if (operand.kind == GridValue::Kind::Text)
+            operand.text = GridValue::textOf(value);
+        else if (operand.kind != GridValue::Kind::Null)
+            operand.number = GridValue::numberOf(value);
+        compiled.operands.push_back(std::move(operand));
+    }
     return compiled;
 }
 
@@ -107,12 +116,12 @@ bool FilterEvaluator::testCondition(const Compiled& node, int row) const
 {
     if (!node.column.raw || row < 0 || row >= int(node.column.raw->size()))
         return true;
-    const QVariant& raw = (*node.column.raw)[row];
     static const QString noText;
-    const QString& display = node.column.display && row < int(node.column.display->size())
-        ? (*node.column.display)[row]
-        : noText;
-    const bool blank = GridValue::isBlank(raw);
+    const QVariant& raw = (*node.column.raw)[row];
+    const GridValue::Kind kind = GridValue::kindOf(raw);
+    QString spare;
+    const QString& text = kind == GridValue::Kind::Text ? GridValue::textRef(raw, spare) : noText;
+    const bool blank = kind == GridValue::Kind::Null || (kind == GridValue::Kind::Text && text.isEmpty());
     switch (node.op) {
     case FilterOperator::Blank:
     case FilterOperator::IsBlank:
@@ -122,54 +131,73 @@ bool FilterEvaluator::testCondition(const Compiled& node, int row) const
     default:
         break;
     }
-    if (GridValue::kindOf(raw) == GridValue::Kind::Null)
+    if (kind == GridValue::Kind::Null)
         return negative(node.op);
-    const bool result = positive(node, raw, display);
+    const QString& display = node.column.display && row < int(node.column.display->size())
+        ? (*node.column.display)[row]
+        : noText;
+    const bool result = positive(node, Cell { raw, kind, text, display });
     return negative(node.op) ? !result : result;
 }
 
-// The condition in its positive form (equals for "does not equal", like for "not like"...).
-bool FilterEvaluator::positive(const Compiled& node, const QVariant& raw, const QString& display) const
+// Exact equality within one kind, as GridValue::equals.
+bool FilterEvaluator::equals(const Cell& cell, const Operand& operand)
 {
-    const auto sameKind
-        = [&](const QVariant& value) { return GridValue::kindOf(value) == GridValue::kindOf(raw); };
-    const auto compareTo = [&](const QVariant& value) { return GridValue::compare(raw, value, m_collator); };
-    const QVariant first = node.values.isEmpty() ? QVariant() : node.values.first();
+    if (cell.kind != operand.kind)
+        return false;
+    if (cell.kind == GridValue::Kind::Text)
+        return cell.text == operand.text;
+    return GridValue::numberOf(cell.raw) == operand.number;
+}
+
+// The order of two values of one kind, as GridValue::compare.
+int FilterEvaluator::compare(const Cell& cell, const Operand& operand) const
+{
+    if (cell.kind == GridValue::Kind::Text)
+        return m_collator.compare(cell.text, operand.text);
+    const double number = GridValue::numberOf(cell.raw);
+    return number < operand.number ? -1 : (operand.number < number ? 1 : 0);
+}
+
+// The condition in its positive form (equals for "does not equal", like for "not like"...).
+bool FilterEvaluator::positive(const Compiled& node, const Cell& cell) const
+{
+    static const Operand none;
+    const std::vector<Operand>& operands = node.operands;
+    const Operand& first = operands.empty() ? none : operands.front();
+    const auto sameKind = [&](const Operand& operand) { return operand.kind == cell.kind; };
     switch (node.op) {
     case FilterOperator::Equal:
     case FilterOperator::NotEqual:
-        return GridValue::equals(raw, first);
+        return equals(cell, first);
     case FilterOperator::Less:
-        return sameKind(first) && compareTo(first) < 0;
+        return sameKind(first) && compare(cell, first) < 0;
     case FilterOperator::LessEqual:
-        return sameKind(first) && compareTo(first) <= 0;
+        return sameKind(first) && compare(cell, first) <= 0;
     case FilterOperator::Greater:
-        return sameKind(first) && compareTo(first) > 0;
+        return sameKind(first) && compare(cell, first) > 0;
     case FilterOperator::GreaterEqual:
-        return sameKind(first) && compareTo(first) >= 0;
+        return sameKind(first) && compare(cell, first) >= 0;
     case FilterOperator::Between:
     case FilterOperator::NotBetween:
-        return node.values.size() == 2 && sameKind(node.values[0]) && sameKind(node.values[1])
-            && compareTo(node.values[0]) >= 0 && compareTo(node.values[1]) <= 0;
+        return operands.size() == 2 && sameKind(operands[0]) && sameKind(operands[1])
+            && compare(cell, operands[0]) >= 0 && compare(cell, operands[1]) <= 0;
     case FilterOperator::In:
     case FilterOperator::NotIn:
-        for (const QVariant& value : node.values) {
-            if (GridValue::equals(raw, value))
-                return true;
-        }
-        return false;
+        return std::any_of(
+            operands.begin(), operands.end(), [&](const Operand& operand) { return equals(cell, operand); });
     case FilterOperator::Like:
     case FilterOperator::NotLike:
-        return node.pattern.match(display).hasMatch();
+        return node.pattern.match(cell.display).hasMatch();
     case FilterOperator::BeginsWith:
     case FilterOperator::NotBeginsWith:
-        return display.startsWith(node.text, Qt::CaseInsensitive);
+        return cell.display.startsWith(node.text, Qt::CaseInsensitive);
     case FilterOperator::EndsWith:
     case FilterOperator::NotEndsWith:
-        return display.endsWith(node.text, Qt::CaseInsensitive);
+        return cell.display.endsWith(node.text, Qt::CaseInsensitive);
     case FilterOperator::Contains:
     case FilterOperator::NotContains:
-        return display.contains(node.text, Qt::CaseInsensitive);
+        return cell.display.contains(node.text, Qt::CaseInsensitive);
     default:
         return false;
     }

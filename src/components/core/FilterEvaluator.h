@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/core/FilterNode.h"
+#include "components/core/GridValue.h"
 
 #include <QCollator>
 #include <QRegularExpression>
@@ -23,7 +24,8 @@ public:
         const std::vector<QVariant>* raw = nullptr;
         const std::vector<QString>* display = nullptr;
     };
-    using ColumnLookup = std::function<Column(const QString& fieldName)>;
+    // The column of a field; the shown texts are asked for only when a condition matches them.
+    using ColumnLookup = std::function<Column(const QString& fieldName, bool needsDisplay)>;
 
     FilterEvaluator(const FilterNode& root, const ColumnLookup& columns, const QCollator& collator);
 
@@ -33,6 +35,23 @@ public:
     static QRegularExpression likeExpression(const QString& pattern);
 
 private:
+    // A value of a condition, its kind, number and text worked out once for all rows.
+    struct Operand
+    {
+        GridValue::Kind kind = GridValue::Kind::Null;
+        double number = 0;
+        QString text;
+    };
+
+    // One row's value of a condition's column, read once for all the tests on it.
+    struct Cell
+    {
+        const QVariant& raw;
+        GridValue::Kind kind;
+        const QString& text; // of a text value
+        const QString& display;
+    };
+
     struct Compiled
     {
         bool group = true;
@@ -40,7 +59,7 @@ private:
         std::vector<Compiled> children;
         FilterOperator op = FilterOperator::Equal;
         Column column;
-        QVariantList values;
+        std::vector<Operand> operands;
         QString text;
         QRegularExpression pattern;
     };
@@ -48,7 +67,9 @@ private:
     static Compiled compile(const FilterNode& node, const ColumnLookup& columns);
     bool test(const Compiled& node, int row) const;
     bool testCondition(const Compiled& node, int row) const;
-    bool positive(const Compiled& node, const QVariant& raw, const QString& display) const;
+    bool positive(const Compiled& node, const Cell& cell) const;
+    static bool equals(const Cell& cell, const Operand& operand);
+    int compare(const Cell& cell, const Operand& operand) const;
 
     Compiled m_root;
     QCollator m_collator;

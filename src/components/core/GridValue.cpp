@@ -54,9 +54,17 @@ GridValue::Kind GridValue::kindOf(const QVariant& value)
 
 double GridValue::numberOf(const QVariant& value)
 {
+    // The usual types of a result are read in place: the general conversion of a QVariant costs more than
+    // the sort or filter that asks for the number.
     switch (value.metaType().id()) {
+    case QMetaType::Double:
+        return *static_cast<const double*>(value.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(value.constData()));
     case QMetaType::QDate:
-        return double(value.toDate().toJulianDay()) * msecsPerDay;
+        return double(static_cast<const QDate*>(value.constData())->toJulianDay()) * msecsPerDay;
     case QMetaType::QDateTime: {
         const QDateTime moment = value.toDateTime();
         return double(moment.date().toJulianDay()) * msecsPerDay + moment.time().msecsSinceStartOfDay();
@@ -68,6 +76,14 @@ double GridValue::numberOf(const QVariant& value)
     default:
         return value.toDouble();
     }
+}
+
+const QString& GridValue::textRef(const QVariant& value, QString& spare)
+{
+    if (value.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData());
+    spare = textOf(value);
+    return spare;
 }
 
 QString GridValue::textOf(const QVariant& value)

@@ -20,6 +20,8 @@ public:
     // The value as a number for the kinds Bool, Number and DateTime (dates as milliseconds of a day count).
     static double numberOf(const QVariant& value);
     static QString textOf(const QVariant& value);
+    // The same text without a copy when the value holds a QString; otherwise converted into spare.
+    static const QString& textRef(const QVariant& value, QString& spare);
 
     static int compare(const QVariant& a, const QVariant& b, const QCollator& collator);
     // Exact equality within one kind: texts by their characters, numbers and dates by value.

@@ -7,6 +7,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <numeric>
 
 GridViewModel::GridViewModel(QObject* parent)
@@ -161,6 +164,34 @@ void GridViewModel::invalidateCaches()
     m_cachedRows = 0;
 }
 
+namespace {
+// A number's bits turned so that unsigned order is the numbers' order (zero and minus zero alike).
+std::uint64_t orderedBits(double number)
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(number == 0 ? 0.0 : number);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+// Orders (key, row) pairs by key with a radix sort, a byte at a time: a column's numbers or dates are ranked
+// in a few linear passes instead of a comparison sort, and a byte all keys share (the high bytes of dates,
+// say) costs one counting pass and no move.
+void sortByKey(std::vector<std::pair<std::uint64_t, int>>& items)
+{
+    std::vector<std::pair<std::uint64_t, int>> moved(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> counts {};
+        for (const auto& item : items)
+            ++counts[((item.first >> shift) & 0xff) + 1];
+        if (std::find(counts.begin(), counts.end(), items.size()) != counts.end())
+            continue;
+        std::partial_sum(counts.begin(), counts.end(), counts.begin());
+        for (const auto& item : items)
+            moved[counts[(item.first >> shift) & 0xff]++] = item;
+        items.swap(moved);
+    }
+}
+}
+
 GridViewModel::ColumnCache& GridViewModel::cacheOf(int sourceColumn)
 {
     if (m_cache.empty()) {
@@ -229,17 +260,14 @@ GridViewModel::ColumnCache& GridViewModel::ensureRank(int sourceColumn)
         if (rows.empty())
             continue;
         // Each number beside its row: the sort then reads memory in order instead of jumping through rows.
-        std::vector<std::pair<double, int>> byNumber;
+        std::vector<std::pair<std::uint64_t, int>> byNumber;
         byNumber.reserve(rows.size());
         for (const int row : rows)
-            byNumber.emplace_back(numbers[row], row);
-        std::sort(byNumber.begin(), byNumber.end(),
-            [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-                return a.first < b.first;
-            });
+            byNumber.emplace_back(orderedBits(numbers[row]), row);
+        sortByKey(byNumber);
         int rank = next;
         for (size_t i = 0; i < byNumber.size(); ++i) {
-            if (i > 0 && byNumber[i - 1].first < byNumber[i].first)
+            if (i > 0 && byNumber[i - 1].first != byNumber[i].first)
                 ++rank;
             cache.rank[byNumber[i].second] = rank;
         }
@@ -343,13 +371,14 @@ void GridViewModel::arrange()
     if (filterActive() && rows > 0) {
         const FilterEvaluator evaluator(
             m_filter,
-            [this](const QString& field) {
+            [this](const QString& field, bool needsDisplay) {
                 const int column = sourceColumnOfField(field);
                 if (column < 0)
                     return FilterEvaluator::Column();
-                ensureRaw(column);
-                ColumnCache& cache = ensureDisplay(column);
-                return FilterEvaluator::Column { &cache.raw, &cache.display };
+                ColumnCache& cache = ensureRaw(column);
+                if (needsDisplay)
+                    ensureDisplay(column);
+                return FilterEvaluator::Column { &cache.raw, needsDisplay ? &cache.display : nullptr };
             },
             m_collator);
         for (int row = 0; row < rows; ++row) {
