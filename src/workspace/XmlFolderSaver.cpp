@@ -7,9 +7,14 @@
 #include "workspace/NoteFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QObject>
 #include <QScopeGuard>
+
+namespace {
+constexpr qint64 breathEveryMs = 10;
+}
 
 XmlFolderSaver::XmlFolderSaver(DataSet& result, QString targetFolder, int pauseMs)
     : m_result(result)
@@ -42,13 +47,20 @@ void XmlFolderSaver::run()
         &m_result.fieldByName(QStringLiteral("CHAVE")), &m_result.fieldByName(QStringLiteral("DATA")),
         &m_result.fieldByName(QStringLiteral("XML")) };
     m_checkedFolders.clear();
+    QElapsedTimer sinceBreath;
     for (int row = 0; row < total; ++row) {
         m_result.setRecNo(row);
         saveCurrentRow();
         m_result.setRecNo(qMin(row + 1, total - 1)); // on to the next row before the pause, as a walk goes
-        // The pace between notes is kept, and the window stays alive during it.
+        // The pace between notes is kept, and the window stays alive during it. Without a pace the window
+        // gets its turn every few milliseconds instead of after every note: it answers as quickly, and a walk
+        // of thousands of notes costs what its files cost.
         MessagePump::wait(m_pauseMs);
-        MessagePump::processPending();
+        if (m_pauseMs > 0 || !sinceBreath.isValid() || sinceBreath.hasExpired(breathEveryMs)
+            || row + 1 == total) {
+            MessagePump::processPending();
+            sinceBreath.start();
+        }
         if (closedMeanwhile || !m_result.active())
             throw Failure(
                 QStringLiteral("O resultado da pesquisa foi fechado durante a gravação dos arquivos."));
