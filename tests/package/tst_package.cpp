@@ -368,12 +368,14 @@ private slots:
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
                 qPrintable(QStringLiteral("%1 is missing: run scripts/bootstrap").arg(QLatin1String(tool))));
 
-        // -displayfd picks a free display and writes its number once the server accepts connections.
+        // -displayfd picks a free display and writes its number once the server accepts connections;
+        // -noreset keeps the server from starting over (and refusing clients meanwhile) whenever its last
+        // client leaves, as the probe below does just before the program connects.
         QProcess xserver;
         xserver.start(QStringLiteral("Xvfb"),
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1024x768x24") });
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1024x768x24") });
         QVERIFY2(xserver.waitForStarted(), qPrintable(xserver.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(xserver.canReadLine() || xserver.state() == QProcess::NotRunning, 30000);
         const QString display = QLatin1Char(':') + QString::fromLatin1(xserver.readLine()).trimmed();
@@ -400,6 +402,15 @@ private slots:
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
 
+        QProcessEnvironment xdotool = QProcessEnvironment::systemEnvironment();
+        xdotool.insert(QStringLiteral("DISPLAY"), display);
+        // The display must take a client before the program comes.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            run(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") }, xdotool).exitCode == 0,
+            qPrintable(QStringLiteral("Xvfb on %1 takes no client: %2")
+                           .arg(display, QString::fromUtf8(xserver.readAllStandardError()))),
+            30000);
+
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(installed(QStringLiteral("usr/bin/quelbor")), {});
@@ -409,12 +420,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !(window = findWindow(display)).isEmpty() || program.state() == QProcess::NotRunning, 60000);
         QVERIFY2(program.state() == QProcess::Running,
-            qPrintable(QStringLiteral("the program ended (%1) before showing a window: %2")
+            qPrintable(QStringLiteral("the program ended (%1) before showing a window: %2\nXvfb: %3 (%4)")
                            .arg(program.exitCode())
-                           .arg(QString::fromUtf8(program.readAllStandardError()))));
+                           .arg(QString::fromUtf8(program.readAllStandardError()),
+                               QString::fromUtf8(xserver.readAllStandardError()),
+                               xserver.state() == QProcess::Running ? QStringLiteral("running")
+                                                                    : QStringLiteral("ended"))));
 
-        QProcessEnvironment xdotool = QProcessEnvironment::systemEnvironment();
-        xdotool.insert(QStringLiteral("DISPLAY"), display);
         // The only window the program shows before a login is the login window.
         const Run name = run(QStringLiteral("xdotool"), { QStringLiteral("getwindowname"), window }, xdotool);
         QCOMPARE(name.out.trimmed(), QStringLiteral("Quelbor - System Login"));
