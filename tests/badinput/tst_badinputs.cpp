@@ -30,6 +30,7 @@
 #include "report/TfrmRelatorio.h"
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
+#include "support/TestStep.h"
 #include "workspace/NoteFiles.h"
 #include "workspace/TfrmNumeracao.h"
 #include "workspace/TfrmPrincipal.h"
@@ -328,14 +329,6 @@ enum Entry { Typed, Pasted, Set };
 enum Status { Autorizadas = 0, Canceladas = 1, Todas = 2 };
 
 }
-
-// A helper's failed check ends the test that called it.
-#define STEP(call)                                                                                           \
-    do {                                                                                                     \
-        call;                                                                                                \
-        if (QTest::currentTestFailed())                                                                      \
-            return;                                                                                          \
-    } while (false)
 
 class TestBadInputs : public QObject
 {

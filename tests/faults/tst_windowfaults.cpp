@@ -28,6 +28,7 @@
 #include "report/TfrmRelatorio.h"
 #include "support/PrivateServer.h"
 #include "support/TestDatabase.h"
+#include "support/TestStep.h"
 #include "workspace/TfrmPrincipal.h"
 #include "workspace/WorkspaceMessages.h"
 
@@ -80,19 +81,19 @@ QString waitedText(qint64 milliseconds)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(LoginMoment)
 
-// A helper's failed check ends the test that called it.
-#define STEP(call)                                                                                           \
-    do {                                                                                                     \
-        call;                                                                                                \
-        if (QTest::currentTestFailed())                                                                      \
-            return;                                                                                          \
-    } while (false)
-
 class TestWindowFaults : public QObject
 {
     Q_OBJECT
 
 private:
+    // The two faults every moment is tried with.
+    static void faultRows()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("killed") << Fault::Kill;
+        QTest::newRow("frozen") << Fault::Freeze;
+    }
+
     PrivateServer m_server;
     QTemporaryDir m_settingsDir;
     QList<MessageBox::Shown> m_boxes;
@@ -389,12 +390,7 @@ private slots:
 
     // ---- Notes search
 
-    void searchFault_data()
-    {
-        QTest::addColumn<Fault>("fault");
-        QTest::newRow("killed") << Fault::Kill;
-        QTest::newRow("frozen") << Fault::Freeze;
-    }
+    void searchFault_data() { faultRows(); }
 
     // The server goes while the search runs: the search's failure box, an empty grid and a window that takes
     // the next search, which fails the same way without waiting again. The program never reconnects by
@@ -442,12 +438,7 @@ private slots:
 
     // ---- Notes report
 
-    void reportFault_data()
-    {
-        QTest::addColumn<Fault>("fault");
-        QTest::newRow("killed") << Fault::Kill;
-        QTest::newRow("frozen") << Fault::Freeze;
-    }
+    void reportFault_data() { faultRows(); }
 
     // The server goes while the report's query runs: the report's failure box with the failure's text, no
     // preview, the wait panel gone and the dialog open for another run, which ends the same way without
@@ -496,12 +487,7 @@ private slots:
 
     // ---- Export of the list
 
-    void exportWithoutTheServer_data()
-    {
-        QTest::addColumn<Fault>("fault");
-        QTest::newRow("killed") << Fault::Kill;
-        QTest::newRow("frozen") << Fault::Freeze;
-    }
+    void exportWithoutTheServer_data() { faultRows(); }
 
     // The export writes the rows the search already fetched: with the server dead or hung each format is
     // written at once, byte for byte as before the fault, and the result stays as it was.
@@ -610,12 +596,7 @@ private slots:
 
     // ---- Main window at rest
 
-    void accountWatchAtRest_data()
-    {
-        QTest::addColumn<Fault>("fault");
-        QTest::newRow("killed") << Fault::Kill;
-        QTest::newRow("frozen") << Fault::Freeze;
-    }
+    void accountWatchAtRest_data() { faultRows(); }
 
     // The main window idle when the server goes: the account watch's next tick shows its message and the
     // application's message loop ends; the window and the session then go as the entry routine lets them,

@@ -19,6 +19,7 @@
 #include "database/Tdm.h"
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
+#include "support/TestStep.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QAction>
@@ -214,14 +215,6 @@ private:
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(FaultyVolume::Kind)
-
-// A helper's failed check ends the test that called it.
-#define STEP(call)                                                                                           \
-    do {                                                                                                     \
-        call;                                                                                                \
-        if (QTest::currentTestFailed())                                                                      \
-            return;                                                                                          \
-    } while (false)
 
 class TestStorageFaults : public QObject
 {

@@ -22,6 +22,7 @@
 #include "report/TfrmRelatorio.h"
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
+#include "support/TestStep.h"
 #include "workspace/KeyCheckColumn.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/TfrmNumeracao.h"
@@ -216,14 +217,6 @@ private:
 };
 
 }
-
-// A helper's failed check ends the test that called it.
-#define STEP(call)                                                                                           \
-    do {                                                                                                     \
-        call;                                                                                                \
-        if (QTest::currentTestFailed())                                                                      \
-            return;                                                                                          \
-    } while (false)
 
 class TestPrincipal : public QObject
 {
