@@ -1,7 +1,10 @@
 #pragma once
 
 // The notes list as the grid and the exports see it, held in plain vectors: what a result's model costs and
-// no more. The floors of the grid and export measures read the same vectors directly.
+// no more. Like a result's model, it hands a whole column of raw values to the grid at once. The floors of
+// the grid and export measures read the same vectors directly.
+
+#include "components/core/RawColumnSource.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -10,7 +13,7 @@
 
 #include <vector>
 
-class BenchRows : public QAbstractTableModel
+class BenchRows : public QAbstractTableModel, public RawColumnSource
 {
 public:
     static constexpr int rawRole = Qt::UserRole + 1;
@@ -91,6 +94,33 @@ public:
         default:
             return names[row];
         }
+    }
+    bool rawColumn(int column, int role, std::vector<QVariant>& cells) const override
+    {
+        if (role != rawRole || column < 0 || column >= columns)
+            return false;
+        cells.clear();
+        cells.reserve(keys.size());
+        for (size_t row = 0; row < keys.size(); ++row) {
+            switch (column) {
+            case 0:
+                cells.emplace_back(keys[row]);
+                break;
+            case 1:
+                cells.emplace_back(values[row]);
+                break;
+            case 2:
+                cells.emplace_back(dates[row]);
+                break;
+            case 3:
+                cells.emplace_back(kinds[row]);
+                break;
+            default:
+                cells.emplace_back(names[row]);
+                break;
+            }
+        }
+        return true;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {

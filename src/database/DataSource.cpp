@@ -53,6 +53,18 @@ QVariant DataSource::data(const QModelIndex& index, int role) const
     }
 }
 
+bool DataSource::rawColumn(int column, int role, std::vector<QVariant>& values) const
+{
+    if ((role != RawValueRole && role != Qt::EditRole) || column < 0 || column >= columnCount())
+        return false;
+    const int rows = rowCount();
+    values.clear();
+    values.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row)
+        values.push_back(m_dataSet->cell(row, column));
+    return true;
+}
+
 QVariant DataSource::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/core/RawColumnSource.h"
+
 #include <QAbstractTableModel>
 
 class DataSet;
@@ -7,7 +9,7 @@ class DataSet;
 // A read-only table model over a DataSet, for views: one row per record, one column per field, the field's
 // display text and alignment; EditRole and RawValueRole give the stored value. It resets whenever the data
 // set opens or closes, and follows its current row.
-class DataSource : public QAbstractTableModel
+class DataSource : public QAbstractTableModel, public RawColumnSource
 {
     Q_OBJECT
 
@@ -23,6 +25,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool rawColumn(int column, int role, std::vector<QVariant>& values) const override;
 
     int currentRow() const;
     void setCurrentRow(int row);

@@ -156,6 +156,8 @@ void TestDataGridFilter::operators_data()
         << cond("NOME", Op::Equal, { QStringLiteral("banana") }) << Rows { 0 };
     QTest::newRow("does not equal keeps nulls")
         << cond("VALOR", Op::NotEqual, { 10.5 }) << Rows { 1, 2, 3, 5 };
+    QTest::newRow("does not equal a text keeps nulls and blanks")
+        << cond("RECIBO", Op::NotEqual, { QStringLiteral("R1") }) << Rows { 1, 2, 3, 4, 5 };
     QTest::newRow("less than leaves nulls out") << cond("VALOR", Op::Less, { 10.5 }) << Rows { 1, 5 };
     QTest::newRow("less or equal") << cond("VALOR", Op::LessEqual, { 10.5 }) << Rows { 0, 1, 4, 5 };
     QTest::newRow("greater than a date") << cond("DATA", Op::Greater, { january }) << Rows { 0, 2 };
@@ -200,6 +202,20 @@ void TestDataGridFilter::operators_data()
     QTest::newRow("NOT OR group") << FilterNode::group(FilterGroupOperator::NotOr,
         { cond("RECIBO", Op::IsBlank), cond("NOME", Op::BeginsWith, { QStringLiteral("a") }) })
                                   << Rows { 0, 2 };
+    // Groups inside groups, a row that two conditions of an "or" both take, nulls under a negation.
+    QTest::newRow("AND of OR and NOT OR") << FilterNode::group(FilterGroupOperator::And,
+        { FilterNode::group(FilterGroupOperator::Or,
+              { cond("VALOR", Op::Less, { 0.0 }), cond("VALOR", Op::Greater, { 50.0 }),
+                  cond("VALOR", Op::Greater, { 90.0 }) }),
+            FilterNode::group(FilterGroupOperator::NotOr,
+                { cond("NOME", Op::Equal, { QStringLiteral("cereja") }),
+                    cond("VALOR", Op::Equal, { 2.0 }) }) })
+                                          << Rows { 5 };
+    QTest::newRow("NOT AND over OR") << FilterNode::group(FilterGroupOperator::NotAnd,
+        { FilterNode::group(FilterGroupOperator::Or,
+              { cond("VALOR", Op::Less, { 0.0 }), cond("NOME", Op::Equal, { QStringLiteral("banana") }) }),
+            cond("VALOR", Op::Less, { 100.0 }) })
+                                     << Rows { 1, 2, 3, 4 };
     QTest::newRow("empty group lets all through")
         << FilterNode::group(FilterGroupOperator::NotOr) << Rows { 0, 1, 2, 3, 4, 5 };
 }
@@ -208,12 +224,24 @@ void TestDataGridFilter::operators()
 {
     QFETCH(FilterNode, filter);
     QFETCH(Rows, expected);
-    Fixture f;
-    f.grid.setFilter(filter);
-    QCOMPARE(f.shownRows(), expected);
-    // Switched off, the same filter lets every row through.
-    f.grid.setFilterEnabled(false);
-    QCOMPARE(f.grid.viewDataRowCount(), 6);
+    // The same rows whether the grid reads the cells one by one or the model hands over whole columns.
+    for (const bool wholeColumns : { false, true }) {
+        Fixture f;
+        f.model.setHandsOverColumns(wholeColumns);
+        f.grid.setFilter(filter);
+        const Rows shown = f.shownRows();
+        QStringList shownText;
+        for (const int row : shown)
+            shownText << QString::number(row);
+        QVERIFY2(shown == expected,
+            qPrintable(
+                QStringLiteral("%1: rows %2")
+                    .arg(wholeColumns ? QStringLiteral("whole columns") : QStringLiteral("cell by cell"),
+                        shownText.join(u' '))));
+        // Switched off, the same filter lets every row through.
+        f.grid.setFilterEnabled(false);
+        QCOMPARE(f.grid.viewDataRowCount(), 6);
+    }
 }
 
 void TestDataGridFilter::filterList()

@@ -3,13 +3,15 @@
 // A small table model for the grid tests: texts, numbers, dates and nulls, with the raw value under
 // Qt::UserRole + 1 and display texts as a data set would show them.
 
+#include "components/core/RawColumnSource.h"
+
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QLocale>
 #include <QStringList>
 #include <QVariant>
 
-class FixtureModel : public QAbstractTableModel
+class FixtureModel : public QAbstractTableModel, public RawColumnSource
 {
 public:
     static constexpr int RawRole = Qt::UserRole + 1;
@@ -84,6 +86,17 @@ public:
             return m_fields.value(section);
         return {};
     }
+    // Off by default: the grid then reads every cell through data(), as from any model.
+    bool rawColumn(int column, int role, std::vector<QVariant>& values) const override
+    {
+        if (!m_handsOverColumns || role != RawRole || column < 0 || column >= m_fields.size())
+            return false;
+        values.clear();
+        for (const QVariantList& row : m_rows)
+            values.push_back(row.value(column));
+        return true;
+    }
+    void setHandsOverColumns(bool handsOver) { m_handsOverColumns = handsOver; }
 
     void setRows(const QList<QVariantList>& rows)
     {
@@ -100,4 +113,5 @@ public:
 private:
     QStringList m_fields;
     QList<QVariantList> m_rows;
+    bool m_handsOverColumns = false;
 };

@@ -135,6 +135,19 @@ void TestDataSource::cells()
     QCOMPARE(model.data(index, Qt::EditRole), raw);
     QCOMPARE(model.data(index, DataSource::RawValueRole), raw);
     QCOMPARE(model.data(index, Qt::TextAlignmentRole).toInt(), alignment);
+
+    // The whole column at once, as the grid reads it: the same values, row by row; shown texts are not
+    // handed over this way, nor a column the result does not have.
+    std::vector<QVariant> column { QVariant(QStringLiteral("left over")) };
+    QVERIFY(model.rawColumn(index.column(), DataSource::RawValueRole, column));
+    QCOMPARE(int(column.size()), model.rowCount());
+    QCOMPARE(column[size_t(row)], raw);
+    for (int other = 0; other < model.rowCount(); ++other)
+        QCOMPARE(
+            column[size_t(other)], model.data(model.index(other, index.column()), DataSource::RawValueRole));
+    QVERIFY(!model.rawColumn(index.column(), Qt::DisplayRole, column));
+    QVERIFY(!model.rawColumn(model.columnCount(), DataSource::RawValueRole, column));
+    QVERIFY(!model.rawColumn(-1, DataSource::RawValueRole, column));
 }
 
 void TestDataSource::resetsOnOpenAndClose()

@@ -3,6 +3,8 @@
 #include "components/core/GridValue.h"
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 #include <utility>
 
 FilterEvaluator::FilterEvaluator(
@@ -68,31 +70,6 @@ FilterEvaluator::Compiled FilterEvaluator::compile(const FilterNode& node, const
     return compiled;
 }
 
-bool FilterEvaluator::matches(int row) const
-{
-    return test(m_root, row);
-}
-
-bool FilterEvaluator::test(const Compiled& node, int row) const
-{
-    if (!node.group)
-        return testCondition(node, row);
-    if (node.children.empty())
-        return true;
-    const bool any
-        = node.groupOperator == FilterGroupOperator::Or || node.groupOperator == FilterGroupOperator::NotOr;
-    bool result = !any;
-    for (const Compiled& child : node.children) {
-        if (test(child, row) == any) {
-            result = any;
-            break;
-        }
-    }
-    const bool negated = node.groupOperator == FilterGroupOperator::NotAnd
-        || node.groupOperator == FilterGroupOperator::NotOr;
-    return negated ? !result : result;
-}
-
 namespace {
 bool negative(FilterOperator op)
 {
@@ -112,13 +89,103 @@ bool negative(FilterOperator op)
 }
 }
 
+std::vector<int> FilterEvaluator::matchingRows(int rows) const
+{
+    std::vector<int> all(size_t(std::max(0, rows)));
+    std::iota(all.begin(), all.end(), 0);
+    return passing(m_root, all);
+}
+
+std::vector<int> FilterEvaluator::passing(const Compiled& node, const std::vector<int>& rows) const
+{
+    if (!node.group)
+        return passingCondition(node, rows);
+    if (node.children.empty())
+        return rows;
+    const bool any
+        = node.groupOperator == FilterGroupOperator::Or || node.groupOperator == FilterGroupOperator::NotOr;
+    // The rows the group's own operator lets through: for "and" those every child keeps, for "or" those some
+    // child keeps.
+    std::vector<int> kept;
+    if (any) {
+        std::vector<int> open = rows;
+        for (const Compiled& child : node.children) {
+            if (open.empty())
+                break;
+            std::vector<int> taken = passing(child, open);
+            std::vector<int> left;
+            left.reserve(open.size() - taken.size());
+            std::set_difference(
+                open.begin(), open.end(), taken.begin(), taken.end(), std::back_inserter(left));
+            std::vector<int> joined;
+            joined.reserve(kept.size() + taken.size());
+            std::merge(kept.begin(), kept.end(), taken.begin(), taken.end(), std::back_inserter(joined));
+            kept.swap(joined);
+            open.swap(left);
+        }
+    } else {
+        kept = rows;
+        for (const Compiled& child : node.children) {
+            if (kept.empty())
+                break;
+            kept = passing(child, kept);
+        }
+    }
+    const bool negated = node.groupOperator == FilterGroupOperator::NotAnd
+        || node.groupOperator == FilterGroupOperator::NotOr;
+    if (!negated)
+        return kept;
+    std::vector<int> others;
+    others.reserve(rows.size() - kept.size());
+    std::set_difference(rows.begin(), rows.end(), kept.begin(), kept.end(), std::back_inserter(others));
+    return others;
+}
+
+std::vector<int> FilterEvaluator::passingCondition(const Compiled& node, const std::vector<int>& rows) const
+{
+    std::vector<int> kept;
+    const bool textEquality = node.column.raw && node.column.kinds
+        && (node.op == FilterOperator::Equal || node.op == FilterOperator::NotEqual)
+        && node.operands.size() == 1 && node.operands.front().kind == GridValue::Kind::Text;
+    if (!textEquality) {
+        for (const int row : rows) {
+            if (testCondition(node, row))
+                kept.push_back(row);
+        }
+        return kept;
+    }
+    // The usual column filter, one value picked from the list: the same test as below, without working out
+    // for every row what the other operators would need.
+    const std::vector<QVariant>& raw = *node.column.raw;
+    const std::vector<GridValue::Kind>& kinds = *node.column.kinds;
+    const QString& wanted = node.operands.front().text;
+    const bool negated = negative(node.op);
+    QString spare;
+    for (const int row : rows) {
+        bool pass = true;
+        if (row >= 0 && row < int(raw.size())) {
+            const GridValue::Kind kind = kinds[size_t(row)];
+            if (kind == GridValue::Kind::Null) {
+                pass = negated;
+            } else {
+                const bool equal
+                    = kind == GridValue::Kind::Text && GridValue::textRef(raw[size_t(row)], spare) == wanted;
+                pass = equal != negated;
+            }
+        }
+        if (pass)
+            kept.push_back(row);
+    }
+    return kept;
+}
+
 bool FilterEvaluator::testCondition(const Compiled& node, int row) const
 {
     if (!node.column.raw || row < 0 || row >= int(node.column.raw->size()))
         return true;
     static const QString noText;
     const QVariant& raw = (*node.column.raw)[row];
-    const GridValue::Kind kind = GridValue::kindOf(raw);
+    const GridValue::Kind kind = node.column.kinds ? (*node.column.kinds)[row] : GridValue::kindOf(raw);
     QString spare;
     const QString& text = kind == GridValue::Kind::Text ? GridValue::textRef(raw, spare) : noText;
     const bool blank = kind == GridValue::Kind::Null || (kind == GridValue::Kind::Text && text.isEmpty());

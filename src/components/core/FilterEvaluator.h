@@ -22,6 +22,7 @@ public:
     struct Column
     {
         const std::vector<QVariant>* raw = nullptr;
+        const std::vector<GridValue::Kind>* kinds = nullptr; // of the raw values, when known
         const std::vector<QString>* display = nullptr;
     };
     // The column of a field; the shown texts are asked for only when a condition matches them.
@@ -29,7 +30,10 @@ public:
 
     FilterEvaluator(const FilterNode& root, const ColumnLookup& columns, const QCollator& collator);
 
-    bool matches(int row) const;
+    // The rows among 0 .. rows - 1 that pass, in order. Each condition is tested over the rows still in
+    // question, one column at a time: an "and" only tests what its earlier conditions kept, an "or" only what
+    // they let go.
+    std::vector<int> matchingRows(int rows) const;
 
     // A like pattern ('%' any series of characters, '_' any single character) as a whole-text expression.
     static QRegularExpression likeExpression(const QString& pattern);
@@ -65,7 +69,8 @@ private:
     };
 
     static Compiled compile(const FilterNode& node, const ColumnLookup& columns);
-    bool test(const Compiled& node, int row) const;
+    std::vector<int> passing(const Compiled& node, const std::vector<int>& rows) const;
+    std::vector<int> passingCondition(const Compiled& node, const std::vector<int>& rows) const;
     bool testCondition(const Compiled& node, int row) const;
     bool positive(const Compiled& node, const Cell& cell) const;
     static bool equals(const Cell& cell, const Operand& operand);

@@ -40,9 +40,12 @@ QString timeFormat(const QLocale& locale)
 
 GridValue::Kind GridValue::kindOf(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
+    // isNull() covers the value without a type too.
+    if (value.isNull())
         return Kind::Null;
-    const int id = value.metaType().id();
+    const int id = value.typeId();
+    if (id == QMetaType::QString)
+        return Kind::Text;
     if (id == QMetaType::Bool)
         return Kind::Bool;
     if (isNumberType(id))

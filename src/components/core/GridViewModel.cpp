@@ -3,6 +3,7 @@
 #include "components/core/FilterEvaluator.h"
 #include "components/core/GridValue.h"
 #include "components/core/NumberFormat.h"
+#include "components/core/RawColumnSource.h"
 
 #include <QSet>
 
@@ -205,9 +206,16 @@ GridViewModel::ColumnCache& GridViewModel::ensureRaw(int sourceColumn)
 {
     ColumnCache& cache = cacheOf(sourceColumn);
     if (!cache.hasRaw) {
-        cache.raw.resize(m_cachedRows);
+        const auto* whole = dynamic_cast<const RawColumnSource*>(m_source.data());
+        if (!whole || !whole->rawColumn(sourceColumn, m_rawValueRole, cache.raw)
+            || cache.raw.size() != size_t(m_cachedRows)) {
+            cache.raw.resize(m_cachedRows);
+            for (int row = 0; row < m_cachedRows; ++row)
+                cache.raw[row] = m_source->data(m_source->index(row, sourceColumn), m_rawValueRole);
+        }
+        cache.kinds.resize(m_cachedRows);
         for (int row = 0; row < m_cachedRows; ++row)
-            cache.raw[row] = m_source->data(m_source->index(row, sourceColumn), m_rawValueRole);
+            cache.kinds[row] = GridValue::kindOf(cache.raw[row]);
         cache.hasRaw = true;
     }
     return cache;
@@ -242,7 +250,7 @@ GridViewModel::ColumnCache& GridViewModel::ensureRank(int sourceColumn)
     std::vector<int> textRows;
     for (int row = 0; row < m_cachedRows; ++row) {
         const QVariant& value = cache.raw[row];
-        const GridValue::Kind kind = GridValue::kindOf(value);
+        const GridValue::Kind kind = cache.kinds[row];
         if (kind == GridValue::Kind::Text) {
             textRows.push_back(row);
             texts.push_back(GridValue::textOf(value));
@@ -378,13 +386,11 @@ void GridViewModel::arrange()
                 ColumnCache& cache = ensureRaw(column);
                 if (needsDisplay)
                     ensureDisplay(column);
-                return FilterEvaluator::Column { &cache.raw, needsDisplay ? &cache.display : nullptr };
+                return FilterEvaluator::Column { &cache.raw, &cache.kinds,
+                    needsDisplay ? &cache.display : nullptr };
             },
             m_collator);
-        for (int row = 0; row < rows; ++row) {
-            if (evaluator.matches(row))
-                m_sorted.push_back(row);
-        }
+        m_sorted = evaluator.matchingRows(rows);
     } else {
         m_sorted.resize(rows);
         std::iota(m_sorted.begin(), m_sorted.end(), 0);
@@ -769,9 +775,9 @@ QMetaType GridViewModel::columnType(int gridColumn)
     const int column = sourceColumn(gridColumn);
     if (column >= 0 && sourceRows() > 0) {
         const ColumnCache& cache = ensureRaw(column);
-        for (const QVariant& value : cache.raw) {
-            if (GridValue::kindOf(value) != GridValue::Kind::Null)
-                return value.metaType();
+        for (int row = 0; row < m_cachedRows; ++row) {
+            if (cache.kinds[row] != GridValue::Kind::Null)
+                return cache.raw[row].metaType();
         }
     }
     return QMetaType(QMetaType::QString);

@@ -2,6 +2,7 @@
 
 #include "components/core/FilterNode.h"
 #include "components/core/GridColumn.h"
+#include "components/core/GridValue.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
@@ -136,6 +137,7 @@ private:
         bool hasDisplay = false;
         bool hasRank = false;
         std::vector<QVariant> raw;
+        std::vector<GridValue::Kind> kinds; // of each raw value, worked out as the column is read
         std::vector<QString> display;
         std::vector<int> rank;
     };
