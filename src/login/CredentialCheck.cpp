@@ -2,8 +2,6 @@
 
 #include <QElapsedTimer>
 
-#include <algorithm>
-
 #include "components/core/Failure.h"
 #include "components/core/MessagePump.h"
 #include "database/Connection.h"
@@ -67,7 +65,7 @@ CredentialCheck::Result CredentialCheck::run(const QString& login, const QString
     paused.start();
     if (m_workDuringPause)
         m_workDuringPause();
-    MessagePump::pause(std::max(0, pauseBeforeQueryMs - int(paused.elapsed())));
+    MessagePump::pauseUntil(paused, pauseBeforeQueryMs);
     MessagePump::processPending();
     // A login or password with a character no account can hold belongs to no account; the server would not
     // even compare it with the accounts.

@@ -11,10 +11,11 @@ void MessagePump::processPending()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void MessagePump::pause(int milliseconds)
+void MessagePump::pauseUntil(const QElapsedTimer& since, int milliseconds)
 {
-    if (milliseconds > 0)
-        QThread::msleep(static_cast<unsigned long>(milliseconds));
+    const qint64 leftMicroseconds = qint64(milliseconds) * 1000 - since.nsecsElapsed() / 1000;
+    if (leftMicroseconds > 0)
+        QThread::usleep(static_cast<unsigned long>(leftMicroseconds));
 }
 
 void MessagePump::wait(int milliseconds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 // Long operations run on the user-interface thread and let the window breathe between their steps.
@@ -8,8 +10,9 @@ namespace MessagePump {
 // Handles every window message that is waiting (painting above all), once, and comes back.
 void processPending();
 
-// Blocks the thread for the given time, as the fixed pause of the login asks.
-void pause(int milliseconds);
+// Blocks the thread until the given time has passed since the timer started (at once when it has), to the
+// microsecond, as the fixed pause of the login asks; work done since the timer started counts towards it.
+void pauseUntil(const QElapsedTimer& since, int milliseconds);
 
 // Waits the given time while the window goes on handling its messages (painting, the animation, clicks), as a
 // long job's pace between its steps asks. Comes back at once for zero or less.
