@@ -63,23 +63,28 @@ public:
     {
         return parent.isValid() ? 0 : columns;
     }
+    // Calls use with the vector of a column's raw values.
+    template <typename Use> auto withRawColumn(int column, Use use) const
+    {
+        switch (column) {
+        case 0:
+            return use(keys);
+        case 1:
+            return use(values);
+        case 2:
+            return use(dates);
+        case 3:
+            return use(kinds);
+        default:
+            return use(names);
+        }
+    }
+
     QVariant data(const QModelIndex& index, int role) const override
     {
         const size_t row = size_t(index.row());
-        if (role == rawRole) {
-            switch (index.column()) {
-            case 0:
-                return keys[row];
-            case 1:
-                return values[row];
-            case 2:
-                return dates[row];
-            case 3:
-                return kinds[row];
-            default:
-                return names[row];
-            }
-        }
+        if (role == rawRole)
+            return withRawColumn(index.column(), [row](const auto& cells) { return QVariant(cells[row]); });
         if (role != Qt::DisplayRole)
             return {};
         switch (index.column()) {
@@ -101,25 +106,10 @@ public:
             return false;
         cells.clear();
         cells.reserve(keys.size());
-        for (size_t row = 0; row < keys.size(); ++row) {
-            switch (column) {
-            case 0:
-                cells.emplace_back(keys[row]);
-                break;
-            case 1:
-                cells.emplace_back(values[row]);
-                break;
-            case 2:
-                cells.emplace_back(dates[row]);
-                break;
-            case 3:
-                cells.emplace_back(kinds[row]);
-                break;
-            default:
-                cells.emplace_back(names[row]);
-                break;
-            }
-        }
+        withRawColumn(column, [&cells](const auto& column) {
+            for (const auto& value : column)
+                cells.emplace_back(value);
+        });
         return true;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
