@@ -7,6 +7,25 @@
 #include <numeric>
 #include <utility>
 
+namespace {
+bool negative(FilterOperator op)
+{
+    switch (op) {
+    case FilterOperator::NotEqual:
+    case FilterOperator::NotLike:
+    case FilterOperator::NotBetween:
+    case FilterOperator::NotIn:
+    case FilterOperator::IsNotBlank:
+    case FilterOperator::NotBeginsWith:
+    case FilterOperator::NotEndsWith:
+    case FilterOperator::NotContains:
+        return true;
+    default:
+        return false;
+    }
+}
+}
+
 FilterEvaluator::FilterEvaluator(
     const FilterNode& root, const ColumnLookup& columns, const QCollator& collator)
     : m_root(compile(root, columns))
@@ -48,6 +67,7 @@ FilterEvaluator::Compiled FilterEvaluator::compile(const FilterNode& node, const
         return compiled;
     }
     compiled.op = node.op();
+    compiled.negated = negative(compiled.op);
     compiled.column = columns(node.fieldName(), FilterOperators::takesText(compiled.op));
     QVariantList values = node.values();
     if (FilterOperators::takesText(compiled.op)) {
@@ -68,25 +88,6 @@ FilterEvaluator::Compiled FilterEvaluator::compile(const FilterNode& node, const
         compiled.operands.push_back(std::move(operand));
     }
     return compiled;
-}
-
-namespace {
-bool negative(FilterOperator op)
-{
-    switch (op) {
-    case FilterOperator::NotEqual:
-    case FilterOperator::NotLike:
-    case FilterOperator::NotBetween:
-    case FilterOperator::NotIn:
-    case FilterOperator::IsNotBlank:
-    case FilterOperator::NotBeginsWith:
-    case FilterOperator::NotEndsWith:
-    case FilterOperator::NotContains:
-        return true;
-    default:
-        return false;
-    }
-}
 }
 
 std::vector<int> FilterEvaluator::matchingRows(int rows) const
@@ -144,36 +145,8 @@ std::vector<int> FilterEvaluator::passing(const Compiled& node, const std::vecto
 std::vector<int> FilterEvaluator::passingCondition(const Compiled& node, const std::vector<int>& rows) const
 {
     std::vector<int> kept;
-    const bool textEquality = node.column.raw && node.column.kinds
-        && (node.op == FilterOperator::Equal || node.op == FilterOperator::NotEqual)
-        && node.operands.size() == 1 && node.operands.front().kind == GridValue::Kind::Text;
-    if (!textEquality) {
-        for (const int row : rows) {
-            if (testCondition(node, row))
-                kept.push_back(row);
-        }
-        return kept;
-    }
-    // The usual column filter, one value picked from the list: the same test as below, without working out
-    // for every row what the other operators would need.
-    const std::vector<QVariant>& raw = *node.column.raw;
-    const std::vector<GridValue::Kind>& kinds = *node.column.kinds;
-    const QString& wanted = node.operands.front().text;
-    const bool negated = negative(node.op);
-    QString spare;
     for (const int row : rows) {
-        bool pass = true;
-        if (row >= 0 && row < int(raw.size())) {
-            const GridValue::Kind kind = kinds[size_t(row)];
-            if (kind == GridValue::Kind::Null) {
-                pass = negated;
-            } else {
-                const bool equal
-                    = kind == GridValue::Kind::Text && GridValue::textRef(raw[size_t(row)], spare) == wanted;
-                pass = equal != negated;
-            }
-        }
-        if (pass)
+        if (testCondition(node, row))
             kept.push_back(row);
     }
     return kept;
@@ -199,16 +172,15 @@ bool FilterEvaluator::testCondition(const Compiled& node, int row) const
         break;
     }
     if (kind == GridValue::Kind::Null)
-        return negative(node.op);
+        return node.negated;
     const QString& display = node.column.display && row < int(node.column.display->size())
         ? (*node.column.display)[row]
         : noText;
-    const bool result = positive(node, Cell { raw, kind, text, display });
-    return negative(node.op) ? !result : result;
+    return positive(node, Cell { raw, kind, text, display }) != node.negated;
 }
 
-// Exact equality within one kind, as GridValue::equals.
-bool FilterEvaluator::equals(const Cell& cell, const Operand& operand)
+// Exact equality within one kind, as GridValue::equals. Inlined, like positive(): both run once per row.
+Q_ALWAYS_INLINE bool FilterEvaluator::equals(const Cell& cell, const Operand& operand)
 {
     if (cell.kind != operand.kind)
         return false;
@@ -227,7 +199,7 @@ int FilterEvaluator::compare(const Cell& cell, const Operand& operand) const
 }
 
 // The condition in its positive form (equals for "does not equal", like for "not like"...).
-bool FilterEvaluator::positive(const Compiled& node, const Cell& cell) const
+Q_ALWAYS_INLINE bool FilterEvaluator::positive(const Compiled& node, const Cell& cell) const
 {
     static const Operand none;
     const std::vector<Operand>& operands = node.operands;

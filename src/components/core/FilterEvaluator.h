@@ -62,6 +62,7 @@ private:
         FilterGroupOperator groupOperator = FilterGroupOperator::And;
         std::vector<Compiled> children;
         FilterOperator op = FilterOperator::Equal;
+        bool negated = false; // a "not" operator: the positive form is tested and its answer turned round
         Column column;
         std::vector<Operand> operands;
         QString text;
