@@ -4,6 +4,7 @@
 #include "components/core/Failure.h"
 #include "components/core/FilterFile.h"
 #include "components/core/GridValue.h"
+#include "components/grid/FilterTexts.h"
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/MessageBox.h"
 
@@ -17,11 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString controlText(const char* builtIn)
-{
-    return ComponentTexts::get(QStringLiteral("FilterControl"), QString::fromLatin1(builtIn));
-}
-
 QString builderText(const char* builtIn)
 {
     return ComponentTexts::get(QStringLiteral("FilterBuilder"), QString::fromLatin1(builtIn));
@@ -60,18 +56,18 @@ FilterBuilderDialog::FilterBuilderDialog(const QList<Field>& fields, QWidget* pa
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton* addConditionButton = button(controlText("Add &Condition"), "addConditionButton");
-    QPushButton* addGroupButton = button(controlText("Add &Group"), "addGroupButton");
-    QPushButton* removeButton = button(controlText("&Remove Row"), "removeRowButton");
-    QPushButton* clearButton = button(controlText("Clear &All"), "clearAllButton");
+    QPushButton* addConditionButton = button(FilterTexts::control("Add &Condition"), "addConditionButton");
+    QPushButton* addGroupButton = button(FilterTexts::control("Add &Group"), "addGroupButton");
+    QPushButton* removeButton = button(FilterTexts::control("&Remove Row"), "removeRowButton");
+    QPushButton* clearButton = button(FilterTexts::control("Clear &All"), "clearAllButton");
     QPushButton* openButton = button(builderText("&Open..."), "openButton");
     openButton->setToolTip(builderText("Open an existing filter"));
     QPushButton* saveButton = button(builderText("&Save As..."), "saveAsButton");
     saveButton->setToolTip(builderText("Save the active filter to file"));
     QPushButton* applyButton = button(builderText("&Apply"), "applyButton");
-    QPushButton* okButton = button(controlText("OK"), "okButton");
+    QPushButton* okButton = button(FilterTexts::control("OK"), "okButton");
     okButton->setDefault(true);
-    QPushButton* cancelButton = button(controlText("Cancel"), "cancelButton");
+    QPushButton* cancelButton = button(FilterTexts::control("Cancel"), "cancelButton");
 
     connect(addConditionButton, &QPushButton::clicked, this, &FilterBuilderDialog::addCondition);
     connect(addGroupButton, &QPushButton::clicked, this, &FilterBuilderDialog::addGroup);
@@ -127,7 +123,7 @@ QTreeWidgetItem* FilterBuilderDialog::addGroupItem(QTreeWidgetItem* parent, Filt
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(2, 1, 2, 1);
     if (!parent) {
-        auto* root = new QLabel(controlText("<root>"), row);
+        auto* root = new QLabel(FilterTexts::control("<root>"), row);
         root->setObjectName(QStringLiteral("rootLabel"));
         layout->addWidget(root);
     }
@@ -137,7 +133,7 @@ QTreeWidgetItem* FilterBuilderDialog::addGroupItem(QTreeWidgetItem* parent, Filt
         combo->addItem(FilterOperators::text(groupOp), static_cast<int>(groupOp));
     combo->setCurrentIndex(combo->findData(static_cast<int>(op)));
     layout->addWidget(combo);
-    layout->addWidget(new QLabel(controlText("applies to the following conditions"), row));
+    layout->addWidget(new QLabel(FilterTexts::control("applies to the following conditions"), row));
     layout->addStretch();
     m_tree->setItemWidget(item, 0, row);
     updateHint(item);
@@ -171,7 +167,7 @@ QTreeWidgetItem* FilterBuilderDialog::addConditionItem(QTreeWidgetItem* parent, 
     auto* second = new QLineEdit(row);
     second->setObjectName(QStringLiteral("secondValue"));
     for (QLineEdit* edit : { value, second })
-        edit->setPlaceholderText(controlText("<empty>"));
+        edit->setPlaceholderText(FilterTexts::control("<empty>"));
 
     const auto [firstText, secondText] = condition.editTexts();
     value->setText(firstText);
@@ -208,7 +204,7 @@ void FilterBuilderDialog::updateHint(QTreeWidgetItem* groupItem)
     } else if (!hint) {
         hint = new QTreeWidgetItem(groupItem);
         hint->setData(0, Qt::UserRole, HintItem);
-        hint->setText(0, controlText("press the button to add a new condition"));
+        hint->setText(0, FilterTexts::control("press the button to add a new condition"));
         hint->setFlags(Qt::ItemIsEnabled);
         hint->setForeground(0, palette().color(QPalette::PlaceholderText));
     }
@@ -346,7 +342,7 @@ std::optional<FilterNode> FilterBuilderDialog::buildFilter(QString* badText) con
 
 void FilterBuilderDialog::showInvalid(QWidget* edit)
 {
-    MessageBox::warning(controlText("Invalid value"), this);
+    MessageBox::warning(FilterTexts::control("Invalid value"), this);
     if (edit)
         edit->setFocus();
 }
@@ -375,7 +371,7 @@ void FilterBuilderDialog::openFilter()
     FileDialog::SaveRequest request;
     request.title = builderText("Open an existing filter");
     request.filter = builderText("Filters (*.flt)|*.flt");
-    request.defaultSuffix = controlText("flt");
+    request.defaultSuffix = FilterTexts::control("flt");
     const QString path = FileDialog::getOpenFileName(this, request);
     if (path.isEmpty())
         return;
@@ -398,7 +394,7 @@ void FilterBuilderDialog::openFilter()
     }
     for (const QString& field : filter.fieldNames()) {
         if (fieldIndex(field) < 0) {
-            MessageBox::error(damagedFileMessage(controlText("Can't build filter from source")
+            MessageBox::error(damagedFileMessage(FilterTexts::control("Can't build filter from source")
                                   + QStringLiteral(" (\"%1\")").arg(field)),
                 this);
             return;
@@ -418,8 +414,8 @@ void FilterBuilderDialog::saveFilterAs()
     FileDialog::SaveRequest request;
     request.title = builderText("Save the active filter to file");
     request.filter = builderText("Filters (*.flt)|*.flt");
-    request.defaultSuffix = controlText("flt");
-    request.fileName = controlText("untitled.flt");
+    request.defaultSuffix = FilterTexts::control("flt");
+    request.fileName = FilterTexts::control("untitled.flt");
     const QString path = FileDialog::getSaveFileName(this, request);
     if (path.isEmpty())
         return;

@@ -2,6 +2,7 @@
 
 #include "components/core/ComponentTexts.h"
 #include "components/core/GridValue.h"
+#include "components/grid/FilterTexts.h"
 #include "components/widgets/MessageBox.h"
 
 #include <QComboBox>
@@ -17,11 +18,6 @@ namespace {
 QString customText(const char* builtIn)
 {
     return ComponentTexts::get(QStringLiteral("CustomFilter"), QString::fromLatin1(builtIn));
-}
-
-QString controlText(const char* builtIn)
-{
-    return ComponentTexts::get(QStringLiteral("FilterControl"), QString::fromLatin1(builtIn));
 }
 
 std::optional<FilterOperator> operatorOf(const QComboBox* combo)
@@ -72,10 +68,10 @@ FilterCustomDialog::FilterCustomDialog(const QString& caption, const QString& fi
         = new QLabel(use + QStringLiteral(" % ") + customText("to represent any series of characters"), this);
     seriesHint->setObjectName(QStringLiteral("seriesHint"));
 
-    auto* ok = new QPushButton(controlText("OK"), this);
+    auto* ok = new QPushButton(FilterTexts::control("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(controlText("Cancel"), this);
+    auto* cancel = new QPushButton(FilterTexts::control("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -130,7 +126,7 @@ FilterCustomDialog::Row FilterCustomDialog::makeRow(int number, bool optional)
         combo->addItems(m_valueTexts);
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
-        combo->lineEdit()->setPlaceholderText(controlText("<empty>"));
+        combo->lineEdit()->setPlaceholderText(FilterTexts::control("<empty>"));
     }
     connect(row.op, &QComboBox::currentIndexChanged, this, [this, row] { updateRow(row); });
     updateRow(row);
@@ -245,7 +241,7 @@ void FilterCustomDialog::accept()
 {
     const std::optional<FilterNode> built = buildFilter();
     if (!built) {
-        MessageBox::warning(controlText("Invalid value"), this);
+        MessageBox::warning(FilterTexts::control("Invalid value"), this);
         return;
     }
     m_filter = *built;

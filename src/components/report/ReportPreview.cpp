@@ -1,8 +1,8 @@
 #include "components/report/ReportPreview.h"
 
-#include "components/core/ComponentTexts.h"
 #include "components/report/ReportPainter.h"
 #include "components/report/ReportSaveDialog.h"
+#include "components/report/ReportTexts.h"
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
 
@@ -20,13 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString Family = QStringLiteral("ReportPreview");
 constexpr int pageGap = 10; // grey around the page
-
-QString text(const char* builtIn)
-{
-    return ComponentTexts::get(Family, QString::fromUtf8(builtIn));
-}
 
 ReportPreview::PrintDialogHandler& printDialogHandler()
 {
@@ -86,27 +80,30 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget* parent)
     , m_document(std::move(document))
 {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(m_document.title.isEmpty() ? text("Preview")
-                                              : text("Preview") + QStringLiteral(" - ") + m_document.title);
+    setWindowTitle(m_document.title.isEmpty()
+            ? ReportTexts::get("Preview")
+            : ReportTexts::get("Preview") + QStringLiteral(" - ") + m_document.title);
     setWindowModality(Qt::ApplicationModal);
 
     auto* bar = new QHBoxLayout;
-    m_first = addButton("firstButton", text("First page"), QStyle::SP_MediaSkipBackward);
-    m_prior = addButton("priorButton", text("Previous page"), QStyle::SP_MediaSeekBackward);
+    m_first = addButton("firstButton", ReportTexts::get("First page"), QStyle::SP_MediaSkipBackward);
+    m_prior = addButton("priorButton", ReportTexts::get("Previous page"), QStyle::SP_MediaSeekBackward);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
-    m_next = addButton("nextButton", text("Next page"), QStyle::SP_MediaSeekForward);
-    m_last = addButton("lastButton", text("Last page"), QStyle::SP_MediaSkipForward);
+    m_next = addButton("nextButton", ReportTexts::get("Next page"), QStyle::SP_MediaSeekForward);
+    m_last = addButton("lastButton", ReportTexts::get("Last page"), QStyle::SP_MediaSkipForward);
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
-    m_zoomBox->setAccessibleName(text("Zoom"));
-    m_zoomBox->addItem(text("Whole page"));
-    m_zoomBox->addItem(text("Page width"));
+    m_zoomBox->setAccessibleName(ReportTexts::get("Zoom"));
+    m_zoomBox->addItem(ReportTexts::get("Whole page"));
+    m_zoomBox->addItem(ReportTexts::get("Page width"));
     for (int percent : zoomPercents)
         m_zoomBox->addItem(QString::number(percent) + QLatin1Char('%'));
-    QToolButton* printButton = addButton("printButton", text("Print"), QStyle::SP_DialogYesButton);
-    QToolButton* saveButton = addButton("saveButton", text("Save"), QStyle::SP_DialogSaveButton);
-    QToolButton* closeButton = addButton("closeButton", text("Close"), QStyle::SP_DialogCloseButton);
+    QToolButton* printButton
+        = addButton("printButton", ReportTexts::get("Print"), QStyle::SP_DialogYesButton);
+    QToolButton* saveButton = addButton("saveButton", ReportTexts::get("Save"), QStyle::SP_DialogSaveButton);
+    QToolButton* closeButton
+        = addButton("closeButton", ReportTexts::get("Close"), QStyle::SP_DialogCloseButton);
     for (QToolButton* button : { printButton, saveButton, closeButton }) {
         button->setText(button->toolTip());
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -170,7 +167,7 @@ void ReportPreview::setCurrentPage(int page)
 
 QString ReportPreview::pageText() const
 {
-    return text("Page %1 of %2").arg(pageCount() == 0 ? 0 : m_page + 1).arg(pageCount());
+    return ReportTexts::get("Page %1 of %2").arg(pageCount() == 0 ? 0 : m_page + 1).arg(pageCount());
 }
 
 double ReportPreview::scale() const
@@ -325,7 +322,7 @@ void ReportPreview::save()
         return;
     const ReportWriters::Format format = options.format();
     FileDialog::SaveRequest request;
-    request.title = text("Save report");
+    request.title = ReportTexts::get("Save report");
     const QString suffix = ReportWriters::suffix(format);
     request.filter = ReportWriters::formatName(format) + QStringLiteral(" (*.") + suffix
         + QStringLiteral(")|*.") + suffix;

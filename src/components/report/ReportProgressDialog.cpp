@@ -1,15 +1,11 @@
 #include "components/report/ReportProgressDialog.h"
 
-#include "components/core/ComponentTexts.h"
+#include "components/report/ReportTexts.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-const QString Family = QStringLiteral("ReportPreview");
-}
 
 ReportProgressDialog::ReportProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
@@ -18,13 +14,13 @@ ReportProgressDialog::ReportProgressDialog(QWidget* parent)
     , m_cancel(new QPushButton(this))
 {
     setObjectName(QStringLiteral("ReportProgress"));
-    setWindowTitle(ComponentTexts::get(Family, QStringLiteral("Preparing report")));
+    setWindowTitle(ReportTexts::get("Preparing report"));
     setWindowModality(Qt::ApplicationModal);
     m_label->setObjectName(QStringLiteral("progressLabel"));
     m_label->setMinimumWidth(260);
     m_bar->setObjectName(QStringLiteral("progressBar"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setText(ComponentTexts::get(Family, QStringLiteral("Cancel")));
+    m_cancel->setText(ReportTexts::get("Cancel"));
     connect(m_cancel, &QPushButton::clicked, this, &ReportProgressDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -36,10 +32,8 @@ ReportProgressDialog::ReportProgressDialog(QWidget* parent)
 
 void ReportProgressDialog::setProgress(int page, int rowsDone, int rowCount)
 {
-    m_label->setText(ComponentTexts::get(Family, QStringLiteral("Preparing page %1 (%2 of %3 rows)"))
-                         .arg(page)
-                         .arg(rowsDone)
-                         .arg(rowCount));
+    m_label->setText(
+        ReportTexts::get("Preparing page %1 (%2 of %3 rows)").arg(page).arg(rowsDone).arg(rowCount));
     m_bar->setRange(0, qMax(1, rowCount));
     m_bar->setValue(qMin(rowsDone, qMax(1, rowCount)));
 }

@@ -1,6 +1,6 @@
 #include "components/report/ReportSaveDialog.h"
 
-#include "components/core/ComponentTexts.h"
+#include "components/report/ReportTexts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,26 +12,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-const QString Family = QStringLiteral("ReportPreview");
-
-QString text(const char* builtIn)
-{
-    return ComponentTexts::get(Family, QString::fromUtf8(builtIn));
-}
-}
-
 ReportSaveDialog::ReportSaveDialog(int pageCount, int currentPage, QWidget* parent)
     : QDialog(parent)
     , m_pageCount(qMax(1, pageCount))
     , m_format(new QComboBox(this))
-    , m_all(new QRadioButton(text("All pages"), this))
-    , m_range(new QRadioButton(text("Pages"), this))
+    , m_all(new QRadioButton(ReportTexts::get("All pages"), this))
+    , m_range(new QRadioButton(ReportTexts::get("Pages"), this))
     , m_from(new QSpinBox(this))
     , m_to(new QSpinBox(this))
 {
     setObjectName(QStringLiteral("ReportSave"));
-    setWindowTitle(text("Save report"));
+    setWindowTitle(ReportTexts::get("Save report"));
     m_format->setObjectName(QStringLiteral("formatBox"));
     for (ReportWriters::Format format : ReportWriters::formats())
         m_format->addItem(ReportWriters::formatName(format), int(format));
@@ -44,19 +35,19 @@ ReportSaveDialog::ReportSaveDialog(int pageCount, int currentPage, QWidget* pare
     m_from->setValue(qBound(1, currentPage + 1, m_pageCount));
     m_to->setValue(m_pageCount);
     m_all->setChecked(true);
-    m_from->setAccessibleName(text("From page"));
-    m_to->setAccessibleName(text("To page"));
+    m_from->setAccessibleName(ReportTexts::get("From page"));
+    m_to->setAccessibleName(ReportTexts::get("To page"));
 
     auto* range = new QHBoxLayout;
     range->addWidget(m_range);
     range->addWidget(m_from);
-    range->addWidget(new QLabel(text("to"), this));
+    range->addWidget(new QLabel(ReportTexts::get("to"), this));
     range->addWidget(m_to);
     range->addStretch();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(text("Save"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(text("Cancel"));
+    buttons->button(QDialogButtonBox::Ok)->setText(ReportTexts::get("Save"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(ReportTexts::get("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Typing a page number means a range.
@@ -64,7 +55,7 @@ ReportSaveDialog::ReportSaveDialog(int pageCount, int currentPage, QWidget* pare
         connect(box, &QSpinBox::valueChanged, m_range, [this] { m_range->setChecked(true); });
 
     auto* form = new QFormLayout;
-    form->addRow(text("Format"), m_format);
+    form->addRow(ReportTexts::get("Format"), m_format);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_all);

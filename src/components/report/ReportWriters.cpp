@@ -1,8 +1,8 @@
 #include "components/report/ReportWriters.h"
 
-#include "components/core/ComponentTexts.h"
 #include "components/core/ReplacingFile.h"
 #include "components/report/ReportDocument.h"
+#include "components/report/ReportTexts.h"
 
 #include <QBuffer>
 #include <QPageSize>
@@ -10,10 +10,6 @@
 #include <QPdfWriter>
 
 #include "components/report/ReportPainter.h"
-
-namespace {
-const QString Family = QStringLiteral("ReportPreview");
-}
 
 QList<ReportWriters::Format> ReportWriters::formats()
 {
@@ -24,13 +20,13 @@ QString ReportWriters::formatName(Format format)
 {
     switch (format) {
     case Format::Html:
-        return ComponentTexts::get(Family, QStringLiteral("Web Page"));
+        return ReportTexts::get("Web Page");
     case Format::Pdf:
-        return ComponentTexts::get(Family, QStringLiteral("PDF Document"));
+        return ReportTexts::get("PDF Document");
     case Format::Xls:
-        return ComponentTexts::get(Family, QStringLiteral("Excel Spreadsheet"));
+        return ReportTexts::get("Excel Spreadsheet");
     case Format::Rtf:
-        return ComponentTexts::get(Family, QStringLiteral("Rich Text Format"));
+        return ReportTexts::get("Rich Text Format");
     }
     return QString();
 }
