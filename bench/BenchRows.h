@@ -106,8 +106,8 @@ public:
             return false;
         cells.clear();
         cells.reserve(keys.size());
-        withRawColumn(column, [&cells](const auto& column) {
-            for (const auto& value : column)
+        withRawColumn(column, [&cells](const auto& columnValues) {
+            for (const auto& value : columnValues)
                 cells.emplace_back(value);
         });
         return true;
