@@ -22,7 +22,8 @@ endforeach()
 set(QUELBOR_DEBUG_INFO full CACHE STRING "Debug information of RelWithDebInfo builds: full or lines")
 set_property(CACHE QUELBOR_DEBUG_INFO PROPERTY STRINGS full lines)
 if(QUELBOR_DEBUG_INFO STREQUAL "lines")
-    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO
+        "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
 elseif(NOT QUELBOR_DEBUG_INFO STREQUAL "full")
     message(FATAL_ERROR "QUELBOR_DEBUG_INFO must be full or lines, not ${QUELBOR_DEBUG_INFO}")
 endif()
@@ -30,7 +31,8 @@ endif()
 # The sanitizer build is optimised as the sanitizers' own guides advise (-O1): its reports keep every frame,
 # and instrumented code compiles in about half the time of -O2. The normal build keeps -O2, as shipped.
 if(QUELBOR_SANITIZE)
-    string(REGEX REPLACE "(^| )-O2( |$)" "\\1-O1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+    string(REGEX REPLACE "(^| )-O2( |$)" "\\1-O1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO
+        "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
 endif()
 
 # Precompiled headers: the Qt and standard headers nearly every source includes are parsed once per build,
@@ -48,9 +50,11 @@ set(quelbor_pch_widgets_headers ${quelbor_pch_core_headers}
 option(QUELBOR_UNITY_BUILD "Compile each library's sources in batches" ON)
 option(QUELBOR_PRECOMPILED_HEADERS "Share precompiled Qt and standard headers between targets" ON)
 set(quelbor_pch_source ${CMAKE_BINARY_DIR}/quelbor_pch.cpp)
-file(CONFIGURE OUTPUT ${quelbor_pch_source} CONTENT "// The precompiled headers' own target compiles nothing else.\n")
+file(CONFIGURE OUTPUT ${quelbor_pch_source}
+    CONTENT "// The precompiled headers' own target compiles nothing else.\n")
 foreach(kind core widgets)
     add_library(quelbor_pch_${kind} OBJECT ${quelbor_pch_source})
+    set_target_properties(quelbor_pch_${kind} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     if(QUELBOR_PRECOMPILED_HEADERS)
         target_precompile_headers(quelbor_pch_${kind} PRIVATE ${quelbor_pch_${kind}_headers})
     endif()
