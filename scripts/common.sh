@@ -56,8 +56,8 @@ trap quelbor_exit EXIT
 # the portal schema and the program's account.
 quelbor_start_database() {
     db_dir=$1
-    "$root/scripts/dbserver" start "$db_dir"
-    "$root/scripts/dbserver" load "$db_dir"
+    # Chained, not left to errexit: under quelbor_timed a failed start must not go on to the load.
+    "$root/scripts/dbserver" start "$db_dir" && "$root/scripts/dbserver" load "$db_dir"
 }
 
 # Writes the settings file $2 for the server in $1, readable by its owner only; extra INI lines on stdin.
