@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The texts the filter dialogs share: their buttons and the operators' captions ("FilterControl/...").
+// The filter controls' shared texts: the dialogs' buttons, hints and messages, the header's tooltip
+// ("FilterControl/...").
 namespace FilterTexts {
 
 QString control(const char* builtIn);

@@ -1,7 +1,7 @@
 #include "components/grid/GridHeaderView.h"
 
-#include "components/core/ComponentTexts.h"
 #include "components/core/GridViewModel.h"
+#include "components/grid/FilterTexts.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -190,9 +190,8 @@ void GridHeaderView::mouseMoveEvent(QMouseEvent* event)
         QHeaderView::mouseMoveEvent(event);
         const QPoint pos = event->position().toPoint();
         const int logical = logicalIndexAt(pos);
-        setToolTip(logical >= 0 && filterButtonRect(logical).contains(pos)
-                ? ComponentTexts::get(QStringLiteral("FilterControl"), QStringLiteral("Filter"))
-                : QString());
+        setToolTip(logical >= 0 && filterButtonRect(logical).contains(pos) ? FilterTexts::control("Filter")
+                                                                           : QString());
         return;
     }
     if ((event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
