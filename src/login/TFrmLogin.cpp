@@ -29,13 +29,10 @@
 QString EscritorioLogado;
 QString NomeContadorLogado;
 
+using FontFaces::verdana;
+
 namespace {
 const QColor faceColour(232, 232, 232); // 15263976
-
-QFont verdana(int pixelSize, bool bold)
-{
-    return FontFaces::font(FontFaces::Verdana, pixelSize, bold);
-}
 
 void setBackground(QWidget* widget, const QColor& colour)
 {

@@ -104,7 +104,7 @@ void TfrmPortalNFE::setUpParts()
         fill(band, QColor(0, 0, 128));
     for (QLabel* label : { lblContador, Label6 }) {
         label->setTextFormat(Qt::PlainText); // the account's and the company's names, as stored
-        label->setFont(FontFaces::font(FontFaces::Verdana, 12, true));
+        label->setFont(FontFaces::verdana(12, true));
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Qt::white);
         label->setPalette(palette);

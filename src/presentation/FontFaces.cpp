@@ -35,3 +35,8 @@ QFont FontFaces::font(const QString& face, int pixelSize, bool bold)
     font.setBold(bold);
     return font;
 }
+
+QFont FontFaces::verdana(int pixelSize, bool bold)
+{
+    return font(Verdana, pixelSize, bold);
+}

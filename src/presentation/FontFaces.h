@@ -30,4 +30,7 @@ void installSubstitutes();
 // first, so a window that builds its fonts through here looks the same in the program and in the tests.
 QFont font(const QString& face, int pixelSize, bool bold = false);
 
+// Verdana, the face of most of the windows' captions and grids.
+QFont verdana(int pixelSize, bool bold = false);
+
 }

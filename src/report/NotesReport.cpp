@@ -10,14 +10,11 @@
 double TotalValorNotas = 0;
 int QtdeNotas = 0;
 
+using FontFaces::verdana;
+
 namespace {
 
 const QColor lightGrey(234, 234, 234);
-
-QFont verdana(int pixelSize, bool bold = false)
-{
-    return FontFaces::font(FontFaces::Verdana, pixelSize, bold);
-}
 
 int lineHeight(int pixelSize)
 {

@@ -33,6 +33,8 @@
 
 TfrmNumeracao* frmNumeracao = nullptr;
 
+using FontFaces::verdana;
+
 namespace {
 constexpr int defaultMonths = 3;
 
@@ -49,11 +51,6 @@ constexpr ListColumn listColumns[] = { { "Modelo", "MODELO", 110 }, { "Série", 
     { "Primeiro", "PRIMEIRO", 95 }, { "Último", "ULTIMO", 90 }, { "Notas", "NOTAS", 80 },
     { "Canceladas", "CANCELADAS", 125 }, { "Faltam", "FALTAM", 90 },
     { "Números faltantes", "FALTANTES", 205 }, { "Repetidos", "REPETIDOS", 140 } };
-
-QFont verdana(int pixelSize, bool bold = false)
-{
-    return FontFaces::font(FontFaces::Verdana, pixelSize, bold);
-}
 
 QString monthText(const QDate& date)
 {

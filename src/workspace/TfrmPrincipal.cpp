@@ -67,15 +67,12 @@
 
 TfrmPrincipal* frmPrincipal = nullptr;
 
+using FontFaces::verdana;
+
 namespace {
 constexpr int clientWidth = 964;
 constexpr int clientHeight = 590;
 constexpr int accountWatchMs = 30000;
-
-QFont verdana(int pixelSize, bool bold = false)
-{
-    return FontFaces::font(FontFaces::Verdana, pixelSize, bold);
-}
 
 QFont lucidaConsole()
 {
