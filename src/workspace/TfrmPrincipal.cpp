@@ -42,6 +42,7 @@
 #include "workspace/CompanyRegister.h"
 #include "workspace/KeyCheckColumn.h"
 #include "workspace/NoteFiles.h"
+#include "workspace/NotesGridColumns.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/TfrmNumeracao.h"
 #include "workspace/WorkspaceMessages.h"
@@ -233,19 +234,7 @@ void TfrmPrincipal::setUpResult()
     m_keyCheck = new KeyCheckColumn(this);
     m_keyCheck->setSourceModel(dm->DataSource);
     cxgrd1->setModel(m_keyCheck);
-    cxgrd1->addColumn(QStringLiteral("Chave NFE"), QStringLiteral("CHAVE"), 333);
-    cxgrd1->addColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 75);
-    cxgrd1->addColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 79)
-        .setGroupSummaryFormat(QStringLiteral("Registros: 0"));
-    cxgrd1->addColumn(QStringLiteral("Hora"), QStringLiteral("HORA"), 76);
-    cxgrd1->addColumn(QStringLiteral("Protocolo"), QStringLiteral("PROTOCOLO"), 116);
-    // Drawn 49 wide for Windows; its caption needs 59 to fit beside the header's filter button once the
-    // vertical scroll bar has taken its share of the columns' width.
-    cxgrd1->addColumn(QStringLiteral("Numero"), QStringLiteral("NUMERO"), 59);
-    cxgrd1->addColumn(QStringLiteral("Recibo"), QStringLiteral("RECIBO"), 116);
-    // Offered in the column customisation for the accountant who wants to see which keys are wrong.
-    cxgrd1->addColumn(QStringLiteral("Verificação da Chave"), KeyCheckColumn::fieldName, 200);
-    cxgrd1->setColumnVisible(cxgrd1->columnOfField(KeyCheckColumn::fieldName), false);
+    NotesGridColumns::addTo(*cxgrd1);
     cxgrd1->setOddRowStyle(QColor(192, 220, 192), verdana(11));
     cxgrd1->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
     cxgrd1->setRowTextColor(QColor(54, 54, 54));
