@@ -55,13 +55,20 @@ QVariant DataSource::data(const QModelIndex& index, int role) const
 
 bool DataSource::rawColumn(int column, int role, std::vector<QVariant>& values) const
 {
-    if ((role != RawValueRole && role != Qt::EditRole) || column < 0 || column >= columnCount())
+    const bool display = role == Qt::DisplayRole;
+    if ((!display && role != RawValueRole && role != Qt::EditRole) || column < 0 || column >= columnCount())
         return false;
     const int rows = rowCount();
+    const Field& field = m_dataSet->field(column);
     values.clear();
     values.reserve(size_t(rows));
-    for (int row = 0; row < rows; ++row)
-        values.push_back(m_dataSet->cell(row, column));
+    for (int row = 0; row < rows; ++row) {
+        const QVariant& value = m_dataSet->cell(row, column);
+        if (display)
+            values.emplace_back(Field::displayText(value, field.dataType(), field.displayFormat()));
+        else
+            values.push_back(value);
+    }
     return true;
 }
 

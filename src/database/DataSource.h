@@ -7,8 +7,8 @@
 class DataSet;
 
 // A read-only table model over a DataSet, for views: one row per record, one column per field, the field's
-// display text and alignment; EditRole and RawValueRole give the stored value. It resets whenever the data
-// set opens or closes, and follows its current row.
+// display text and alignment; EditRole and RawValueRole give the stored value. A whole column comes at once
+// in any of those three roles. It resets whenever the data set opens or closes, and follows its current row.
 class DataSource : public QAbstractTableModel, public RawColumnSource
 {
     Q_OBJECT

@@ -118,3 +118,9 @@ Qt::ItemFlags KeyCheckColumn::flags(const QModelIndex& index) const
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return QIdentityProxyModel::flags(index);
 }
+
+bool KeyCheckColumn::rawColumn(int column, int role, std::vector<QVariant>& values) const
+{
+    const auto* whole = dynamic_cast<const RawColumnSource*>(sourceModel());
+    return whole && column >= 0 && column < checkColumn() && whole->rawColumn(column, role, values);
+}

@@ -136,16 +136,18 @@ void TestDataSource::cells()
     QCOMPARE(model.data(index, DataSource::RawValueRole), raw);
     QCOMPARE(model.data(index, Qt::TextAlignmentRole).toInt(), alignment);
 
-    // The whole column at once, as the grid reads it: the same values, row by row; shown texts are not
-    // handed over this way, nor a column the result does not have.
-    std::vector<QVariant> column { QVariant(QStringLiteral("left over")) };
-    QVERIFY(model.rawColumn(index.column(), DataSource::RawValueRole, column));
-    QCOMPARE(int(column.size()), model.rowCount());
-    QCOMPARE(column[size_t(row)], raw);
-    for (int other = 0; other < model.rowCount(); ++other)
-        QCOMPARE(
-            column[size_t(other)], model.data(model.index(other, index.column()), DataSource::RawValueRole));
-    QVERIFY(!model.rawColumn(index.column(), Qt::DisplayRole, column));
+    // The whole column at once, as the grid reads it: the same values and the same shown texts, row by row;
+    // not a column the result does not have, nor a role that is not a value.
+    for (const int role : { int(DataSource::RawValueRole), int(Qt::DisplayRole) }) {
+        std::vector<QVariant> column { QVariant(QStringLiteral("left over")) };
+        QVERIFY(model.rawColumn(index.column(), role, column));
+        QCOMPARE(int(column.size()), model.rowCount());
+        QCOMPARE(column[size_t(row)], role == Qt::DisplayRole ? QVariant(display) : raw);
+        for (int other = 0; other < model.rowCount(); ++other)
+            QCOMPARE(column[size_t(other)], model.data(model.index(other, index.column()), role));
+    }
+    std::vector<QVariant> column;
+    QVERIFY(!model.rawColumn(index.column(), Qt::TextAlignmentRole, column));
     QVERIFY(!model.rawColumn(model.columnCount(), DataSource::RawValueRole, column));
     QVERIFY(!model.rawColumn(-1, DataSource::RawValueRole, column));
 }

@@ -994,6 +994,17 @@ private slots:
         QVERIFY(
             model->rawValue(rowOfKey(kValid), model->sourceColumnOfField(QStringLiteral("VERIFICACAO_CHAVE")))
                 .isNull());
+        // The result's own columns reach the grid whole, the same values as cell by cell; the flags are
+        // worked out row by row.
+        for (int column = 0; column < dm->DataSource->columnCount(); ++column) {
+            std::vector<QVariant> whole;
+            QVERIFY(tested.rawColumn(column, DataSource::RawValueRole, whole));
+            QCOMPARE(int(whole.size()), tested.rowCount());
+            for (int row = 0; row < tested.rowCount(); ++row)
+                QCOMPARE(whole[size_t(row)], tested.index(row, column).data(DataSource::RawValueRole));
+        }
+        std::vector<QVariant> flags;
+        QVERIFY(!tested.rawColumn(tested.columnCount() - 1, DataSource::RawValueRole, flags));
 
         grid()->showCustomization();
         auto* form = grid()->findChild<GridCustomizationForm*>();

@@ -226,9 +226,17 @@ GridViewModel::ColumnCache& GridViewModel::ensureDisplay(int sourceColumn)
     ColumnCache& cache = cacheOf(sourceColumn);
     if (!cache.hasDisplay) {
         cache.display.resize(m_cachedRows);
-        for (int row = 0; row < m_cachedRows; ++row)
-            cache.display[row]
-                = m_source->data(m_source->index(row, sourceColumn), Qt::DisplayRole).toString();
+        const auto* whole = dynamic_cast<const RawColumnSource*>(m_source.data());
+        std::vector<QVariant> texts;
+        if (whole && whole->rawColumn(sourceColumn, Qt::DisplayRole, texts)
+            && texts.size() == size_t(m_cachedRows)) {
+            for (int row = 0; row < m_cachedRows; ++row)
+                cache.display[row] = texts[row].toString();
+        } else {
+            for (int row = 0; row < m_cachedRows; ++row)
+                cache.display[row]
+                    = m_source->data(m_source->index(row, sourceColumn), Qt::DisplayRole).toString();
+        }
         cache.hasDisplay = true;
     }
     return cache;
