@@ -87,7 +87,7 @@ void appendUtf8(QByteArray& out, QStringView text)
 }
 
 // HTML's special characters as entities and line breaks as <br>, straight into UTF-8 bytes.
-void appendHtmlEscaped(QByteArray& out, QStringView text)
+void appendHtmlEscapedInFull(QByteArray& out, QStringView text)
 {
     qsizetype plainFrom = 0;
     const auto replace = [&](qsizetype at, const char* with) {
@@ -127,19 +127,52 @@ void appendHtmlEscaped(QByteArray& out, QStringView text)
     appendUtf8(out, text.mid(plainFrom));
 }
 
-// A cell of the text layout: on one line (when asked), then blanks up to the column's width.
+// The same for any text; a cell is nearly always plain ASCII without a character HTML reserves, and such a
+// cell is copied in one pass into room made once.
+void appendHtmlEscaped(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* to = out.data() + at;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'' || u == u'\r'
+            || u == u'\n') {
+            out.truncate(at);
+            appendHtmlEscapedInFull(out, text);
+            return;
+        }
+        *to++ = char(u);
+    }
+}
+
+// A cell of the text layout: on one line (when asked), then blanks up to the column's width. A cell of plain
+// ASCII on one line, nearly every cell, is copied and padded in one pass into room made once.
 void appendPadded(QByteArray& out, QStringView text, qsizetype width, bool single)
 {
-    qsizetype length = text.size();
-    if (single && hasLineBreak(text)) {
-        const QString line = singleLine(text.toString());
-        appendUtf8(out, line);
-        length = line.size();
-    } else {
-        appendUtf8(out, text);
+    const qsizetype at = out.size();
+    const qsizetype length = text.size();
+    out.resize(at + std::max(length, width));
+    char* to = out.data() + at;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'\r' || u == u'\n') {
+            out.truncate(at);
+            if (single && hasLineBreak(text)) {
+                const QString line = singleLine(text.toString());
+                appendUtf8(out, line);
+                if (line.size() < width)
+                    out.append(width - line.size(), ' ');
+            } else {
+                appendUtf8(out, text);
+                if (length < width)
+                    out.append(width - length, ' ');
+            }
+            return;
+        }
+        *to++ = char(u);
     }
-    if (length < width)
-        out.append(width - length, ' ');
+    std::fill(to, out.data() + out.size(), ' ');
 }
 }
 

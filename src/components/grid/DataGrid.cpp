@@ -768,7 +768,7 @@ void DataGrid::exportToFile(const QString& fileName, GridExportFormat format)
         cells.reserve(columns.size());
         for (const std::vector<QString>* column : texts)
             cells << (size_t(sourceRow) < column->size() ? (*column)[size_t(sourceRow)] : QString());
-        lines << GridExportLine::dataRow(cells);
+        lines << GridExportLine::dataRow(std::move(cells));
     }
     GridExporter::write(GridExporter::targetFileName(fileName, format), format, captions, lines);
 }
