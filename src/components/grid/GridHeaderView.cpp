@@ -77,8 +77,21 @@ QRect GridHeaderView::filterButtonRect(int logicalIndex) const
 
 QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const
 {
+    // Every section is measured again each time the grid lays its lines anew (a sort, a filter, a group), and
+    // laying out the caption's text is most of that work; the caption, its font and the style rarely change.
+    const QAbstractItemModel* source = model();
+    const auto data = [&](int role) {
+        return source ? source->headerData(logicalIndex, orientation(), role).toString() : QString();
+    };
+    const QString basis = data(Qt::DisplayRole) + QChar(0x1f) + data(Qt::FontRole) + QChar(0x1f)
+        + font().key() + QChar(0x1f) + style()->name() + QChar(0x1f)
+        + QString::number(isSortIndicatorShown() && sortIndicatorSection() == logicalIndex);
+    const auto found = m_measured.constFind(logicalIndex);
+    if (found != m_measured.cend() && found->basis == basis)
+        return found->size;
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     size.setHeight(std::max(size.height(), filterButtonSize + 8));
+    m_measured.insert(logicalIndex, { basis, size });
     return size;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
 #include <QPoint>
 
@@ -57,4 +58,12 @@ private:
     QPoint m_pressPos;
     Qt::KeyboardModifiers m_pressModifiers;
     int m_dropMarker = -1; // x of the insertion mark while a column is dragged over
+
+    // What a section's contents measured, and what they were measured from.
+    struct MeasuredSection
+    {
+        QString basis;
+        QSize size;
+    };
+    mutable QHash<int, MeasuredSection> m_measured;
 };
