@@ -156,6 +156,11 @@ void DataSet::open()
     install(std::move(resultFields), std::move(cells), rows);
 }
 
+void DataSet::prepare()
+{
+    prepared();
+}
+
 void DataSet::execSql()
 {
     Statement& statement = prepared();

@@ -41,6 +41,9 @@ public:
     Field& addField(const QString& name, FieldType type, int size = 0, bool required = false);
 
     void open(); // nothing when already open; opens the connection first when it is closed
+    // Has the server parse the statement now (opening the connection first when it is closed), so that the
+    // next open or execSql only runs it: a caller that waits anyway can spend the wait on it.
+    void prepare();
     void execSql(); // a statement without a result (rows it returns anyway are discarded)
     quint64 rowsAffected() const { return m_rowsAffected; } // by the last execSql
     void close(); // drops the rows; a closed data set is empty

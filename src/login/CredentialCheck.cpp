@@ -63,6 +63,7 @@ CredentialCheck::Result CredentialCheck::run(const QString& login, const QString
     MessagePump::processPending();
     QElapsedTimer paused;
     paused.start();
+    m_account.prepare();
     if (m_workDuringPause)
         m_workDuringPause();
     MessagePump::pauseUntil(paused, pauseBeforeQueryMs);

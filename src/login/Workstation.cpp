@@ -4,12 +4,14 @@
 #include "components/core/MessagePump.h"
 #include "database/Settings.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
@@ -191,6 +193,20 @@ QList<QHostAddress> activeInterfaceAddressesOfTheSystem()
     return addresses;
 }
 
+// The HTTP client of the echo requests, made on first use and kept for the application's life: each client
+// starts a thread of its own for its first request, which would cost the login more than the request does.
+// Each request still asks the service anew; nothing of an answer is kept.
+QNetworkAccessManager& echoClient()
+{
+    static QPointer<QNetworkAccessManager> client;
+    if (!client) {
+        client = new QNetworkAccessManager(QCoreApplication::instance());
+        // The echo service must see this machine, not a proxy named in the environment.
+        client->setProxy(QNetworkProxy::NoProxy);
+    }
+    return *client;
+}
+
 } // namespace
 
 Workstation::AddressSource Workstation::AddressSource::system()
@@ -258,11 +274,7 @@ QString Workstation::IpExterno(const QString& echoHost, int readTimeoutMs)
     const QUrl url(QStringLiteral("http://") + echoHost + QLatin1Char('/'));
     QString result;
     {
-        // A client of its own for this one request, gone when the block ends whatever happened.
-        QNetworkAccessManager client;
-        // The echo service must see this machine, not a proxy named in the environment.
-        client.setProxy(QNetworkProxy::NoProxy);
-        const std::unique_ptr<QNetworkReply> reply(client.get(QNetworkRequest(url)));
+        const std::unique_ptr<QNetworkReply> reply(echoClient().get(QNetworkRequest(url)));
 
         // Qt's transfer timeout also counts the time spent connecting and reports itself as a plain
         // cancellation. The read time-out here only runs once the request is out, restarts on every piece of
