@@ -3,7 +3,9 @@
 // export of the list and the notes report. Each fault ends in the window's own outcome, for a hung server
 // within the read time-out; the window stays usable, and nothing is lost: every row is there once the server
 // is back, every file written is whole. One private server serves all the cases; one that kills it has it
-// restarted, on the same port and with its data, before the next.
+// restarted, on the same port and with its data, before the next. Past the login check the program reaches it
+// through a relay that counts the round trips it starts: that is how "it did not try again" shows, whether
+// the server is dead or hung.
 #include "components/core/Clock.h"
 #include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
@@ -21,16 +23,14 @@
 #include "database/Settings.h"
 #include "database/Tdm.h"
 #include "faults/FaultFixtures.h"
-#include "login/LoginMessages.h"
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
-#include "report/ReportMessages.h"
 #include "report/TfrmRelatorio.h"
 #include "support/PrivateServer.h"
+#include "support/ServerRelay.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
 #include "workspace/TfrmPrincipal.h"
-#include "workspace/WorkspaceMessages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,6 +76,22 @@ QString waitedText(qint64 milliseconds)
 {
     return QStringLiteral("waited %1 ms").arg(milliseconds);
 }
+
+// Texts as the accountant must read them, written out here rather than taken from the windows' own table.
+const QString conexaoText = QStringLiteral(
+    "Não foi Possível Conectar ao Banco de Dados!\r\rContate a Quelbor - Fone (00) 0000-0000\r\r"
+    "Descrição o Erro: \r");
+const QString geralText
+    = QStringLiteral("Não foi possível Executar a Operação.\r\rContate a Quelbor - Fone (00) 0000-0000\r\r"
+                     "Descrição o Erro: \r");
+const QString falhaBuscaText
+    = QStringLiteral("Houve um erro durante o Processamento.!\r\rComunique ao Administrador.");
+const QString buscandoText = QStringLiteral("  Aguarde... Buscando Dados... ");
+const QString falhaRelatorioText = QStringLiteral("Houve um Erro Durante o Processamento!\r\rErro: ");
+const QString arquivoSalvoEmText = QStringLiteral("Arquivo Salvo com Sucesso em ");
+const QString conexaoPerdidaText
+    = QStringLiteral("Desculpe, Houve um Erro Durante Sua Conexão!\rFaça Novamente o Login");
+const QString xmlsSalvosText = QStringLiteral("Arquivos XML Salvo com Sucesso!");
 }
 
 Q_DECLARE_METATYPE(Fault)
@@ -95,6 +111,7 @@ private:
     }
 
     PrivateServer m_server;
+    ServerRelay m_relay;
     QTemporaryDir m_settingsDir;
     QList<MessageBox::Shown> m_boxes;
     int m_terminations = 0;
@@ -122,6 +139,21 @@ private:
             QVERIFY(m_server.thaw());
         if (!m_server.running())
             QVERIFY2(m_server.restart(), qPrintable(m_server.lastOutput()));
+    }
+
+    // Not one connection opened nor one statement sent since before: the program did not try again.
+    void verifyNoRoundTripSince(const ServerRelay::Count& before) { verifyRoundTripsSince(before, 0); }
+
+    void verifyRoundTripsSince(const ServerRelay::Count& before, int expected)
+    {
+        const ServerRelay::Count now = m_relay.count();
+        QVERIFY2(now.roundTrips() - before.roundTrips() == expected,
+            qPrintable(
+                QStringLiteral("%1 round trips expected; the program opened %2 connections and made %3 "
+                               "requests")
+                    .arg(expected)
+                    .arg(now.connections - before.connections)
+                    .arg(now.requests - before.requests)));
     }
 
     QStringList boxTexts() const
@@ -221,11 +253,11 @@ private:
     // The search's failure: its box, an empty grid, the inputs as they were and the window ready for more.
     void verifyFailedSearch()
     {
-        QCOMPARE(boxTexts(), QStringList { WorkspaceMessages::falhaBusca });
+        QCOMPARE(boxTexts(), QStringList { falhaBuscaText });
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
         QVERIFY(!dm->ClientDataSet->active());
         QCOMPARE(m_window->cxgrd1->viewDataRowCount(), 0);
-        QCOMPARE(m_window->statusPanelText(1), WorkspaceMessages::buscando);
+        QCOMPARE(m_window->statusPanelText(1), buscandoText);
         QVERIFY(!m_window->Panel1->isVisible());
         QVERIFY(m_window->cxButton1->isEnabled());
         QCOMPARE(m_window->ComboBox1->currentIndex(), statusTodas);
@@ -239,15 +271,15 @@ private:
         FileDialog::queueAnswer(path);
         m_boxes.clear();
         m_window->cxButton4->click();
-        QCOMPARE(boxTexts(), QStringList { WorkspaceMessages::arquivoSalvoEm + path });
+        QCOMPARE(boxTexts(), QStringList { arquivoSalvoEmText + path });
     }
 
     void verifyFailedReport(TfrmRelatorio* dialog)
     {
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
-        QVERIFY2(m_boxes[0].text.startsWith(ReportMessages::falha), qPrintable(m_boxes[0].text));
-        QVERIFY2(m_boxes[0].text.size() > ReportMessages::falha.size(), "the failure's own text is missing");
+        QVERIFY2(m_boxes[0].text.startsWith(falhaRelatorioText), qPrintable(m_boxes[0].text));
+        QVERIFY2(m_boxes[0].text.size() > falhaRelatorioText.size(), "the failure's own text is missing");
         QCOMPARE(m_previewRows.size(), 1); // only the run before the fault
         QVERIFY(!dm->ClientDataSet3->active());
         QVERIFY(!dialog->Panel1->isVisible());
@@ -263,14 +295,17 @@ private slots:
         Clock::setFixedForTests(QDateTime(FaultFixtures::rangeTo, QTime(12, 0)));
         QVERIFY2(m_server.start(), qPrintable(m_server.lastOutput()));
         QVERIFY2(m_server.exec(FaultFixtures::portalRows()), qPrintable(m_server.lastOutput()));
+        QVERIFY(m_relay.start(m_server.appParams().port));
 
-        // The program finds the server through its own settings file, as a deployment does.
+        // The program finds the server through its own settings file, as a deployment does: at the relay.
         QVERIFY(m_settingsDir.isValid());
+        ConnectionParams throughRelay = m_server.appParams();
+        throughRelay.port = m_relay.port();
         const QString settingsFile = FaultFixtures::writeSettings(
-            m_settingsDir.path(), m_server.appParams(), readTimeoutSeconds, xmlPauseMs);
+            m_settingsDir.path(), throughRelay, readTimeoutSeconds, xmlPauseMs);
         QVERIFY(!settingsFile.isEmpty());
         Settings::setCurrent(Settings::loadFrom(settingsFile));
-        QCOMPARE(Settings::current().port, m_server.appParams().port);
+        QCOMPARE(Settings::current().port, m_relay.port());
         QCOMPARE(Settings::current().readTimeoutSeconds, readTimeoutSeconds);
         dm = new Tdm(this);
 
@@ -282,6 +317,7 @@ private slots:
     void init()
     {
         dm->ConectaSite->close();
+        dm->ConectaSite->setParams(ConnectionParams::fromSettings(Settings::current()));
         for (DataSet* data : { dm->ClientDataSet, dm->QryManut, dm->qryEmpresa, dm->ClientDataSet3 })
             data->close();
         dm->Logado = false;
@@ -318,8 +354,8 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<LoginMoment>("moment");
         QTest::addColumn<QString>("message");
-        const QString conexao = LoginMessages::conexao;
-        const QString geral = LoginMessages::geral;
+        const QString& conexao = conexaoText;
+        const QString& geral = geralText;
         QTest::newRow("killed before the check") << Fault::Kill << LoginMoment::BeforeTheCheck << conexao;
         QTest::newRow("frozen before the check") << Fault::Freeze << LoginMoment::BeforeTheCheck << conexao;
         QTest::newRow("killed once connected") << Fault::Kill << LoginMoment::OnceConnected << geral;
@@ -338,6 +374,11 @@ private slots:
         QFETCH(Fault, fault);
         QFETCH(LoginMoment, moment);
         QFETCH(QString, message);
+        // Straight to the server: the relay would take the connection a dead server refuses, and the check
+        // would meet a dropped connection instead of a refused one.
+        ConnectionParams direct = dm->ConectaSite->params();
+        direct.port = m_server.appParams().port;
+        dm->ConectaSite->setParams(direct);
         int logged = 0;
         STEP(countAccessLogRows(logged));
 
@@ -393,9 +434,9 @@ private slots:
     void searchFault_data() { faultRows(); }
 
     // The server goes while the search runs: the search's failure box, an empty grid and a window that takes
-    // the next search, which fails the same way without waiting again. The program never reconnects by
-    // itself: once the server is back, the account watch's next tick says the connection is gone and ends
-    // the program, and the new login it asks for finds every note again.
+    // the next search, which fails the same way without going back to the server. The program never
+    // reconnects by itself: once the server is back, the account watch's next tick says the connection is
+    // gone and ends the program, and the new login it asks for finds every note again.
     void searchFault()
     {
         QFETCH(Fault, fault);
@@ -410,25 +451,25 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         search();
-        qint64 waited = clock.elapsed();
+        const qint64 waited = clock.elapsed();
         QVERIFY(inflicted);
         STEP(verifyStillFrozen(fault));
         STEP(verifyFailedSearch());
         QVERIFY2(waited < boundMs, qPrintable(waitedText(waited)));
 
         m_boxes.clear();
-        clock.restart();
+        const ServerRelay::Count afterTheFault = m_relay.count();
         search();
-        waited = clock.elapsed();
         STEP(verifyFailedSearch());
-        QVERIFY2(waited < readTimeoutSeconds * 1000, qPrintable(waitedText(waited)));
+        STEP(verifyNoRoundTripSince(afterTheFault));
 
         QCOMPARE(m_terminations, 0);
         STEP(bringServerBack());
         m_boxes.clear();
         m_window->Timer1Timer();
-        QCOMPARE(boxTexts(), QStringList { WorkspaceMessages::conexaoPerdida });
+        QCOMPARE(boxTexts(), QStringList { conexaoPerdidaText });
         QCOMPARE(m_terminations, 1);
+        STEP(verifyNoRoundTripSince(afterTheFault));
 
         m_window.reset();
         m_boxes.clear();
@@ -441,8 +482,8 @@ private slots:
     void reportFault_data() { faultRows(); }
 
     // The server goes while the report's query runs: the report's failure box with the failure's text, no
-    // preview, the wait panel gone and the dialog open for another run, which ends the same way without
-    // waiting again; the dialog still closes and frees itself.
+    // preview, the wait panel gone and the dialog open for another run, which ends the same way without going
+    // back to the server; the dialog still closes and frees itself.
     void reportFault()
     {
         QFETCH(Fault, fault);
@@ -466,18 +507,17 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         dialog->cxButton3->click();
-        qint64 waited = clock.elapsed();
+        const qint64 waited = clock.elapsed();
         QVERIFY(inflicted);
         STEP(verifyStillFrozen(fault));
         STEP(verifyFailedReport(dialog));
         QVERIFY2(waited < boundMs, qPrintable(waitedText(waited)));
 
         m_boxes.clear();
-        clock.restart();
+        const ServerRelay::Count afterTheFault = m_relay.count();
         dialog->cxButton3->click();
-        waited = clock.elapsed();
         STEP(verifyFailedReport(dialog));
-        QVERIFY2(waited < readTimeoutSeconds * 1000, qPrintable(waitedText(waited)));
+        STEP(verifyNoRoundTripSince(afterTheFault));
 
         QCOMPARE(m_terminations, 0);
         dialog->cxButton4->click();
@@ -490,7 +530,8 @@ private slots:
     void exportWithoutTheServer_data() { faultRows(); }
 
     // The export writes the rows the search already fetched: with the server dead or hung each format is
-    // written at once, byte for byte as before the fault, and the result stays as it was.
+    // written without a word to the server, byte for byte as before the fault, and the result stays as it
+    // was.
     void exportWithoutTheServer()
     {
         QFETCH(Fault, fault);
@@ -505,11 +546,10 @@ private slots:
             STEP(exportTo(format, before + QLatin1Char('/') + name));
 
         QVERIFY(inflict(fault));
+        const ServerRelay::Count afterTheFault = m_relay.count();
         for (const auto& [format, name] : formats) {
-            QElapsedTimer clock;
-            clock.start();
             STEP(exportTo(format, after + QLatin1Char('/') + name));
-            QVERIFY2(clock.elapsed() < readTimeoutSeconds * 1000, qPrintable(waitedText(clock.elapsed())));
+            STEP(verifyNoRoundTripSince(afterTheFault));
             const QByteArray written = FaultFixtures::readAll(after + QLatin1Char('/') + name);
             QVERIFY(!written.isEmpty());
             QCOMPARE(written, FaultFixtures::readAll(before + QLatin1Char('/') + name));
@@ -534,7 +574,8 @@ private slots:
 
     // The walk writes from the rows already fetched and needs no server: one lost after the first file takes
     // no note away and leaves no partial or temporary file. The account watch ticking meanwhile shows its
-    // message and ends the program's message loop; the walk's files are whole all the same.
+    // message and ends the program's message loop; the walk's files are whole all the same. The watch's
+    // query is the one round trip of the whole save.
     void xmlFolderSaving()
     {
         QFETCH(Fault, fault);
@@ -566,6 +607,7 @@ private slots:
                     QMetaObject::invokeMethod(m_window->Timer1, "timeout", Qt::QueuedConnection);
             });
         const auto save = [this] { QTest::mouseClick(m_window->Image5, Qt::LeftButton); };
+        const ServerRelay::Count beforeTheSave = m_relay.count();
         QElapsedTimer clock;
         clock.start();
         if (watchTicks) {
@@ -580,9 +622,10 @@ private slots:
         STEP(verifyStillFrozen(fault));
         QStringList boxes;
         if (watchTicks)
-            boxes << WorkspaceMessages::conexaoPerdida;
-        boxes << WorkspaceMessages::xmlsSalvos;
+            boxes << conexaoPerdidaText;
+        boxes << xmlsSalvosText;
         QCOMPARE(boxTexts(), boxes);
+        STEP(verifyRoundTripsSince(beforeTheSave, watchTicks ? 1 : 0));
         QCOMPARE(FaultFixtures::tree(target), files);
         for (const QString& file : std::as_const(files)) {
             const QString key = QFileInfo(file).fileName().chopped(int(qstrlen("-Nfe.xml")));
@@ -600,7 +643,7 @@ private slots:
 
     // The main window idle when the server goes: the account watch's next tick shows its message and the
     // application's message loop ends; the window and the session then go as the entry routine lets them,
-    // without waiting on the server.
+    // without a word to the server.
     void accountWatchAtRest()
     {
         QFETCH(Fault, fault);
@@ -615,15 +658,15 @@ private slots:
         const qint64 waited = clock.elapsed();
         STEP(verifyStillFrozen(fault));
         QCOMPARE(exitCode, 0);
-        QCOMPARE(boxTexts(), QStringList { WorkspaceMessages::conexaoPerdida });
+        QCOMPARE(boxTexts(), QStringList { conexaoPerdidaText });
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
         QVERIFY2(waited < boundMs, qPrintable(waitedText(waited)));
 
-        clock.restart();
+        const ServerRelay::Count afterTheWatch = m_relay.count();
         m_window.reset();
         QCOMPARE(frmPrincipal, nullptr);
         dm->ConectaSite->close();
-        QVERIFY2(clock.elapsed() < boundMs, qPrintable(waitedText(clock.elapsed())));
+        STEP(verifyNoRoundTripSince(afterTheWatch));
     }
 };
 

@@ -163,16 +163,9 @@ QStringList tree(const QString& folder)
     return FolderTree::of(folder);
 }
 
-// The kinds of target this process can make fail: a mounted file system of its own when it may mount, an
-// ordinary folder always.
-QList<FaultyVolume::Kind> volumeKinds()
-{
-    QList<FaultyVolume::Kind> kinds;
-    if (FaultyVolume::canMount())
-        kinds << FaultyVolume::Kind::Tmpfs;
-    kinds << FaultyVolume::Kind::Plain;
-    return kinds;
-}
+// Every case is meant for both: a mounted file system of the test's own, and an ordinary folder, the only
+// kind a process that may not mount can make fail.
+const FaultyVolume::Kind volumeKinds[] = { FaultyVolume::Kind::Tmpfs, FaultyVolume::Kind::Plain };
 
 QString kindName(FaultyVolume::Kind kind)
 {
@@ -223,6 +216,51 @@ class TestStorageFaults : public QObject
 private:
     QList<MessageBox::Shown> m_boxes;
     std::unique_ptr<TfrmPrincipal> m_window;
+    // Where the rows ran, and the ones this process could not run as meant. A process that may not mount
+    // passes without its tmpfs rows, so the run says what it covered.
+    int m_ranOnTmpfs = 0;
+    int m_ranOnPlainFolder = 0;
+    QStringList m_withoutTmpfs;
+    QStringList m_failed;
+
+    // Whether a row of that kind can run in this process; one that cannot is noted instead of added.
+    bool runsHere(FaultyVolume::Kind kind, const QString& row)
+    {
+        if (kind == FaultyVolume::Kind::Plain || FaultyVolume::canMount())
+            return true;
+        m_withoutTmpfs << row;
+        return false;
+    }
+
+    void noteWhereItRuns(FaultyVolume::Kind kind)
+    {
+        ++(kind == FaultyVolume::Kind::Tmpfs ? m_ranOnTmpfs : m_ranOnPlainFolder);
+    }
+
+    QString coverage() const
+    {
+        const int ran = m_ranOnTmpfs + m_ranOnPlainFolder;
+        if (ran == 0 && m_withoutTmpfs.isEmpty())
+            return QStringLiteral("storage faults: no row ran");
+        QStringList withoutTmpfs = m_withoutTmpfs;
+        withoutTmpfs.removeDuplicates(); // a table is made again each time its test is named
+        QString text = QStringLiteral("storage faults: %1 rows run, %2 on a private tmpfs and %3 on a plain "
+                                      "folder (file-size limit and file modes); ")
+                           .arg(ran)
+                           .arg(m_ranOnTmpfs)
+                           .arg(m_ranOnPlainFolder);
+        if (withoutTmpfs.isEmpty())
+            text += QStringLiteral("none left out");
+        else
+            text += QStringLiteral("%1 left out, as this process may not mount a tmpfs: %2")
+                        .arg(withoutTmpfs.size())
+                        .arg(withoutTmpfs.join(QStringLiteral("; ")));
+        if (!m_failed.isEmpty())
+            text += QStringLiteral("; %1 failed: %2")
+                        .arg(m_failed.size())
+                        .arg(m_failed.join(QStringLiteral("; ")));
+        return text;
+    }
 
     void searchAll()
     {
@@ -323,9 +361,13 @@ private slots:
 
     void cleanup()
     {
+        if (QTest::currentTestFailed())
+            m_failed << QString::fromUtf8(QTest::currentDataTag());
         m_window.reset();
         FileDialog::clearAnswers();
     }
+
+    void cleanupTestCase() { qInfo().noquote() << coverage(); }
 
     // One file under a final name that already holds an older one. The full target has room for the start of
     // the new file, not for all of it. (A disk that refuses the bytes of an ordinary folder is the main
@@ -339,7 +381,7 @@ private slots:
         const QList<std::pair<Writer, QString>> writers = { { Writer::ExportXls, QStringLiteral("Excel") },
             { Writer::ExportHtml, QStringLiteral("HTML") }, { Writer::ExportText, QStringLiteral("Texto") },
             { Writer::NoteXml, QStringLiteral("XML da nota") } };
-        for (const FaultyVolume::Kind kind : volumeKinds()) {
+        for (const FaultyVolume::Kind kind : volumeKinds) {
             for (const Fault fault : { Fault::Full, Fault::ReadOnly }) {
                 if (kind == FaultyVolume::Kind::Plain && fault == Fault::Full)
                     continue;
@@ -349,6 +391,8 @@ private slots:
                               .arg(kindName(kind),
                                   fault == Fault::Full ? QStringLiteral("full") : QStringLiteral("read-only"),
                                   name);
+                    if (!runsHere(kind, row))
+                        continue;
                     QString reason = QStringLiteral("Não há espaço livre no disco");
                     if (fault == Fault::ReadOnly) {
                         reason = kind == FaultyVolume::Kind::Tmpfs
@@ -367,6 +411,7 @@ private slots:
         QFETCH(Fault, fault);
         QFETCH(Writer, writer);
         QFETCH(QString, reason);
+        noteWhereItRuns(kind);
         if (writer != Writer::NoteXml)
             insertManyCancelledNotes();
         STEP(searchAll());
@@ -446,19 +491,35 @@ private slots:
         QTest::addColumn<bool>("olderFileOfD"); // 012025 already holds an older file of note D
         QTest::addColumn<QStringList>("filesAfter");
         QTest::addColumn<int>("stopRow"); // the row the walk stopped on
-        for (const FaultyVolume::Kind kind : volumeKinds()) {
-            const QString name = kindName(kind) + QStringLiteral(" ");
-            QTest::newRow(qPrintable(name + "full: the note that does not fit opens a month folder"))
-                << kind << Fault::Full << QString() << false << QStringList({ "012025/", fileA, fileC }) << 3;
-            QTest::newRow(qPrintable(name + "full: the note that does not fit replaces an older file"))
-                << kind << Fault::Full << QString() << true << QStringList({ fileD, fileA, fileC }) << 3;
-            QTest::newRow(
-                qPrintable(name + "read-only after the first note, the next one in the same folder"))
-                << kind << Fault::ReadOnly << fileA << false << QStringList({ fileA }) << 2;
-            QTest::newRow(qPrintable(name + "read-only after a month, the next one needs a new folder"))
-                << kind << Fault::ReadOnly << fileC << false << QStringList({ fileA, fileC }) << 3;
-            QTest::newRow(qPrintable(name + "read-only after a month, the next one replaces an older file"))
-                << kind << Fault::ReadOnly << fileC << true << QStringList({ fileD, fileA, fileC }) << 3;
+        struct Case
+        {
+            const char* name;
+            Fault fault;
+            QString faultAfter;
+            bool olderFileOfD;
+            QStringList filesAfter;
+            int stopRow;
+        };
+        const Case cases[] = {
+            { "full: the note that does not fit opens a month folder", Fault::Full, QString(), false,
+                { "012025/", fileA, fileC }, 3 },
+            { "full: the note that does not fit replaces an older file", Fault::Full, QString(), true,
+                { fileD, fileA, fileC }, 3 },
+            { "read-only after the first note, the next one in the same folder", Fault::ReadOnly, fileA,
+                false, { fileA }, 2 },
+            { "read-only after a month, the next one needs a new folder", Fault::ReadOnly, fileC, false,
+                { fileA, fileC }, 3 },
+            { "read-only after a month, the next one replaces an older file", Fault::ReadOnly, fileC, true,
+                { fileD, fileA, fileC }, 3 },
+        };
+        for (const FaultyVolume::Kind kind : volumeKinds) {
+            for (const Case& each : cases) {
+                const QString row = kindName(kind) + QLatin1Char(' ') + QLatin1String(each.name);
+                if (runsHere(kind, row)) {
+                    QTest::newRow(qPrintable(row)) << kind << each.fault << each.faultAfter
+                                                   << each.olderFileOfD << each.filesAfter << each.stopRow;
+                }
+            }
         }
     }
 
@@ -470,6 +531,7 @@ private slots:
         QFETCH(bool, olderFileOfD);
         QFETCH(QStringList, filesAfter);
         QFETCH(int, stopRow);
+        noteWhereItRuns(kind);
         STEP(searchAll());
         QCOMPARE(rowOfKey(kD), 3);
         FaultyVolume volume(kind);
