@@ -20,7 +20,6 @@
 #include "database/DataSet.h"
 #include "database/Field.h"
 #include "database/Tdm.h"
-#include "login/LoginMessages.h"
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
 #include "portal/PortalTestServer.h"
@@ -34,7 +33,6 @@
 #include "workspace/NoteFiles.h"
 #include "workspace/TfrmNumeracao.h"
 #include "workspace/TfrmPrincipal.h"
-#include "workspace/WorkspaceMessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +71,15 @@ const QDate noteDay(2025, 1, 5);
 const QDate rangeFrom(2025, 1, 1);
 const QDate rangeTo(2025, 1, 10);
 const QString noteMonth = QStringLiteral("012025");
+// Texts as the accountant must read them, written out here rather than taken from the windows' own table.
+const QString invalidoText = QStringLiteral("Usuário e/ou Senha Inválido!");
+const QString falhaBuscaText
+    = QStringLiteral("Houve um erro durante o Processamento.!\r\rComunique ao Administrador.");
+const QString arquivoSalvoText = QStringLiteral("Arquivo Salvo com Sucesso!");
+const QString arquivoSalvoEmText = QStringLiteral("Arquivo Salvo com Sucesso em ");
+const QString xmlsSalvosText = QStringLiteral("Arquivos XML Salvo com Sucesso!");
+const QString falhaSalvarXmlsText = QStringLiteral(
+    "Desculpe, houve um erro durante o Processamento!\r\rContate o Administrador - Quelbor - (00) 0000-0000");
 // Bytes written as a literal, NUL bytes included.
 template <qsizetype N> QByteArray bytes(const char (&text)[N])
 {
@@ -526,8 +533,7 @@ private:
         m_window->findChild<QRadioButton*>(QString::fromLatin1(radio))->click();
         FileDialog::queueAnswer(dir() + QLatin1Char('/') + name);
         m_window->cxButton4->click();
-        verifyOneBox(MessageBox::Kind::Information,
-            WorkspaceMessages::arquivoSalvoEm + dir() + QLatin1Char('/') + name);
+        verifyOneBox(MessageBox::Kind::Information, arquivoSalvoEmText + dir() + QLatin1Char('/') + name);
         m_boxes.clear();
     }
 
@@ -760,7 +766,7 @@ private slots:
         m_login->btnSpbLogin->click();
 
         if (outcome == Refused) {
-            verifyOneBox(MessageBox::Kind::Error, LoginMessages::invalido);
+            verifyOneBox(MessageBox::Kind::Error, invalidoText);
             STEP(LoginWindowChecks::verifyReadyAndEmpty(*m_login));
             QCOMPARE(TestDatabase::count(QStringLiteral("LOG_CONTADOR")), 0);
         } else {
@@ -832,7 +838,7 @@ private slots:
         m_window->cxButton1->click();
 
         if (found == QStringList { QStringLiteral("falha") }) {
-            verifyOneBox(MessageBox::Kind::Error, WorkspaceMessages::falhaBusca);
+            verifyOneBox(MessageBox::Kind::Error, falhaBuscaText);
             QVERIFY(!dm->ClientDataSet->active());
             QCOMPARE(grid()->viewDataRowCount(), 0);
             QVERIFY(!m_window->Panel1->isVisible());
@@ -846,8 +852,8 @@ private slots:
             verifyNoBox();
             QCOMPARE(resultKeys(), found);
             QCOMPARE(m_window->statusPanelText(1),
-                found.isEmpty() ? WorkspaceMessages::buscaSemDados
-                                : WorkspaceMessages::buscaComDados + QStringLiteral("00001"));
+                found.isEmpty() ? QStringLiteral(" Busca Efetuada Com Sucesso - Não Retornou Dados.")
+                                : QStringLiteral(" Busca Efetuada Com Sucesso - Total de Registros: 00001"));
         }
     }
 
@@ -904,7 +910,7 @@ private slots:
         QString proposed;
         STEP(saveNoteConfirmingTheProposal(proposed));
         QVERIFY2(NoteFiles::isPlainFileName(proposed + QStringLiteral(".xml")), qPrintable(proposed));
-        verifyOneBox(MessageBox::Kind::Information, WorkspaceMessages::arquivoSalvo);
+        verifyOneBox(MessageBox::Kind::Information, arquivoSalvoText);
         m_boxes.clear();
         const QString saved = proposed + QStringLiteral(".xml");
         QCOMPARE(readAll(dir() + QLatin1Char('/') + saved), smallXml);
@@ -912,12 +918,12 @@ private slots:
         // The month folders take the key as the file name, or refuse it; nothing goes outside the target.
         STEP(saveIntoMonthFolders(target));
         if (fileName) {
-            verifyOneBox(MessageBox::Kind::Information, WorkspaceMessages::xmlsSalvos);
+            verifyOneBox(MessageBox::Kind::Information, xmlsSalvosText);
             const QString file = noteMonth + QLatin1Char('/') + key + QStringLiteral("-Nfe.xml");
             QCOMPARE(tree(target), QStringList { file });
             QCOMPARE(readAll(target + QLatin1Char('/') + file), smallXml);
         } else {
-            verifyOneBox(MessageBox::Kind::Error, WorkspaceMessages::falhaSalvarXmls);
+            verifyOneBox(MessageBox::Kind::Error, falhaSalvarXmlsText);
             QCOMPARE(tree(target), QStringList {});
         }
         m_boxes.clear();
@@ -1104,7 +1110,7 @@ private slots:
         QString proposed;
         STEP(saveNoteConfirmingTheProposal(proposed));
         QCOMPARE(proposed, goodKey + QStringLiteral("-Nfe"));
-        verifyOneBox(MessageBox::Kind::Information, WorkspaceMessages::arquivoSalvo);
+        verifyOneBox(MessageBox::Kind::Information, arquivoSalvoText);
         m_boxes.clear();
         QCOMPARE(
             digest(readAll(dir() + QLatin1Char('/') + proposed + QStringLiteral(".xml"))), expectedDigest);
@@ -1112,7 +1118,7 @@ private slots:
         const QString target = dir() + QStringLiteral("/alvo");
         QVERIFY(QDir().mkpath(target));
         STEP(saveIntoMonthFolders(target));
-        verifyOneBox(MessageBox::Kind::Information, WorkspaceMessages::xmlsSalvos);
+        verifyOneBox(MessageBox::Kind::Information, xmlsSalvosText);
         QCOMPARE(digest(readAll(target + QLatin1Char('/') + noteMonth + QLatin1Char('/') + goodKey
                      + QStringLiteral("-Nfe.xml"))),
             expectedDigest);

@@ -7,7 +7,6 @@
 #include "database/Connection.h"
 #include "database/Settings.h"
 #include "database/Tdm.h"
-#include "login/LoginMessages.h"
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
 #include "presentation/Presentation.h"
@@ -24,6 +23,12 @@
 namespace {
 
 enum Outcome { LoggedIn, ConnectionMessage };
+
+// The login's connection message as the accountant must read it, written out here rather than taken from the
+// window's own table.
+const QString conexaoText = QStringLiteral(
+    "Não foi Possível Conectar ao Banco de Dados!\r\rContate a Quelbor - Fone (00) 0000-0000\r\r"
+    "Descrição o Erro: \r");
 
 // Bytes written as a literal, NUL bytes included.
 template <qsizetype N> QByteArray bytes(const char (&text)[N])
@@ -225,8 +230,8 @@ private slots:
         }
         QVERIFY2(m_boxes.size() == 1, qPrintable(boxTexts()));
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-        QVERIFY2(m_boxes[0].text.startsWith(LoginMessages::conexao), qPrintable(m_boxes[0].text));
-        const QString given = m_boxes[0].text.mid(LoginMessages::conexao.size());
+        QVERIFY2(m_boxes[0].text.startsWith(conexaoText), qPrintable(m_boxes[0].text));
+        const QString given = m_boxes[0].text.mid(conexaoText.size());
         if (reason.isEmpty())
             QVERIFY2(!given.trimmed().isEmpty(), "the library's own text follows");
         else

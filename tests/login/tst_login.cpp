@@ -5,7 +5,6 @@
 #include "database/DataSet.h"
 #include "database/Field.h"
 #include "database/Tdm.h"
-#include "login/LoginMessages.h"
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
 #include "login/Workstation.h"
@@ -32,6 +31,14 @@ insert into quelbor.CADASTRO (CNPJ_CPF, NOME_CLIENTE, FONE) values
 insert into quelbor.VINCULO (id_contador, CNP_EMPRESA) values
  (1, '11.111.111/0001-91'), (1, '22.222.222/0001-91'), (6, '22.222.222/0001-91');
 )SQL";
+
+// Texts as the accountant must read them, written out here rather than taken from the window's own table.
+const QString invalidoText = QStringLiteral("Usuário e/ou Senha Inválido!");
+const QString bloqueadoText = QStringLiteral(
+    "A T E N Ç Ã O!\r\rUsuário Temporariamente \"BLOQUEADO\".\r\rContate a Quelbor - Fone (00) 0000-0000");
+const QString geralText
+    = QStringLiteral("Não foi possível Executar a Operação.\r\rContate a Quelbor - Fone (00) 0000-0000\r\r"
+                     "Descrição o Erro: \r");
 }
 
 class TestLogin : public QObject
@@ -97,21 +104,21 @@ private slots:
         const int error = int(MessageBox::Kind::Error);
         const int warning = int(MessageBox::Kind::Warning);
         QTest::newRow("wrong password") << "MARIA"
-                                        << "ERRADA" << error << LoginMessages::invalido << false;
+                                        << "ERRADA" << error << invalidoText << false;
         QTest::newRow("unknown login") << "NINGUEM"
-                                       << "SEGREDO" << error << LoginMessages::invalido << false;
+                                       << "SEGREDO" << error << invalidoText << false;
         QTest::newRow("quotes and SQL in login") << "' OR '1'='1"
-                                                 << "X" << error << LoginMessages::invalido << false;
+                                                 << "X" << error << invalidoText << false;
         QTest::newRow("SQL in password") << "MARIA"
-                                         << "' OR ''='" << error << LoginMessages::invalido << false;
+                                         << "' OR ''='" << error << invalidoText << false;
         QTest::newRow("blocked") << "BLOQ"
-                                 << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+                                 << "SEGREDO" << warning << bloqueadoText << true;
         QTest::newRow("active in other case") << "MINUSC"
-                                              << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+                                              << "SEGREDO" << warning << bloqueadoText << true;
         QTest::newRow("active with a blank") << "BRANCO"
-                                             << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+                                             << "SEGREDO" << warning << bloqueadoText << true;
         QTest::newRow("status null") << "NULO"
-                                     << "SEGREDO" << warning << LoginMessages::bloqueado << true;
+                                     << "SEGREDO" << warning << bloqueadoText << true;
     }
 
     void refusedAttemptsResetTheWindow()
@@ -216,7 +223,7 @@ private slots:
 
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-        QVERIFY(m_boxes[0].text.startsWith(LoginMessages::geral));
+        QVERIFY(m_boxes[0].text.startsWith(geralText));
         QVERIFY2(m_boxes[0].text.contains(QStringLiteral("PORTAL_CONTADOR")), qPrintable(m_boxes[0].text));
         verifyReadyAndEmpty();
     }
@@ -233,7 +240,7 @@ private slots:
         QTest::keyClick(m_window->cxtxtdtSenha, Qt::Key_Return);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-        QCOMPARE(m_boxes[0].text, LoginMessages::invalido);
+        QCOMPARE(m_boxes[0].text, invalidoText);
         verifyReadyAndEmpty();
 
         m_boxes.clear();

@@ -5,7 +5,6 @@
 #include "database/Connection.h"
 #include "database/Settings.h"
 #include "database/Tdm.h"
-#include "login/LoginMessages.h"
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
 #include "presentation/TShader.h"
@@ -17,6 +16,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace {
+// Texts as the accountant must read them, written out here rather than taken from the window's own table.
+const QString conexaoText = QStringLiteral(
+    "Não foi Possível Conectar ao Banco de Dados!\r\rContate a Quelbor - Fone (00) 0000-0000\r\r"
+    "Descrição o Erro: \r");
+const QString usuarioNaoInformadoText = QStringLiteral("Usuário não informado");
+const QString senhaNaoInformadaText = QStringLiteral("Senha não informada");
+}
 
 class TestLoginForm : public QObject
 {
@@ -38,8 +46,8 @@ private:
     {
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-        QVERIFY(m_boxes[0].text.startsWith(LoginMessages::conexao));
-        QVERIFY2(m_boxes[0].text.size() > LoginMessages::conexao.size(), "the server's own text follows");
+        QVERIFY(m_boxes[0].text.startsWith(conexaoText));
+        QVERIFY2(m_boxes[0].text.size() > conexaoText.size(), "the server's own text follows");
     }
 
 private slots:
@@ -311,12 +319,12 @@ private slots:
         QTest::addColumn<QString>("focused");
         QTest::newRow("both empty: only the login is reported")
             << ""
-            << "" << LoginMessages::usuarioNaoInformado << "cxtxtdtLogin";
+            << "" << usuarioNaoInformadoText << "cxtxtdtLogin";
         QTest::newRow("password empty") << "MARIA"
-                                        << "" << LoginMessages::senhaNaoInformada << "cxtxtdtSenha";
+                                        << "" << senhaNaoInformadaText << "cxtxtdtSenha";
         QTest::newRow("login empty, password typed")
             << ""
-            << "SEGREDO" << LoginMessages::usuarioNaoInformado << "cxtxtdtLogin";
+            << "SEGREDO" << usuarioNaoInformadoText << "cxtxtdtLogin";
     }
 
     void emptyFieldsAreRefusedBeforeAnyCheck()

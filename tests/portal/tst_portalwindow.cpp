@@ -8,7 +8,6 @@
 #include "database/Settings.h"
 #include "portal/CertificateChoiceDialog.h"
 #include "portal/ClientCertificate.h"
-#include "portal/PortalMessages.h"
 #include "portal/PortalOpener.h"
 #include "portal/TfrmPortalNFE.h"
 
@@ -297,12 +296,21 @@ private slots:
         using Page = PortalTestServer::Page;
         QTest::newRow("sem o campo da chave")
             << int(Page::WithoutKeyField) << true << 30
-            << PortalMessages::elementoAusente(PortalMessages::keyElement) << false;
+            << QStringLiteral(
+                   "A página carregada não tem o elemento \"ctl00$ContentPlaceHolder3$chaveAcesso\".\r"
+                   "O Portal Nacional da NF-e pode estar fora do ar ou ter mudado.")
+            << false;
         QTest::newRow("sem o campo do foco")
             << int(Page::WithoutFocusField) << true << 30
-            << PortalMessages::elementoAusente(PortalMessages::focusElement) << true;
+            << QStringLiteral(
+                   "A página carregada não tem o elemento \"ctl00$ContentPlaceHolder3$intercepta\".\r"
+                   "O Portal Nacional da NF-e pode estar fora do ar ou ter mudado.")
+            << true;
         QTest::newRow("página que não termina")
-            << int(Page::NeverCompletes) << true << 1 << PortalMessages::paginaDemorou(1) << false;
+            << int(Page::NeverCompletes) << true << 1
+            << QStringLiteral("A página do Portal Nacional da NF-e não terminou de carregar em 1 segundos.\r"
+                              "Verifique a conexão com a internet e tente novamente.")
+            << false;
         QTest::newRow("servidor fora do ar") << int(Page::Form) << false << 30 << QString() << false;
     }
 
@@ -384,13 +392,17 @@ private slots:
         QTest::newRow("escolha cancelada") << p12 << true << TestCertificates::clientPassword() << -1
                                            << QString() << QString() << int(State::Loaded);
         QTest::newRow("senha errada")
-            << p12 << true << QStringLiteral("errada") << 0 << PortalMessages::certificadoInvalido(p12)
+            << p12 << true << QStringLiteral("errada") << 0
+            << QStringLiteral("Não foi possível abrir o certificado digital \"") + p12
+                + QStringLiteral("\".\rConfira a senha e se o arquivo é um certificado A1 (PKCS#12).\r\r"
+                                 "A consulta segue sem certificado.")
             << QString() << int(State::NotLoaded);
         QTest::newRow("senha não informada")
             << p12 << false << QString() << 0 << QString() << QString() << int(State::Declined);
         QTest::newRow("arquivo inexistente")
             << missing << true << QString() << 0
-            << PortalMessages::certificadoIlegivel(missing, QStringLiteral("o arquivo não existe."))
+            << QStringLiteral("Não foi possível ler o certificado digital \"/nao/existe/contador.p12\":\r"
+                              "o arquivo não existe.\r\rA consulta segue sem certificado.")
             << QString() << int(State::NotLoaded);
     }
 
@@ -426,7 +438,8 @@ private slots:
         const bool readable = file != QStringLiteral("/nao/existe/contador.p12");
         QCOMPARE(m_prompts.size(), readable ? 1 : 0);
         if (readable)
-            QCOMPARE(m_prompts[0].label, PortalMessages::certificadoSenha(file));
+            QCOMPARE(m_prompts[0].label,
+                QStringLiteral("Senha do certificado digital\n") + file + QLatin1Char(':'));
         if (state == int(ClientCertificate::State::Loaded))
             QCOMPARE(m_offered, QList<QStringList> { QStringList { TestCertificates::clientCommonName() } });
         else
