@@ -4,9 +4,12 @@
 // runs that alternate between the two, and the one line per figure that scripts/bench gathers into its table.
 //
 // A figure line is tab-separated and starts with the word ROW:
-//   ROW <measure> <program> <floor> <unit> <ratio> <goal> <verdict>
+//   ROW <measure> <program> <floor> <unit> <ratio> <goal> <verdict> <output>
 // program and floor are medians in unit (ms or MiB); ratio is the figure the goal judges; verdict is "ok",
-// "MISS", or "-" for a line that only shows how a cost grows. Anything else a program prints is commentary.
+// "MISS", "-" for a line that only shows how a cost grows, or "ERROR" when the floor measured nothing (a
+// ratio over a floor of 0 proves nothing). output says whether the program's and the floor's outputs of that
+// run were compared and found the same ("same") or not ("DIFFERS"): a floor is only a floor if it did the
+// same job. Anything else a program prints is commentary.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -88,23 +91,42 @@ inline QString rowsText(long long rows)
     return digits;
 }
 
-inline void printRow(const QString& measure, double program, double floor, const char* unit, double ratio,
-    const QString& goal, const char* verdict)
+enum class Output { Same, Differs };
+
+inline Output sameIf(bool same)
 {
-    std::printf("ROW\t%s\t%.1f\t%.1f\t%s\t%.2f\t%s\t%s\n", qPrintable(measure), program, floor, unit, ratio,
-        qPrintable(goal), verdict);
+    return same ? Output::Same : Output::Differs;
+}
+
+// Prints the line and says whether the row passes: its output the same, a floor that measured something,
+// and, when judged, its goal met.
+inline bool printRow(const QString& measure, double program, double floor, const char* unit, double ratio,
+    const QString& goal, bool judged, bool goalMet, Output output)
+{
+    const bool measured = floor > 0 && program > 0;
+    const char* verdict = !measured ? "ERROR" : !judged ? "-" : goalMet ? "ok" : "MISS";
+    std::printf("ROW\t%s\t%.1f\t%.1f\t%s\t%.2f\t%s\t%s\t%s\n", qPrintable(measure), program, floor, unit,
+        ratio, qPrintable(goal), verdict, output == Output::Same ? "same" : "DIFFERS");
     std::fflush(stdout);
+    return output == Output::Same && measured && (goalMet || !judged);
 }
 
 // The common goal: the program takes at most `most` times its floor.
-inline bool ratioRow(
-    const QString& measure, const Medians& m, double most, bool judged = true, const char* unit = "ms")
+inline bool ratioRow(const QString& measure, const Medians& m, double most, bool judged, Output output,
+    const char* unit = "ms")
 {
     const double ratio = m.floor > 0 ? m.program / m.floor : 0;
-    const bool ok = ratio <= most;
-    printRow(measure, m.program, m.floor, unit, ratio, QStringLiteral("<= %1x").arg(most),
-        judged ? (ok ? "ok" : "MISS") : "-");
-    return ok || !judged;
+    return printRow(measure, m.program, m.floor, unit, ratio, QStringLiteral("<= %1x").arg(most), judged,
+        ratio <= most, output);
+}
+
+// Says on the log what differed, so a failed output check can be read without a debugger.
+inline Output compared(const QString& measure, const QString& what, bool same)
+{
+    if (!same)
+        std::fprintf(
+            stderr, "%s: the program's and the floor's %s differ\n", qPrintable(measure), qPrintable(what));
+    return sameIf(same);
 }
 
 }

@@ -1,13 +1,15 @@
-// The grid's export to text, HTML and Excel (.xls), as the main window starts it, against its floor: a
-// plain loop that makes the same bytes from the same rows (std::string appends, no Qt container per cell)
-// and writes them once with the same durability (a temporary file, synced, renamed). The floor's bytes are
-// checked against the program's file, so the floor is known to do the whole job. The .xls export is also
-// set against gnumeric's ssconvert turning the same rows, as CSV, into an .xls file.
+// The grid's export to text, HTML and Excel (.xls) as the main window starts it, on a search result the
+// program read from the private server and shows as the main window does (each cell formatted as it is read,
+// "#,###,##0.00" for values), against its floor: a plain loop that makes the same bytes from the same values
+// (std::string appends, no Qt container per cell) and writes them once with the same durability (a temporary
+// file, synced, renamed). The floor's bytes are compared with the program's file in every run. The .xls
+// export is also set against gnumeric's ssconvert turning the same rows, as CSV, into an .xls file (a user's
+// alternative; both workbooks are read back to check they hold as many rows).
 
-#include "BenchRows.h"
+#include "BenchNotes.h"
 #include "BenchTable.h"
 #include "components/core/CompoundFileWriter.h"
-#include "components/grid/DataGrid.h"
+#include "database/Field.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,44 +25,79 @@
 
 namespace {
 
-const char* const captions[] = { "Chave NFE", "Valor", "Data", "Tipo", "Nome" };
+constexpr int columnCount = 7;
+const char* const captions[columnCount]
+    = { "Chave NFE", "Valor", "Data", "Hora", "Protocolo", "Numero", "Recibo" };
 
-// The rows as a plain program keeps them: UTF-8 texts, numbers and dates.
+// The grid's visible columns as a plain program keeps them: UTF-8 texts, numbers and dates.
 struct PlainRows
 {
-    std::vector<std::string> keys, kinds, names;
+    std::vector<std::string> keys, times, protocols, receipts;
     std::vector<double> values;
+    std::vector<long long> numbers;
     std::vector<int> days, months, years;
 
-    explicit PlainRows(const BenchRows& rows)
+    explicit PlainRows(DataSet& result)
     {
-        for (size_t row = 0; row < rows.keys.size(); ++row) {
-            keys.push_back(rows.keys[row].toStdString());
-            kinds.push_back(rows.kinds[row].toStdString());
-            names.push_back(rows.names[row].toStdString());
-            values.push_back(rows.values[row]);
-            days.push_back(rows.dates[row].day());
-            months.push_back(rows.dates[row].month());
-            years.push_back(rows.dates[row].year());
+        const auto text = [&](const char* field) {
+            return result.fieldByName(QString::fromLatin1(field)).asString().toStdString();
+        };
+        for (result.first(); !result.eof(); result.next()) {
+            keys.push_back(text("CHAVE"));
+            values.push_back(result.fieldByName(QStringLiteral("VALOR")).asFloat());
+            const QDate day = result.fieldByName(QStringLiteral("DATA")).asDate();
+            days.push_back(day.day());
+            months.push_back(day.month());
+            years.push_back(day.year());
+            times.push_back(text("HORA"));
+            protocols.push_back(text("PROTOCOLO"));
+            numbers.push_back(result.fieldByName(QStringLiteral("NUMERO")).asInteger());
+            receipts.push_back(text("RECIBO"));
         }
     }
+    size_t size() const { return keys.size(); }
 };
 
-// The five cells of a row, as the grid shows them, into reused strings.
-void cellsOf(const PlainRows& rows, size_t row, std::string (&cells)[5])
+// "#,###,##0.00" in Brazilian Portuguese: dots between thousands, a decimal comma.
+void appendValue(std::string& out, double value)
+{
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
+    const char* point = end.ptr - 3;
+    const char* first = digits;
+    if (*first == '-') {
+        out += '-';
+        ++first;
+    }
+    const ptrdiff_t whole = point - first;
+    for (ptrdiff_t i = 0; i < whole; ++i) {
+        if (i > 0 && (whole - i) % 3 == 0)
+            out += '.';
+        out += first[i];
+    }
+    out += ',';
+    out.append(point + 1, 2);
+}
+
+// The cells of a row, as the grid shows them, into reused strings.
+void cellsOf(const PlainRows& rows, size_t row, std::string (&cells)[columnCount])
 {
     cells[0] = rows.keys[row];
-    char number[64];
-    const auto end
-        = std::to_chars(number, number + sizeof number, rows.values[row], std::chars_format::fixed, 2);
-    cells[1].assign(number, end.ptr);
+    cells[1].clear();
+    appendValue(cells[1], rows.values[row]);
     char date[11] = { char('0' + rows.days[row] / 10), char('0' + rows.days[row] % 10), '/',
         char('0' + rows.months[row] / 10), char('0' + rows.months[row] % 10), '/',
         char('0' + rows.years[row] / 1000), char('0' + rows.years[row] / 100 % 10),
         char('0' + rows.years[row] / 10 % 10), char('0' + rows.years[row] % 10), 0 };
     cells[2].assign(date, 10);
-    cells[3] = rows.kinds[row];
-    cells[4] = rows.names[row];
+    cells[3] = rows.times[row];
+    cells[4] = rows.protocols[row];
+    // "000000": at least six digits, zeros in front.
+    char number[24];
+    char* end = std::to_chars(number, number + sizeof number, rows.numbers[row]).ptr;
+    cells[5].assign(size_t(std::max<ptrdiff_t>(0, 6 - (end - number))), '0');
+    cells[5].append(number, size_t(end - number));
+    cells[6] = rows.receipts[row];
 }
 
 size_t charCount(const std::string& utf8)
@@ -84,28 +121,31 @@ void writeDurably(const std::string& path, const std::string& bytes)
 
 std::string plainText(const PlainRows& rows)
 {
-    const size_t count = rows.keys.size();
-    size_t widths[5];
-    std::string cells[5];
-    for (int c = 0; c < 5; ++c)
+    const size_t count = rows.size();
+    size_t widths[columnCount];
+    std::string cells[columnCount];
+    for (int c = 0; c < columnCount; ++c)
         widths[c] = charCount(captions[c]);
     for (size_t row = 0; row < count; ++row) {
         cellsOf(rows, row, cells);
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < columnCount; ++c)
             widths[c] = std::max(widths[c], charCount(cells[c]));
     }
     std::string out;
-    out.reserve(count * (widths[0] + widths[1] + widths[2] + widths[3] + widths[4] + 12) + 256);
+    size_t lineLength = 2;
+    for (const size_t width : widths)
+        lineLength += width + 2;
+    out.reserve(count * lineLength + 256);
     const auto put = [&](const std::string& text, int column) {
         out += text;
         out.append(widths[column] + 2 - charCount(text), ' ');
     };
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < columnCount; ++c)
         put(captions[c], c);
     out += "\r\n";
     for (size_t row = 0; row < count; ++row) {
         cellsOf(rows, row, cells);
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < columnCount; ++c)
             put(cells[c], c);
         out += "\r\n";
     }
@@ -159,8 +199,8 @@ std::string plainHtml(const PlainRows& rows)
         out += "</th>";
     }
     out += "</tr>\r\n</thead>\r\n<tbody>\r\n";
-    std::string cells[5];
-    for (size_t row = 0; row < rows.keys.size(); ++row) {
+    std::string cells[columnCount];
+    for (size_t row = 0; row < rows.size(); ++row) {
         cellsOf(rows, row, cells);
         out += "<tr>";
         for (const std::string& cell : cells) {
@@ -180,12 +220,12 @@ class PlainXls
 public:
     std::string workbook(const PlainRows& rows)
     {
-        const size_t count = rows.keys.size();
+        const size_t count = rows.size();
         std::vector<std::u16string> unique;
         std::vector<uint32_t> cellIndexes;
         std::unordered_map<std::u16string, uint32_t> indexOf;
-        size_t widths[5] = {};
-        std::string cells[5];
+        size_t widths[columnCount] = {};
+        std::string cells[columnCount];
         const auto share = [&](const std::string& utf8, int column) {
             std::u16string text = utf16(utf8);
             widths[column] = std::max(widths[column], text.size());
@@ -194,11 +234,11 @@ public:
                 unique.push_back(found->first);
             cellIndexes.push_back(found->second);
         };
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < columnCount; ++c)
             share(captions[c], c);
         for (size_t row = 0; row < count; ++row) {
             cellsOf(rows, row, cells);
-            for (int c = 0; c < 5; ++c)
+            for (int c = 0; c < columnCount; ++c)
                 share(cells[c], c);
         }
 
@@ -229,15 +269,15 @@ public:
         put32(sheetOffsetAt, uint32_t(m_out.size()));
 
         record(0x0809, bof(0x0010));
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < columnCount; ++c)
             record(0x007D,
                 le16(c) + le16(c) + le16(uint16_t(std::min<size_t>(widths[c] + 2, 100) * 256)) + le16(15)
                     + le16(0) + le16(0));
-        record(0x0200, le32(0) + le32(uint32_t(count + 1)) + le16(0) + le16(5) + le16(0));
+        record(0x0200, le32(0) + le32(uint32_t(count + 1)) + le16(0) + le16(columnCount) + le16(0));
         size_t cell = 0;
-        m_out.reserve(m_out.size() + (count + 1) * 5 * 14 + 64);
+        m_out.reserve(m_out.size() + (count + 1) * columnCount * 14 + 64);
         for (size_t row = 0; row <= count; ++row) {
-            for (int c = 0; c < 5; ++c) {
+            for (int c = 0; c < columnCount; ++c) {
                 append16(0x00FD);
                 append16(10);
                 append16(uint16_t(row));
@@ -365,35 +405,41 @@ std::string plainXls(const PlainRows& rows)
 std::string csv(const PlainRows& rows)
 {
     std::string out;
-    std::string cells[5];
-    for (int c = 0; c < 5; ++c)
+    std::string cells[columnCount];
+    for (int c = 0; c < columnCount; ++c)
         out += std::string(c ? "," : "") + captions[c];
     out += "\n";
-    for (size_t row = 0; row < rows.keys.size(); ++row) {
+    for (size_t row = 0; row < rows.size(); ++row) {
         cellsOf(rows, row, cells);
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < columnCount; ++c)
             out += (c ? ",\"" : "\"") + cells[c] + "\"";
         out += "\n";
     }
     return out;
 }
 
-std::unique_ptr<DataGrid> makeGrid(BenchRows& rows)
-{
-    auto grid = std::make_unique<DataGrid>();
-    for (int c = 0; c < 5; ++c)
-        grid->addColumn(QString::fromUtf8(captions[c]),
-            rows.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), 100);
-    grid->resize(900, 600);
-    grid->show();
-    grid->setModel(&rows);
-    return grid;
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void ssconvert(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("ssconvert"), arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        std::fprintf(stderr, "bench_exports: ssconvert failed\n");
+        std::exit(1);
+    }
+}
+
+// The rows of a workbook, read back by ssconvert as CSV.
+qsizetype workbookRows(const QString& workbook, const QString& csvPath)
+{
+    ssconvert({ QStringLiteral("--export-type=Gnumeric_stf:stf_csv"), workbook, csvPath });
+    return fileBytes(csvPath).count('\n');
 }
 
 struct Format
@@ -411,9 +457,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
+    if (!TestDatabase::available()) {
+        std::fprintf(stderr, "bench_exports: needs the private server; run scripts/bench\n");
+        return 1;
+    }
 
-    // Files go beside the build, on the disk a user's files would be on (a temporary folder may be in
-    // memory).
     const QString base = qEnvironmentVariable("QUELBOR_BENCH_DIR", QDir::currentPath());
     QTemporaryDir folder(base + QStringLiteral("/exports-XXXXXX"));
     if (!folder.isValid()) {
@@ -425,56 +473,68 @@ int main(int argc, char** argv)
     const std::vector<Format> formats { { GridExportFormat::Text, QStringLiteral("text"), plainText },
         { GridExportFormat::Html, QStringLiteral("HTML"), plainHtml },
         { GridExportFormat::Xls, QStringLiteral(".xls"), plainXls } };
+    // .xls holds at most 65,536 rows, the caption's included.
+    const int small = quick ? 1000 : 10000;
+    const auto judgedSize = [&](GridExportFormat format) {
+        return quick ? 10000 : (format == GridExportFormat::Xls ? 65535 : 100000);
+    };
+    std::vector<int> sizes { small, judgedSize(GridExportFormat::Text) };
+    if (judgedSize(GridExportFormat::Xls) != sizes.back())
+        sizes.insert(sizes.begin() + 1, judgedSize(GridExportFormat::Xls));
     bool allOk = true;
-    for (const Format& format : formats) {
-        const bool xls = format.format == GridExportFormat::Xls;
-        const int judged = quick ? 10000 : (xls ? 65535 : 100000);
-        for (const int size : { quick ? 1000 : 10000, judged }) {
-            BenchRows rows(size);
-            const PlainRows plain(rows);
-            const auto grid = makeGrid(rows);
-            const QString programPath
-                = folder.filePath(QStringLiteral("lista.") + GridExporter::extension(format.format));
-            const std::string floorPath = folder.filePath(QStringLiteral("plain")).toStdString();
-            const BenchTable::Medians medians
-                = BenchTable::alternateTimed([&] { grid->exportToFile(programPath, format.format); },
-                    [&] { writeDurably(floorPath, format.plain(plain)); });
-            if (fileBytes(programPath) != fileBytes(QString::fromStdString(floorPath))) {
-                std::fprintf(stderr, "bench_exports: the floor's %s file differs from the program's\n",
-                    qPrintable(format.name));
-                return 1;
-            }
-            const QString measure
-                = QStringLiteral("export to %1, %2 rows").arg(format.name, BenchTable::rowsText(size));
-            allOk = BenchTable::ratioRow(measure, medians, 2.0, size == judged) && allOk;
+    try {
+        for (const int size : sizes) {
+            BenchNotes::load(size, 40);
+            BenchNotes::OpenSearch search;
+            const PlainRows plain(search.result());
+            BenchNotes::NotesGrid shown(search.module);
+            for (const Format& format : formats) {
+                const int judged = judgedSize(format.format);
+                if (size != small && size != judged)
+                    continue;
+                const QString programPath
+                    = folder.filePath(QStringLiteral("lista.") + GridExporter::extension(format.format));
+                const std::string floorPath = folder.filePath(QStringLiteral("plain")).toStdString();
+                const BenchTable::Medians medians
+                    = BenchTable::alternateTimed([&] { shown.grid.exportToFile(programPath, format.format); },
+                        [&] { writeDurably(floorPath, format.plain(plain)); });
+                const QString measure
+                    = QStringLiteral("export to %1, %2 rows").arg(format.name, BenchTable::rowsText(size));
+                const BenchTable::Output output = BenchTable::compared(measure, QStringLiteral("files"),
+                    fileBytes(programPath) == fileBytes(QString::fromStdString(floorPath)));
+                allOk = BenchTable::ratioRow(measure, medians, 2.0, size == judged, output) && allOk;
 
-            if (xls && size == judged) {
-                const QString csvPath = folder.filePath(QStringLiteral("lista.csv"));
-                writeDurably(csvPath.toStdString(), csv(plain));
-                const QString converted = folder.filePath(QStringLiteral("ssconvert.xls"));
-                const BenchTable::Medians versus
-                    = BenchTable::alternateTimed([&] { grid->exportToFile(programPath, format.format); },
+                if (format.format == GridExportFormat::Xls && size == judged) {
+                    const QString csvPath = folder.filePath(QStringLiteral("lista.csv"));
+                    writeDurably(csvPath.toStdString(), csv(plain));
+                    const QString converted = folder.filePath(QStringLiteral("ssconvert.xls"));
+                    const BenchTable::Medians versus = BenchTable::alternateTimed(
+                        [&] { shown.grid.exportToFile(programPath, format.format); },
                         [&] {
-                            QProcess ssconvert;
-                            ssconvert.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                            ssconvert.start(QStringLiteral("ssconvert"),
-                                { QStringLiteral("--export-type=Gnumeric_Excel:excel_biff8"), csvPath,
-                                    converted });
-                            if (!ssconvert.waitForFinished(-1) || ssconvert.exitCode() != 0) {
-                                std::fprintf(stderr, "bench_exports: ssconvert failed\n");
-                                std::exit(1);
-                            }
+                            ssconvert({ QStringLiteral("--export-type=Gnumeric_Excel:excel_biff8"), csvPath,
+                                converted });
                         },
                         quick ? BenchTable::runs() : 5);
-                const double times = versus.program > 0 ? versus.floor / versus.program : 0;
-                const bool ok = times >= 5;
-                BenchTable::printRow(QStringLiteral("export to .xls vs ssconvert from CSV, %1 rows")
-                                         .arg(BenchTable::rowsText(size)),
-                    versus.program, versus.floor, "ms", times, QStringLiteral(">= 5x faster"),
-                    ok ? "ok" : "MISS");
-                allOk = allOk && ok;
+                    const QString versusMeasure
+                        = QStringLiteral("export to .xls vs ssconvert from CSV, %1 rows")
+                              .arg(BenchTable::rowsText(size));
+                    const qsizetype programRows
+                        = workbookRows(programPath, folder.filePath(QStringLiteral("program-back.csv")));
+                    const qsizetype theirRows
+                        = workbookRows(converted, folder.filePath(QStringLiteral("ssconvert-back.csv")));
+                    const BenchTable::Output rowsOutput
+                        = BenchTable::compared(versusMeasure, QStringLiteral("workbooks' row counts"),
+                            programRows == theirRows && programRows == size + 1);
+                    const double times = versus.program > 0 ? versus.floor / versus.program : 0;
+                    allOk = BenchTable::printRow(versusMeasure, versus.program, versus.floor, "ms", times,
+                                QStringLiteral(">= 5x faster"), true, times >= 5, rowsOutput)
+                        && allOk;
+                }
             }
         }
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "bench_exports: %s\n", failure.what());
+        return 1;
     }
     return allOk ? 0 : 1;
 }

@@ -1,8 +1,12 @@
 // Login: from the click on "Entrar" until the main window is shown (and, not judged, until it is painted),
 // with the local server and the echo service unreachable, against its floor: the C library connecting and
-// running the same two queries and the access-log insert in its transaction. The login waits a fixed 300 ms
-// before its query on purpose; the goal allows for that pause on top of 1.5 times the floor. Needs the
-// private server (scripts/bench starts it and points the echo service at a closed port).
+// running the same two queries and the access-log insert in its transaction, prepared with their values bound
+// as the program sends them, and the same identification of
+// the workstation with plain system calls (host name, resolver, network interfaces when the resolver gives no
+// routable address, and the HTTP request to the same echo address). The login waits a fixed 300 ms before its
+// query on purpose; the goal allows for that pause on top of 1.5 times the floor. Both must leave the same
+// access-log row. Needs the private server (scripts/bench starts it and points the echo service at a closed
+// port).
 
 #include "BenchTable.h"
 #include "FirstPaint.h"
@@ -11,6 +15,7 @@
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Tdm.h"
+#include "login/AccessLog.h"
 #include "login/CredentialCheck.h"
 #include "login/TFrmLogin.h"
 #include "presentation/Presentation.h"
@@ -23,9 +28,18 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <array>
+#include <ifaddrs.h>
 #include <mysql.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 const char* const accounts = R"SQL(
@@ -49,6 +63,124 @@ void query(MYSQL* handle, const QString& sql, bool rows)
     mysql_free_result(result);
 }
 
+bool routableIpv4(const sockaddr* address)
+{
+    if (!address || address->sa_family != AF_INET)
+        return false;
+    const uint32_t ip = ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
+    return (ip >> 24) != 127 && (ip >> 16) != 0xA9FE;
+}
+
+std::string ipText(const sockaddr* address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    return text;
+}
+
+struct PlainWorkstation
+{
+    std::string name;
+    std::string localIp = "127.0.0.1";
+    std::string publicIp;
+};
+
+// What the login learns of the workstation, with the system's calls: the host name (short), its address
+// from the resolver, the interfaces' when the resolver has none others can reach, and the echo service's
+// answer to a GET (here a closed port: the refusal is the answer).
+PlainWorkstation identify(const std::string& echoHost, uint16_t echoPort)
+{
+    PlainWorkstation found;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        found.name = std::string(host).substr(0, std::string(host).find('.')).substr(0, 15);
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    bool routable = false;
+    if (getaddrinfo(host, nullptr, &hints, &list) == 0) {
+        for (const addrinfo* entry = list; entry && !routable; entry = entry->ai_next) {
+            if ((routable = routableIpv4(entry->ai_addr)))
+                found.localIp = ipText(entry->ai_addr);
+        }
+        freeaddrinfo(list);
+    }
+    if (!routable) {
+        ifaddrs* interfaces = nullptr;
+        if (getifaddrs(&interfaces) == 0) {
+            for (const ifaddrs* entry = interfaces; entry && !routable; entry = entry->ifa_next) {
+                const bool up = (entry->ifa_flags & (IFF_UP | IFF_RUNNING)) == (IFF_UP | IFF_RUNNING)
+                    && !(entry->ifa_flags & IFF_LOOPBACK);
+                if (up && (routable = routableIpv4(entry->ifa_addr)))
+                    found.localIp = ipText(entry->ifa_addr);
+            }
+            freeifaddrs(interfaces);
+        }
+    }
+    const int echo = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(echoPort);
+    inet_pton(AF_INET, echoHost.c_str(), &to.sin_addr);
+    if (::connect(echo, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+        const std::string request = "GET / HTTP/1.1\r\nHost: " + echoHost + "\r\nConnection: close\r\n\r\n";
+        if (::send(echo, request.data(), request.size(), MSG_NOSIGNAL) > 0) {
+            char answer[512];
+            const ssize_t got = ::recv(echo, answer, sizeof answer, 0);
+            for (ssize_t i = 0; i < got; ++i) {
+                if ((answer[i] >= '0' && answer[i] <= '9') || answer[i] == '.')
+                    found.publicIp += answer[i];
+            }
+        }
+    } else {
+        found.publicIp = "Conexão recusada"; // what the HTTP client says, in the program's language
+    }
+    ::close(echo);
+    return found;
+}
+
+// A statement as the program sends it: prepared on the server, its values bound (the placeholders named in
+// `names`, in order, become '?'), run, and its rows fetched.
+void prepared(MYSQL* handle, QString sql, const std::vector<std::pair<QString, std::string>>& values)
+{
+    for (const auto& [name, value] : values)
+        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(name)), QStringLiteral("?"));
+    const QByteArray text = sql.toUtf8();
+    MYSQL_STMT* statement = mysql_stmt_init(handle);
+    std::vector<MYSQL_BIND> binds(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        binds[i] = MYSQL_BIND {};
+        binds[i].buffer_type = MYSQL_TYPE_STRING;
+        binds[i].buffer = const_cast<char*>(values[i].second.data());
+        binds[i].buffer_length = static_cast<unsigned long>(values[i].second.size());
+    }
+    const bool ran
+        = mysql_stmt_prepare(statement, text.constData(), static_cast<unsigned long>(text.size())) == 0
+        && (binds.empty() || mysql_stmt_bind_param(statement, binds.data()) == 0)
+        && mysql_stmt_execute(statement) == 0;
+    if (ran && mysql_stmt_field_count(statement) > 0) {
+        const unsigned columns = mysql_stmt_field_count(statement);
+        std::vector<MYSQL_BIND> cells(columns);
+        std::vector<std::array<char, 256>> buffers(columns);
+        std::vector<unsigned long> lengths(columns);
+        for (unsigned c = 0; c < columns; ++c) {
+            cells[c] = MYSQL_BIND {};
+            cells[c].buffer_type = MYSQL_TYPE_STRING;
+            cells[c].buffer = buffers[c].data();
+            cells[c].buffer_length = 256;
+            cells[c].length = &lengths[c];
+        }
+        mysql_stmt_bind_result(statement, cells.data());
+        mysql_stmt_store_result(statement);
+        while (mysql_stmt_fetch(statement) == 0) { }
+    }
+    const QString error = QString::fromUtf8(mysql_stmt_error(statement));
+    mysql_stmt_close(statement);
+    if (!ran)
+        throw Failure(error);
+}
+
 // The floor: what the login asks of the server, with literals instead of parameters.
 double plainLoginMs()
 {
@@ -60,22 +192,20 @@ double plainLoginMs()
         if (!mysql_real_connect(handle, host.constData(), user.constData(), password.constData(), "quelbor",
                 static_cast<unsigned>(p.port), nullptr, 0))
             throw Failure(QString::fromUtf8(mysql_error(handle)));
-        QString check = CredentialCheck::statement();
-        check.replace(QStringLiteral(":LOGIN"), QStringLiteral("'MARIA'"));
-        check.replace(QStringLiteral(":SENHA"), QStringLiteral("'SEGREDO'"));
-        query(handle, check, true);
+        prepared(handle, CredentialCheck::statement(),
+            { { QStringLiteral("LOGIN"), "MARIA" }, { QStringLiteral("SENHA"), "SEGREDO" } });
         query(handle, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"), false);
         query(handle, QStringLiteral("START TRANSACTION"), false);
-        query(handle,
-            QStringLiteral(
-                "insert into quelbor.LOG_CONTADOR (USUARIO, ESCRITORIO, IP, MAQUINA, IP_EXTERNO, CPF, "
-                "CNPJ) values ('MARIA', 'Escritório São José', '127.0.0.1', 'bench', '', "
-                "'123.456.789-09', '11.222.333/0001-81')"),
-            false);
+        const PlainWorkstation workstation = identify("127.0.0.1", 9);
+        prepared(handle, AccessLog::statement(),
+            { { QStringLiteral("USUARIO"), "MARIA" }, { QStringLiteral("ESCRITORIO"), "Escritório São José" },
+                { QStringLiteral("IP"), workstation.localIp },
+                { QStringLiteral("MAQUINA"), workstation.name },
+                { QStringLiteral("IP_EXTERNO"), workstation.publicIp },
+                { QStringLiteral("CPF"), "123.456.789-09" },
+                { QStringLiteral("CNPJ"), "11.222.333/0001-81" } });
         query(handle, QStringLiteral("COMMIT"), false);
-        QString companies = Tdm::linkedCompaniesStatement();
-        companies.replace(QStringLiteral(":LOGIN"), QStringLiteral("'MARIA'"));
-        query(handle, companies, true);
+        prepared(handle, Tdm::linkedCompaniesStatement(), { { QStringLiteral("LOGIN"), "MARIA" } });
     });
     mysql_close(handle);
     return ms;
@@ -149,16 +279,30 @@ int main(int argc, char** argv)
         std::vector<double> painted;
         const BenchTable::Medians medians = BenchTable::alternate(
             [&] { return programLoginMs(app, &painted); }, [] { return plainLoginMs(); });
+        // Every run of both left its row; all of them must say the same.
+        const int logRows = TestDatabase::count(QStringLiteral("LOG_CONTADOR"));
+        const QVariant distinctRows = TestDatabase::scalar(QStringLiteral(
+            "select count(distinct concat_ws('|', USUARIO, ESCRITORIO, IP, MAQUINA, IP_EXTERNO, CPF, CNPJ)) "
+            "from quelbor.LOG_CONTADOR"));
+        std::fprintf(stderr, "(login: %d access-log rows, %s different: %s)\n", logRows,
+            qPrintable(distinctRows.toString()),
+            qPrintable(
+                TestDatabase::scalar(QStringLiteral("select group_concat(distinct concat_ws(' | ', USUARIO, "
+                                                    "ESCRITORIO, IP, MAQUINA, IP_EXTERNO, "
+                                                    "CPF, CNPJ) separator ' // ') from quelbor.LOG_CONTADOR"))
+                    .toString()));
+        const QString measure = QStringLiteral("login: Entrar until the main window is shown");
+        const BenchTable::Output output = BenchTable::compared(measure, QStringLiteral("access-log rows"),
+            logRows == 2 * (BenchTable::runs() + 1) && distinctRows.toInt() == 1);
         const double pause = CredentialCheck::pauseBeforeQueryMs;
         const double ratio = medians.floor > 0 ? (medians.program - pause) / medians.floor : 0;
-        const bool ok = ratio <= 1.5;
-        BenchTable::printRow(QStringLiteral("login: Entrar until the main window is shown"), medians.program,
-            medians.floor, "ms", ratio, QStringLiteral("300 ms + <= 1.5x"), ok ? "ok" : "MISS");
+        const bool ok = BenchTable::printRow(measure, medians.program, medians.floor, "ms", ratio,
+            QStringLiteral("300 ms + <= 1.5x"), true, ratio <= 1.5, output);
         // Painting the window's hundred controls the first time is the toolkit's work, shown for growth.
         const double paintedMedian = BenchTable::median(painted);
         BenchTable::printRow(QStringLiteral("login: Entrar until the main window is painted"), paintedMedian,
             medians.floor, "ms", medians.floor > 0 ? (paintedMedian - pause) / medians.floor : 0,
-            QStringLiteral("300 ms + <= 1.5x"), "-");
+            QStringLiteral("300 ms + <= 1.5x"), false, true, output);
         return ok ? 0 : 1;
     } catch (const Failure& failure) {
         std::fprintf(stderr, "bench_login: %s\n", failure.what());

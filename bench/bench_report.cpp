@@ -1,141 +1,329 @@
-// The notes report over 10,000 rows, laid out and saved as PDF, against its floor: the same strings drawn on
-// the same pages with plain QPainter calls into the same PDF writer. Runs of the two alternate.
+// The notes report over 10,000 notes as the report window makes it: its query reads them from the private
+// server into the data module, then the report is laid out and saved as PDF (that part is timed). The floor
+// draws the same pages with plain QPainter calls into the same PDF writer: the same texts with the same text
+// flags, the same boxes (filled and bordered as placed), lines and pictures, the font and pen set only when
+// they change. Both are also drawn, untimed, onto a device that records every text, box and line; the two
+// records must be the same. Runs of the two alternate.
 
+#include "BenchNotes.h"
 #include "BenchTable.h"
+#include "components/core/Clock.h"
 #include "components/report/ReportLayout.h"
+#include "components/report/ReportPainter.h"
 #include "components/report/ReportWriters.h"
 #include "report/NotesReport.h"
+#include "report/NotesReportQuery.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRandomGenerator>
-#include <QStandardItemModel>
+#include <QTextItem>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
-std::unique_ptr<QStandardItemModel> notes(int rows)
-{
-    auto model = std::make_unique<QStandardItemModel>(0, 8);
-    model->setHorizontalHeaderLabels({ QStringLiteral("CHAVE"), QStringLiteral("VALOR"),
-        QStringLiteral("TIPO"), QStringLiteral("DATA"), QStringLiteral("HORA"), QStringLiteral("PROTOCOLO"),
-        QStringLiteral("NUMERO"), QStringLiteral("RECIBO") });
-    QRandomGenerator random(20260310);
-    for (int row = 0; row < rows; ++row) {
-        QString key;
-        for (int digit = 0; digit < 44; ++digit)
-            key += QChar(u'0' + random.bounded(10));
-        const QString value = QStringLiteral("%1,%2")
-                                  .arg(random.bounded(100000))
-                                  .arg(random.bounded(100), 2, 10, QLatin1Char('0'));
-        model->appendRow({ new QStandardItem(key), new QStandardItem(value),
-            new QStandardItem(QStringLiteral("APROVADA")), new QStandardItem(QStringLiteral("10/03/2026")),
-            new QStandardItem(QStringLiteral("14:25:31")),
-            new QStandardItem(QStringLiteral("135260000%1").arg(row, 6, 10, QLatin1Char('0'))),
-            new QStandardItem(QString::number(4000 + row)),
-            new QStandardItem(QStringLiteral("351%1").arg(row, 12, 10, QLatin1Char('0'))) });
-    }
-    return model;
-}
 
-// One drawing call of the baseline, taken from the prepared pages before the clock starts.
+// One drawing call of the floor, taken from the prepared pages before the clock starts.
 struct Call
 {
+    ReportItem::Kind kind = ReportItem::Kind::Text;
     QRect rect;
-    QFont font;
+    const QFont* font = nullptr;
+    int fontIndex = -1;
     int flags = 0;
     QString text;
+    QColor pen;
     QColor fill;
+    bool border = false;
+    const QImage* picture = nullptr;
 };
 
-std::vector<std::vector<Call>> calls(const ReportDocument& document)
+struct PlainPages
 {
+    QSize size;
+    QRect frame; // empty: none
     std::vector<std::vector<Call>> pages;
+};
+
+PlainPages plainPages(const ReportDocument& document)
+{
+    PlainPages plain { document.page.size, document.page.frame ? document.page.printable() : QRect(), {} };
     for (const ReportPage& page : document.pages) {
-        std::vector<Call>& drawn = pages.emplace_back();
+        std::vector<Call>& drawn = plain.pages.emplace_back();
         for (const ReportPlacedBand& band : page.bands) {
             for (const ReportItem& item : band.items) {
-                if (item.kind == ReportItem::Kind::Text)
-                    drawn.push_back({ item.rect, document.font(item), int(item.alignment | Qt::AlignTop),
-                        item.text, {} });
-                else if (item.kind == ReportItem::Kind::Rectangle)
-                    drawn.push_back({ item.rect, {}, 0, {}, item.fill });
+                Call call;
+                call.kind = item.kind;
+                call.rect = item.rect;
+                call.pen = item.pen;
+                if (item.kind == ReportItem::Kind::Text) {
+                    call.font = &document.font(item);
+                    call.fontIndex = item.font;
+                    call.flags = int(item.alignment | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine);
+                    call.text = item.text;
+                } else if (item.kind == ReportItem::Kind::Rectangle) {
+                    call.fill = item.fill;
+                    call.border = item.border;
+                } else if (item.kind == ReportItem::Kind::Picture) {
+                    call.picture = &document.pictures.at(size_t(item.picture));
+                }
+                drawn.push_back(call);
             }
         }
     }
-    return pages;
+    return plain;
 }
 
-QByteArray plainPdf(const std::vector<std::vector<Call>>& pages, const QRect& frame)
+void drawPlainPage(QPainter& painter, const PlainPages& plain, size_t page)
+{
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    if (!plain.frame.isEmpty())
+        painter.drawRect(plain.frame);
+    int font = -1;
+    QColor pen = Qt::black;
+    for (const Call& call : plain.pages[page]) {
+        if (call.pen != pen) {
+            pen = call.pen;
+            painter.setPen(QPen(pen, 1));
+        }
+        switch (call.kind) {
+        case ReportItem::Kind::Text:
+            if (call.fontIndex != font) {
+                font = call.fontIndex;
+                painter.setFont(*call.font);
+            }
+            painter.drawText(call.rect, call.flags, call.text);
+            break;
+        case ReportItem::Kind::Rectangle:
+            if (call.fill.isValid())
+                painter.fillRect(call.rect, call.fill);
+            if (call.border)
+                painter.drawRect(call.rect.adjusted(0, 0, -1, -1));
+            break;
+        case ReportItem::Kind::Line:
+            painter.drawLine(call.rect.topLeft(), QPoint(call.rect.right(), call.rect.top()));
+            break;
+        case ReportItem::Kind::Picture:
+            painter.drawImage(call.rect, *call.picture);
+            break;
+        }
+    }
+}
+
+QByteArray plainPdf(const PlainPages& plain)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(QPageLayout::Landscape);
+    constexpr double dotsPerMm = 96.0 / 25.4;
+    const bool landscape = plain.size.width() > plain.size.height();
+    writer.setPageSize(QPageSize(QSizeF(qMin(plain.size.width(), plain.size.height()) / dotsPerMm,
+                                     qMax(plain.size.width(), plain.size.height()) / dotsPerMm),
+        QPageSize::Millimeter));
+    writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(96);
     QPainter painter(&writer);
-    for (size_t page = 0; page < pages.size(); ++page) {
+    for (size_t page = 0; page < plain.pages.size(); ++page) {
         if (page > 0)
             writer.newPage();
-        painter.drawRect(frame);
-        for (const Call& call : pages[page]) {
-            if (call.text.isNull()) {
-                if (call.fill.isValid())
-                    painter.fillRect(call.rect, call.fill);
-                painter.drawRect(call.rect.adjusted(0, 0, -1, -1));
-            } else {
-                painter.setFont(call.font);
-                painter.drawText(call.rect, call.flags, call.text);
-            }
-        }
+        drawPlainPage(painter, plain, page);
     }
     painter.end();
     return bytes;
+}
+
+// A page that keeps what is drawn on it: each text with its font family and size, and how many boxes,
+// lines and pictures.
+class RecordingEngine : public QPaintEngine
+{
+public:
+    RecordingEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override { }
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override
+    {
+        drawn << QStringLiteral("picture");
+    }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+        drawn << QStringLiteral("picture");
+    }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        drawn << QStringLiteral("%1 %2 %3,%4 %5")
+                     .arg(item.font().family())
+                     .arg(item.font().pixelSize())
+                     .arg(qRound(at.x()))
+                     .arg(qRound(at.y()))
+                     .arg(item.text());
+    }
+    void drawRects(const QRect* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            drawn << QStringLiteral("box %1,%2 %3x%4")
+                         .arg(rects[i].x())
+                         .arg(rects[i].y())
+                         .arg(rects[i].width())
+                         .arg(rects[i].height());
+    }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QRect rect = rects[i].toRect();
+            drawRects(&rect, 1);
+        }
+    }
+    void drawLines(const QLine* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            drawn << QStringLiteral("line %1,%2 %3,%4")
+                         .arg(lines[i].x1())
+                         .arg(lines[i].y1())
+                         .arg(lines[i].x2())
+                         .arg(lines[i].y2());
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QLine line = lines[i].toLine();
+            drawLines(&line, 1);
+        }
+    }
+    void drawPath(const QPainterPath&) override { drawn << QStringLiteral("path"); }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { drawn << QStringLiteral("polygon"); }
+
+    QStringList drawn;
+};
+
+class RecordingPage : public QPaintDevice
+{
+public:
+    explicit RecordingPage(const QSize& size)
+        : m_size(size)
+    {
+    }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    QStringList drawn() const { return m_engine.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    QSize m_size;
+    mutable RecordingEngine m_engine;
+};
+
+template <typename DrawPage> QStringList recorded(const QSize& size, int pages, DrawPage drawPage)
+{
+    QStringList all;
+    for (int page = 0; page < pages; ++page) {
+        RecordingPage device(size);
+        QPainter painter(&device);
+        drawPage(painter, page);
+        painter.end();
+        all << QStringLiteral("page %1").arg(page + 1) << device.drawn();
+    }
+    return all;
 }
 
 }
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    const int rows = BenchTable::quick() ? 2000 : 10000;
-    const auto model = notes(rows);
-    const NotesReport::Vendor vendor { QImage(),
-        { QStringLiteral("Quelbor Sistemas"), QStringLiteral("Linha 1"), QStringLiteral("Linha 2"),
-            QStringLiteral("Linha 3") } };
-
-    // The floor draws what the report's own layout placed, so one layout is made before the clock starts.
-    NotesReport::resetRunState();
-    std::optional<ReportDocument> prepared
-        = ReportLayout::run(NotesReport::build(model.get(), QStringLiteral("Bench"), vendor));
-    const auto pages = calls(*prepared);
-    const QRect frame = prepared->page.printable();
-    const BenchTable::Medians medians = BenchTable::alternateTimed(
-        [&] {
-            NotesReport::resetRunState();
-            const std::optional<ReportDocument> document
-                = ReportLayout::run(NotesReport::build(model.get(), QStringLiteral("Bench"), vendor));
-            if (!document || ReportWriters::pdf(*document, 0, document->pageCount() - 1).isEmpty())
-                std::exit(1);
-        },
-        [&] {
-            if (plainPdf(pages, frame).isEmpty())
-                std::exit(1);
-        });
-    std::fprintf(stderr, "(report: %d rows, %d pages)\n", rows, prepared->pageCount());
-    if (!BenchTable::ratioRow(
-            QStringLiteral("notes report as PDF, %1 rows").arg(BenchTable::rowsText(rows)), medians, 2.0))
+    if (!TestDatabase::available()) {
+        std::fprintf(stderr, "bench_report: needs the private server; run scripts/bench\n");
         return 1;
-    return 0;
+    }
+    const int rows = BenchTable::quick() ? 2000 : 10000;
+    const NotesReport::Vendor vendor { QImage(),
+        { QStringLiteral("Quelbor Sistemas"), QStringLiteral("Rua das Flores, 100 - Centro"),
+            QStringLiteral("São Paulo - SP"), QStringLiteral("(11) 3333-4444") } };
+    try {
+        // Every note authorized, so the report's one status holds them all.
+        BenchNotes::load(rows, 40);
+        TestDatabase::exec(QStringLiteral("update quelbor.DETALHE_NOTA set TIPO = 'APROVADA'"));
+        Settings::setCurrent(TestDatabase::appSettings());
+        Tdm module;
+        const int found = NotesReportQuery::open(*module.SQLQuery3, *module.ClientDataSet3,
+            { BenchNotes::company, BenchNotes::firstDay, BenchNotes::firstDay.addDays(14),
+                QStringLiteral("APROVADA") });
+        const QString title = QStringLiteral("Relatório de Notas - Empresa");
+        // The moment the report prints in its title is the same in every run, so the runs draw the same.
+        Clock::setFixedForTests(QDateTime(QDate(2025, 3, 20), QTime(9, 30)));
+
+        // The floor draws what the report's own layout placed, so one layout is made before the clock starts.
+        NotesReport::resetRunState();
+        const std::optional<ReportDocument> prepared
+            = ReportLayout::run(NotesReport::build(module.DataSource5, title, vendor));
+        if (!prepared)
+            throw Failure(QStringLiteral("the report was not laid out"));
+        const PlainPages plain = plainPages(*prepared);
+        std::optional<ReportDocument> last;
+        const BenchTable::Medians medians = BenchTable::alternateTimed(
+            [&] {
+                NotesReport::resetRunState();
+                last = ReportLayout::run(NotesReport::build(module.DataSource5, title, vendor));
+                if (!last || ReportWriters::pdf(*last, 0, last->pageCount() - 1).isEmpty())
+                    throw Failure(QStringLiteral("the report made no PDF"));
+            },
+            [&] {
+                if (plainPdf(plain).isEmpty())
+                    throw Failure(QStringLiteral("the floor made no PDF"));
+            });
+
+        const QString measure
+            = QStringLiteral("notes report as PDF, %1 rows").arg(BenchTable::rowsText(rows));
+        const QStringList programDrawn = recorded(last->page.size, last->pageCount(),
+            [&](QPainter& painter, int page) { ReportPainter::drawPage(painter, *last, page); });
+        const QStringList floorDrawn = recorded(plain.size, int(plain.pages.size()),
+            [&](QPainter& painter, int page) { drawPlainPage(painter, plain, size_t(page)); });
+        const bool allRows = found == rows && programDrawn.filter(QStringLiteral("APROVADA")).size() == rows;
+        const BenchTable::Output output = BenchTable::compared(
+            measure, QStringLiteral("drawn texts, boxes and lines"), programDrawn == floorDrawn && allRows);
+        std::fprintf(stderr, "(report: %d rows, %d pages, %lld texts, boxes and lines)\n", rows,
+            last->pageCount(), qlonglong(programDrawn.size()));
+        return BenchTable::ratioRow(measure, medians, 2.0, true, output) ? 0 : 1;
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "bench_report: %s\n", failure.what());
+        return 1;
+    }
 }

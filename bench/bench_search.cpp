@@ -1,27 +1,24 @@
-// The notes search with notes of 10 KB of XML each: the time to open its result in memory against the
-// mariadb command-line client running the same query (--quick --batch, output to /dev/null), and the memory
-// the open result adds against the bytes of its rows as the server sends them.
-// Needs the private server (scripts/bench starts it and sets the variables the test support reads).
+// The notes search with notes of 10 KB of XML each: the time to open its result in memory against its
+// floor, the C library reading the same statement's rows on a connection already open (mysql_use_result)
+// and keeping them in plain strings, and the memory the open result adds against the bytes of those rows.
+// The mariadb command-line client running the same statement (--quick --batch) is the user's alternative.
+// Program, floor and client must return the same notes in the same order. Needs the private server
+// (scripts/bench starts it and sets the variables the test support reads).
 
+#include "BenchNotes.h"
 #include "BenchTable.h"
-#include "components/core/Failure.h"
-#include "database/Connection.h"
-#include "database/DataSet.h"
-#include "database/Settings.h"
-#include "database/Tdm.h"
-#include "support/TestDatabase.h"
-#include "workspace/NotesSearch.h"
+#include "database/Field.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <malloc.h>
-#include <mysql.h>
+#include <string>
 
 namespace {
 constexpr int xmlSize = 10 * 1024;
-const QString company = QStringLiteral("11.111.111/0001-91");
 
 double residentMiB()
 {
@@ -35,80 +32,49 @@ double residentMiB()
     return 0;
 }
 
-void loadNotes(int count)
+// The floor's result: every value of every row, as the server sent it.
+struct PlainResult
 {
-    TestDatabase::resetPortal();
-    // The server makes the rows itself, spread over the 15 days of one search, each with its own document.
-    TestDatabase::exec(QStringLiteral(
-        "insert into quelbor.DETALHE_NOTA (CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, NUMERO, RECIBO, "
-        "XML) "
-        "select '%1', lpad(seq, 44, '3'), concat(seq mod 5000, ',', lpad(seq mod 100, 2, '0')), "
-        "if(seq mod 10 = 0, 'CANCELADA', 'APROVADA'), date '2025-03-01' + interval (seq mod 15) day, "
-        "sec_to_time(seq mod 86400), lpad(seq, 15, '1'), seq, lpad(seq, 15, '2'), "
-        "concat('<nfeProc>', lpad(seq, 12, '0'), repeat('x', %2), '</nfeProc>') "
-        "from seq_1_to_%3")
-                           .arg(company)
-                           .arg(xmlSize - 33)
-                           .arg(count));
-}
-
-NotesSearch::Input searchInput()
-{
-    NotesSearch::Input input;
-    input.companyText = QStringLiteral("Empresa");
-    input.companyKey = company;
-    input.statusIndex = 2; // every note, authorized or cancelled
-    input.initialDate = QDate(2025, 3, 1);
-    input.finalDate = QDate(2025, 3, 16);
-    return input;
-}
-
-// The program's own statement, its parameters written in as literals.
-QString literalQuery()
-{
-    QString sql = NotesSearch::filteredQuery(NotesSearch::statusWord(2), false);
-    sql.replace(QStringLiteral(":CNPJ"), QStringLiteral("'%1'").arg(company));
-    sql.replace(QStringLiteral(":DATAI"), QStringLiteral("'2025-03-01'"));
-    sql.replace(QStringLiteral(":DATAF"), QStringLiteral("'2025-03-16'"));
-    return sql;
-}
-
-// What the server sends for the rows: every value's bytes, in the text protocol the client would read.
-double rowMiB(const QString& sql, qint64* rows)
-{
-    const ConnectionParams p = TestDatabase::appParams();
-    MYSQL* handle = mysql_init(nullptr);
-    mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const QByteArray host = p.host.toUtf8(), user = p.user.toUtf8(), password = p.password.toUtf8();
-    if (!mysql_real_connect(handle, host.constData(), user.constData(), password.constData(), "quelbor",
-            static_cast<unsigned>(p.port), nullptr, 0))
-        throw Failure(QString::fromUtf8(mysql_error(handle)));
-    const QByteArray text = sql.toUtf8();
-    if (mysql_real_query(handle, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-        throw Failure(QString::fromUtf8(mysql_error(handle)));
-    MYSQL_RES* result = mysql_use_result(handle);
-    const unsigned int columns = mysql_num_fields(result);
-    qint64 bytes = 0;
-    *rows = 0;
-    while (mysql_fetch_row(result)) {
-        const unsigned long* lengths = mysql_fetch_lengths(result);
-        for (unsigned int c = 0; c < columns; ++c)
-            bytes += qint64(lengths[c]);
-        ++*rows;
+    std::vector<std::string> cells;
+    unsigned columns = 0;
+    size_t rows() const { return columns ? cells.size() / columns : 0; }
+    double mebibytes() const
+    {
+        size_t bytes = 0;
+        for (const std::string& cell : cells)
+            bytes += cell.size();
+        return double(bytes) / (1024.0 * 1024.0);
     }
+};
+
+void plainRead(MYSQL* handle, const QByteArray& sql, PlainResult& into)
+{
+    into.cells.clear();
+    BenchNotes::plainQuery(handle, sql);
+    MYSQL_RES* result = mysql_use_result(handle);
+    if (!result)
+        throw Failure(QString::fromUtf8(mysql_error(handle)));
+    into.columns = mysql_num_fields(result);
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (unsigned int c = 0; c < into.columns; ++c)
+            into.cells.emplace_back(row[c] ? row[c] : "", lengths[c]);
+    }
+    const bool failed = mysql_errno(handle) != 0;
     mysql_free_result(result);
-    mysql_close(handle);
-    return double(bytes) / (1024.0 * 1024.0);
+    if (failed)
+        throw Failure(QString::fromUtf8(mysql_error(handle)));
 }
 
-double clientMs(const QString& sql)
+// The client's time; its output goes to outputPath, one line per row under a line of captions.
+double clientMs(const QString& sql, const QString& outputPath)
 {
     const ConnectionParams p = TestDatabase::appParams();
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MYSQL_PWD"), p.password);
     client.setProcessEnvironment(environment);
-    client.setStandardOutputFile(QProcess::nullDevice());
+    client.setStandardOutputFile(outputPath);
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QStringList arguments { QStringLiteral("--no-defaults"), QStringLiteral("--quick"),
         QStringLiteral("--batch"), QStringLiteral("--default-character-set=utf8mb4"),
@@ -120,6 +86,34 @@ double clientMs(const QString& sql)
         if (!client.waitForFinished(-1) || client.exitCode() != 0)
             throw Failure(QStringLiteral("the mariadb client failed"));
     });
+}
+
+qsizetype lineCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    qsizetype lines = 0;
+    while (!file.atEnd())
+        lines += file.read(1 << 20).count('\n');
+    return lines;
+}
+
+// The notes' keys in the order a result holds them.
+std::vector<std::string> programKeys(DataSet& result)
+{
+    std::vector<std::string> keys;
+    for (result.first(); !result.eof(); result.next())
+        keys.push_back(result.fieldByName(QStringLiteral("CHAVE")).asString().toStdString());
+    return keys;
+}
+
+std::vector<std::string> plainKeys(const PlainResult& plain, unsigned keyColumn)
+{
+    std::vector<std::string> keys;
+    for (size_t row = 0; row < plain.rows(); ++row)
+        keys.push_back(plain.cells[row * plain.columns + keyColumn]);
+    return keys;
 }
 }
 
@@ -134,46 +128,63 @@ int main(int argc, char** argv)
     const int judged = quick ? 2000 : 20000;
     const std::vector<int> sizes
         = quick ? std::vector<int> { 2000 } : std::vector<int> { 10000, 20000, 100000 };
+    const QString base = qEnvironmentVariable("QUELBOR_BENCH_DIR", QDir::tempPath());
+    const QString clientOutput = base + QStringLiteral("/mariadb-client.tsv");
     bool allOk = true;
     try {
         Settings::setCurrent(TestDatabase::appSettings());
         Tdm module;
         DataSet& result = *module.ClientDataSet;
-        const QString sql = literalQuery();
+        const QString sql = BenchNotes::literalSearch();
+        const QByteArray sqlBytes = sql.toUtf8();
+        BenchNotes::PlainConnection plain;
+        PlainResult plainResult;
+        constexpr unsigned keyColumn = 1; // CNPJ, CHAVE, ...
         for (const int size : sizes) {
-            loadNotes(size);
-            qint64 rows = 0;
-            const double sentMiB = rowMiB(sql, &rows);
+            BenchNotes::load(size, xmlSize);
             std::vector<double> grown;
-            const BenchTable::Medians medians = BenchTable::alternate(
-                [&] {
-                    result.close();
-                    malloc_trim(0);
-                    const double before = residentMiB();
-                    const double ms = BenchTable::elapsedMs([&] {
-                        NotesSearch::prepare(result, searchInput());
-                        result.open();
-                    });
-                    grown.push_back(residentMiB() - before);
-                    return ms;
-                },
-                [&] { return clientMs(sql); });
-            if (result.recordCount() != rows)
-                throw Failure(QStringLiteral("the search found %1 notes, the client %2")
-                                  .arg(result.recordCount())
-                                  .arg(rows));
-            result.close();
+            // Each run starts from memory given back to the system, in program and floor alike.
+            const auto programRun = [&] {
+                result.close();
+                malloc_trim(0);
+                const double before = residentMiB();
+                const double ms = BenchTable::elapsedMs([&] {
+                    NotesSearch::prepare(result, BenchNotes::searchInput());
+                    result.open();
+                });
+                grown.push_back(residentMiB() - before);
+                return ms;
+            };
+            const BenchTable::Medians medians = BenchTable::alternate(programRun, [&] {
+                plainResult.cells.clear();
+                plainResult.cells.shrink_to_fit();
+                malloc_trim(0);
+                return BenchTable::elapsedMs([&] { plainRead(plain.handle, sqlBytes, plainResult); });
+            });
             const QString notes = QStringLiteral("%1 notes x 10 KB XML").arg(BenchTable::rowsText(size));
-            allOk = BenchTable::ratioRow(
-                        QStringLiteral("notes search opened, ") + notes, medians, 1.2, size == judged)
-                && allOk;
+            const QString measure = QStringLiteral("notes search opened, ") + notes;
+            const std::vector<std::string> keys = programKeys(result);
+            const BenchTable::Output output = BenchTable::compared(measure, QStringLiteral("notes in order"),
+                keys == plainKeys(plainResult, keyColumn) && keys.size() == size_t(size));
+            allOk = BenchTable::ratioRow(measure, medians, 1.2, size == judged, output) && allOk;
+
+            const double heldMiB = plainResult.mebibytes();
             const double memory = BenchTable::median(grown);
-            const double ratio = (memory - 50) / sentMiB;
-            const bool ok = ratio <= 1.2;
-            BenchTable::printRow(QStringLiteral("memory of the open result, ") + notes, memory, sentMiB,
-                "MiB", ratio, QStringLiteral("<= 1.2x + 50 MiB"),
-                size != judged ? "-" : (ok ? "ok" : "MISS"));
-            allOk = allOk && (ok || size != judged);
+            const double ratio = (memory - 50) / heldMiB;
+            allOk
+                = BenchTable::printRow(QStringLiteral("memory of the open result, ") + notes, memory, heldMiB,
+                      "MiB", ratio, QStringLiteral("<= 1.2x + 50 MiB"), size == judged, ratio <= 1.2, output)
+                && allOk;
+
+            // The user's alternative: the command-line client, a new process and session every time.
+            const BenchTable::Medians versus
+                = BenchTable::alternate(programRun, [&] { return clientMs(sql, clientOutput); });
+            const QString versusMeasure = QStringLiteral("notes search vs the mariadb client, ") + notes;
+            const BenchTable::Output clientRows = BenchTable::compared(versusMeasure,
+                QStringLiteral("row counts"), lineCount(clientOutput) == qsizetype(keys.size()) + 1);
+            allOk = BenchTable::ratioRow(versusMeasure, versus, 1.2, size == judged, clientRows) && allOk;
+            QFile::remove(clientOutput);
+            result.close();
         }
     } catch (const Failure& failure) {
         std::fprintf(stderr, "bench_search: %s\n", failure.what());

@@ -1,7 +1,9 @@
 // Saving the XML of a notes search into month folders with no pause between notes, against a plain loop that
 // writes the same files into the same folders with the same durability (a temporary file, synced, renamed).
-// Both start from an empty target folder. Needs the private server (scripts/bench starts it).
+// Both start from an empty target folder; the two folder trees must hold the same files with the same bytes.
+// Needs the private server (scripts/bench starts it).
 
+#include "BenchNotes.h"
 #include "BenchTable.h"
 #include "components/core/Failure.h"
 #include "database/DataSet.h"
@@ -15,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -23,22 +27,8 @@
 #include <unistd.h>
 
 namespace {
-const QString company = QStringLiteral("11.111.111/0001-91");
-
-void loadNotes(int count)
-{
-    TestDatabase::resetPortal();
-    TestDatabase::exec(QStringLiteral(
-        "insert into quelbor.DETALHE_NOTA (CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, NUMERO, RECIBO, "
-        "XML) "
-        "select '%1', lpad(seq, 44, '3'), concat(seq mod 5000, ',', lpad(seq mod 100, 2, '0')), "
-        "if(seq mod 10 = 0, 'CANCELADA', 'APROVADA'), date '2025-02-20' + interval (seq mod 15) day, "
-        "sec_to_time(seq mod 86400), lpad(seq, 15, '1'), seq, lpad(seq, 15, '2'), "
-        "concat('<nfeProc>', lpad(seq, 12, '0'), repeat('x', 10207), '</nfeProc>') "
-        "from seq_1_to_%2")
-                           .arg(company)
-                           .arg(count));
-}
+// Two months, so the notes go to two folders.
+const QDate firstDay(2025, 2, 20);
 
 struct PlainNote
 {
@@ -85,6 +75,35 @@ void plainWrite(const std::string& target, const std::vector<PlainNote>& notes)
     }
 }
 
+// Every file under the folder, by its path inside it.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator found(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        files << QDir(folder).relativeFilePath(found.next());
+    files.sort();
+    return files;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool sameTrees(const QString& one, const QString& other)
+{
+    const QStringList files = filesUnder(one);
+    if (files.isEmpty() || files != filesUnder(other))
+        return false;
+    for (const QString& file : files) {
+        if (fileBytes(one + u'/' + file) != fileBytes(other + u'/' + file))
+            return false;
+    }
+    return true;
+}
+
 void emptyFolder(const QString& path)
 {
     QDir(path).removeRecursively();
@@ -107,17 +126,11 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        loadNotes(count);
+        BenchNotes::load(count, 10 * 1024, firstDay);
         Settings::setCurrent(TestDatabase::appSettings());
         Tdm module;
         DataSet& result = *module.ClientDataSet;
-        NotesSearch::Input input;
-        input.companyText = QStringLiteral("Empresa");
-        input.companyKey = company;
-        input.statusIndex = 2;
-        input.initialDate = QDate(2025, 2, 20);
-        input.finalDate = QDate(2025, 3, 6);
-        NotesSearch::prepare(result, input);
+        NotesSearch::prepare(result, BenchNotes::searchInput(firstDay));
         result.open();
         const std::vector<PlainNote> notes = plainNotes(result);
 
@@ -134,9 +147,13 @@ int main(int argc, char** argv)
                 ::sync();
                 return BenchTable::elapsedMs([&] { plainWrite(floorFolder.toStdString(), notes); });
             });
-        const bool ok = BenchTable::ratioRow(
-            QStringLiteral("XML into month folders, pause 0, %1 notes").arg(BenchTable::rowsText(count)),
-            medians, 1.5);
+        const QString measure
+            = QStringLiteral("XML into month folders, pause 0, %1 notes").arg(BenchTable::rowsText(count));
+        const BenchTable::Output output = BenchTable::compared(
+            measure, QStringLiteral("folder trees"), sameTrees(programFolder, floorFolder));
+        std::fprintf(
+            stderr, "(%s: %lld files)\n", qPrintable(measure), qlonglong(filesUnder(programFolder).size()));
+        const bool ok = BenchTable::ratioRow(measure, medians, 1.5, true, output);
         return ok ? 0 : 1;
     } catch (const Failure& failure) {
         std::fprintf(stderr, "bench_xmlfolders: %s\n", failure.what());

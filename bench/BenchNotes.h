@@ -1,0 +1,143 @@
+#pragma once
+
+// The notes the benchmarks work on, as the program meets them: rows of the portal's notes table on the
+// private server (made by the server itself, so loading 100,000 takes seconds), read by the program's own
+// search into its data module, shown by a grid set up as the main window sets it up. The floors read the
+// same rows with the C library on a connection of their own. Needs the private server (scripts/bench starts
+// it and sets the variables the test support reads).
+
+#include "components/core/Failure.h"
+#include "components/grid/DataGrid.h"
+#include "database/Connection.h"
+#include "database/DataSet.h"
+#include "database/DataSource.h"
+#include "database/Settings.h"
+#include "database/Tdm.h"
+#include "support/TestDatabase.h"
+#include "workspace/KeyCheckColumn.h"
+#include "workspace/NotesGridColumns.h"
+#include "workspace/NotesSearch.h"
+
+#include <QDate>
+
+#include <memory>
+#include <mysql.h>
+
+namespace BenchNotes {
+
+inline const QString company = QStringLiteral("11.111.111/0001-91");
+inline const QDate firstDay(2025, 3, 1);
+
+// count notes of the company spread over the 15 days from `from` (one search's period), each with an XML
+// document of xmlBytes. Keys, values, days and times are scattered (crc32 of the row number), so sorts and
+// groups have real work; about one note in ten is cancelled.
+inline void load(int count, int xmlBytes, const QDate& from = firstDay)
+{
+    TestDatabase::resetPortal();
+    const QString scatter = QStringLiteral("crc32(concat('%1', seq))");
+    TestDatabase::exec(
+        QStringLiteral("insert into quelbor.DETALHE_NOTA (CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, "
+                       "NUMERO, RECIBO, XML) "
+                       "select '%1', concat(lpad(%2, 10, '0'), lpad(%3, 10, '0'), lpad(%4, 10, '0'), "
+                       "lpad(seq, 14, '0')), concat(%5 mod 100000, ',', lpad(%6 mod 100, 2, '0')), "
+                       "if(%7 mod 10 = 0, 'CANCELADA', 'APROVADA'), date '%8' + interval (%9 mod 15) day, "
+                       "sec_to_time(%10 mod 86400), lpad(%11, 15, '1'), seq, lpad(seq, 15, '2'), "
+                       "concat('<nfeProc>', lpad(seq, 12, '0'), repeat('x', %12), '</nfeProc>') "
+                       "from seq_1_to_%13")
+            .arg(company, scatter.arg(QLatin1Char('a')), scatter.arg(QLatin1Char('b')),
+                scatter.arg(QLatin1Char('c')), scatter.arg(QLatin1Char('v')), scatter.arg(QLatin1Char('w')),
+                scatter.arg(QLatin1Char('t')), from.toString(Qt::ISODate), scatter.arg(QLatin1Char('d')))
+            .arg(scatter.arg(QLatin1Char('h')), scatter.arg(QLatin1Char('p')))
+            .arg(std::max(0, xmlBytes - 31))
+            .arg(count));
+}
+
+// The main window's search over every note of the period.
+inline NotesSearch::Input searchInput(const QDate& from = firstDay)
+{
+    NotesSearch::Input input;
+    input.companyText = QStringLiteral("Empresa");
+    input.companyKey = company;
+    input.statusIndex = 2; // every note, authorized or cancelled
+    input.initialDate = from;
+    input.finalDate = from.addDays(14);
+    return input;
+}
+
+// The search's own statement, its parameters written in as literals, for the floors.
+inline QString literalSearch(const QDate& from = firstDay)
+{
+    QString sql = NotesSearch::filteredQuery(NotesSearch::statusWord(2), false);
+    sql.replace(QStringLiteral(":CNPJ"), QStringLiteral("'%1'").arg(company));
+    sql.replace(QStringLiteral(":DATAI"), QStringLiteral("'%1'").arg(from.toString(Qt::ISODate)));
+    sql.replace(QStringLiteral(":DATAF"), QStringLiteral("'%1'").arg(from.addDays(14).toString(Qt::ISODate)));
+    return sql;
+}
+
+// The program's data module with the search's result open, as the main window leaves it after "Pesquisar".
+struct OpenSearch
+{
+    OpenSearch()
+    {
+        Settings::setCurrent(TestDatabase::appSettings());
+        NotesSearch::prepare(*module.ClientDataSet, searchInput());
+        module.ClientDataSet->open();
+    }
+    DataSet& result() { return *module.ClientDataSet; }
+
+    Tdm module;
+};
+
+// The result's grid as the main window builds it: the key check column over the data module's source, the
+// window's columns, shown at the window's size.
+struct NotesGrid
+{
+    explicit NotesGrid(Tdm& module)
+    {
+        keyCheck.setSourceModel(module.DataSource);
+        grid.setModel(&keyCheck);
+        NotesGridColumns::addTo(grid);
+        grid.resize(900, 600);
+        grid.show();
+    }
+
+    KeyCheckColumn keyCheck;
+    DataGrid grid;
+};
+
+// A C-library connection of the floors' own, in the character set the program uses.
+inline MYSQL* connectPlain()
+{
+    const ConnectionParams p = TestDatabase::appParams();
+    MYSQL* handle = mysql_init(nullptr);
+    mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const QByteArray host = p.host.toUtf8(), user = p.user.toUtf8(), password = p.password.toUtf8();
+    if (!mysql_real_connect(handle, host.constData(), user.constData(), password.constData(), "quelbor",
+            static_cast<unsigned>(p.port), nullptr, 0)) {
+        const QString error = QString::fromUtf8(mysql_error(handle));
+        mysql_close(handle);
+        throw Failure(error);
+    }
+    return handle;
+}
+
+struct PlainConnection
+{
+    PlainConnection()
+        : handle(connectPlain())
+    {
+    }
+    ~PlainConnection() { mysql_close(handle); }
+    PlainConnection(const PlainConnection&) = delete;
+    PlainConnection& operator=(const PlainConnection&) = delete;
+
+    MYSQL* handle;
+};
+
+inline void plainQuery(MYSQL* handle, const QByteArray& sql)
+{
+    if (mysql_real_query(handle, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        throw Failure(QString::fromUtf8(mysql_error(handle)));
+}
+
+}
