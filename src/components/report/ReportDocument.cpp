@@ -9,3 +9,12 @@ int ReportDocument::fontIndex(const QFont& font)
     fonts.push_back(font);
     return int(fonts.size()) - 1;
 }
+
+int ReportItem::anchor() const
+{
+    if (alignment & Qt::AlignRight)
+        return rect.right() + 1;
+    if (alignment & Qt::AlignHCenter)
+        return rect.center().x();
+    return rect.left();
+}

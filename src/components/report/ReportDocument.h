@@ -26,6 +26,9 @@ struct ReportItem
     QColor fill; // invalid: none
     bool border = true;
     int picture = -1; // index into ReportDocument::pictures
+
+    // The x a text hangs from: its right edge when right-aligned, its centre when centred, else its left edge.
+    int anchor() const;
 };
 
 struct ReportPlacedBand

@@ -34,15 +34,6 @@ QByteArray rtfText(const QString& text)
     return out;
 }
 
-int anchor(const ReportItem& item)
-{
-    if (item.alignment & Qt::AlignRight)
-        return item.rect.right() + 1;
-    if (item.alignment & Qt::AlignHCenter)
-        return item.rect.center().x();
-    return item.rect.left();
-}
-
 struct Line
 {
     int top = 0;
@@ -64,7 +55,7 @@ std::vector<Line> lines(const ReportPage& page)
         }
         for (auto& [top, line] : byTop) {
             std::stable_sort(line.items.begin(), line.items.end(),
-                [](const ReportItem* a, const ReportItem* b) { return anchor(*a) < anchor(*b); });
+                [](const ReportItem* a, const ReportItem* b) { return a->anchor() < b->anchor(); });
             found.push_back(std::move(line));
         }
     }
@@ -134,7 +125,7 @@ QByteArray ReportWriters::rtf(const ReportDocument& document, int first, int las
             QByteArray runs;
             int lastStop = 0;
             for (const ReportItem* item : line.items) {
-                const int position = (anchor(*item) - area.left()) * twipsPerDot;
+                const int position = (item->anchor() - area.left()) * twipsPerDot;
                 const bool leftAtStart
                     = position <= 0 && !(item->alignment & (Qt::AlignRight | Qt::AlignHCenter));
                 if (!leftAtStart) {

@@ -9,15 +9,6 @@ namespace {
 // A field may start a little before the caption it stands under.
 constexpr int captionSlack = 8;
 
-int anchor(const ReportItem& item)
-{
-    if (item.alignment & Qt::AlignRight)
-        return item.rect.right() + 1;
-    if (item.alignment & Qt::AlignHCenter)
-        return item.rect.center().x();
-    return item.rect.left();
-}
-
 std::vector<const ReportItem*> texts(const ReportPlacedBand& band)
 {
     std::vector<const ReportItem*> found;
@@ -26,7 +17,7 @@ std::vector<const ReportItem*> texts(const ReportPlacedBand& band)
             found.push_back(&item);
     }
     std::stable_sort(found.begin(), found.end(),
-        [](const ReportItem* a, const ReportItem* b) { return anchor(*a) < anchor(*b); });
+        [](const ReportItem* a, const ReportItem* b) { return a->anchor() < b->anchor(); });
     return found;
 }
 
@@ -79,7 +70,7 @@ private:
     {
         if (m_starts.empty())
             return -1;
-        const int x = anchor(item) + captionSlack;
+        const int x = item.anchor() + captionSlack;
         int column = 0;
         for (size_t i = 0; i < m_starts.size(); ++i) {
             if (m_starts[i] <= x)
