@@ -15,7 +15,9 @@
 
 struct ReportItem
 {
-    enum class Kind { Text, Rectangle, Line, Picture };
+    // BarCode and QrCode draw the symbol of their text (Code 128 filling the rect; a QR code in the largest
+    // square at the rect's top left).
+    enum class Kind { Text, Rectangle, Line, Picture, BarCode, QrCode };
 
     Kind kind = Kind::Text;
     QRect rect; // on the page
@@ -26,8 +28,11 @@ struct ReportItem
     QColor fill; // invalid: none
     bool border = true;
     int picture = -1; // index into ReportDocument::pictures
+    bool wrap = false; // a text broken into lines at its words to fit the rect's width (else one line)
+    int rotation = 0; // degrees counter-clockwise about the rect's centre, for a text
 
-    // The x a text hangs from: its right edge when right-aligned, its centre when centred, else its left edge.
+    // The x a text hangs from: its right edge when right-aligned, its centre when centred, else its left
+    // edge.
     int anchor() const;
 };
 

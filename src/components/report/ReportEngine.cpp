@@ -28,12 +28,17 @@ bool ReportEngine::preview(const ReportTemplate& report, QWidget* parent)
     }
     if (!document)
         return false;
-    ReportPreview preview(std::move(*document), parent);
-    if (previewHandler())
-        previewHandler()(preview);
-    else
-        preview.exec();
+    preview(std::move(*document), parent);
     return true;
+}
+
+void ReportEngine::preview(ReportDocument document, QWidget* parent)
+{
+    ReportPreview shown(std::move(document), parent);
+    if (previewHandler())
+        previewHandler()(shown);
+    else
+        shown.exec();
 }
 
 void ReportEngine::setPreviewHandler(PreviewHandler handler)

@@ -1,8 +1,10 @@
 #include "components/report/ReportDocument.h"
+#include "components/report/ReportPainter.h"
 #include "components/report/ReportWriters.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -111,6 +113,10 @@ QByteArray ReportWriters::html(const ReportDocument& document, int first, int la
                     QString style = box(item.rect) + textAlign(item.alignment);
                     if (item.pen != Qt::black)
                         style += QStringLiteral(" color: ") + colour(item.pen) + QLatin1Char(';');
+                    if (item.wrap)
+                        style += QStringLiteral(" white-space: normal;");
+                    if (item.rotation != 0)
+                        style += QStringLiteral(" transform: rotate(%1deg);").arg(-item.rotation);
                     out += QStringLiteral("<div class=\"t f%1\" style=\"%2\">%3</div>\n")
                                .arg(item.font)
                                .arg(style, escaped(item.text));
@@ -130,6 +136,23 @@ QByteArray ReportWriters::html(const ReportDocument& document, int first, int la
                                .arg(box(QRect(item.rect.topLeft(), QSize(item.rect.width(), 0))),
                                    colour(item.pen));
                     break;
+                case ReportItem::Kind::BarCode:
+                case ReportItem::Kind::QrCode: {
+                    // A picture at four times the page's dots: sharp enough for a scanner held to the screen.
+                    constexpr int scale = 4;
+                    QImage image(item.rect.size() * scale, QImage::Format_Grayscale8);
+                    image.fill(Qt::white);
+                    {
+                        QPainter painter(&image);
+                        painter.scale(scale, scale);
+                        ReportItem placed = item;
+                        placed.rect.moveTopLeft(QPoint(0, 0));
+                        ReportPainter::drawItem(painter, document, placed);
+                    }
+                    out += QStringLiteral("<img alt=\"%1\" src=\"%2\" style=\"%3\"/>\n")
+                               .arg(escaped(item.text), pictureData(image), box(item.rect));
+                    break;
+                }
                 case ReportItem::Kind::Picture: {
                     QString& data = pictures[size_t(item.picture)];
                     if (data.isEmpty())

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QXmlStreamReader>
@@ -93,6 +94,66 @@ private slots:
         const QString info = run(QStringLiteral("pdfinfo"), { save(ReportWriters::Format::Pdf) });
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595"))),
             qPrintable(info));
+    }
+
+    // Bar codes and QR codes are drawn as shapes a scanner reads off the printed page; a wrapped text breaks
+    // at its words inside its box and a turned one (a stamp across the page) still reads as text.
+    void pdfCodesWrapsAndStamps()
+    {
+        const QString key = QStringLiteral("35250211111111000191550010000012341000012346");
+        const QString address = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/qrcode?p=") + key
+            + QStringLiteral("|2|1|1|3A8F0C6D1B2E4F5061728394A5B6C7D8E9F00112");
+        ReportDocument document;
+        document.page.size = QSize(794, 1123); // A4 portrait
+        document.page.frame = false;
+        const int font = document.fontIndex(QFont(QStringLiteral("Liberation Sans"), 9));
+        ReportPlacedBand& band = document.pages.emplace_back().bands.emplace_back();
+        const auto add = [&](ReportItem::Kind kind, const QRect& rect, const QString& text) -> ReportItem& {
+            ReportItem& item = band.items.emplace_back();
+            item.kind = kind;
+            item.rect = rect;
+            item.text = text;
+            item.font = font;
+            return item;
+        };
+        add(ReportItem::Kind::BarCode, QRect(100, 60, 400, 50), key);
+        add(ReportItem::Kind::QrCode, QRect(100, 200, 150, 200), address);
+        add(ReportItem::Kind::Text, QRect(300, 200, 120, 200),
+            QStringLiteral("Informações complementares que não cabem numa linha só da caixa"))
+            .wrap
+            = true;
+        add(ReportItem::Kind::Text, QRect(200, 600, 400, 60), QStringLiteral("CANCELADA")).rotation = 45;
+
+        const QString pdf = m_dir.filePath(QStringLiteral("codes.pdf"));
+        ReportWriters::save(document, ReportWriters::Format::Pdf, pdf, 0, 0);
+        // Read off the page as a scanner would see it printed at 200 dpi.
+        run(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), pdf, m_dir.filePath(QStringLiteral("codes")) });
+        const QStringList read = run(QStringLiteral("zbarimg"),
+            { QStringLiteral("--raw"), QStringLiteral("-q"), m_dir.filePath(QStringLiteral("codes.png")) })
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(QSet<QString>(read.begin(), read.end()), (QSet<QString> { key, address }));
+
+        const QString text
+            = run(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), pdf, QStringLiteral("-") });
+        // A reader takes the turned word a letter to a line.
+        QVERIFY2(
+            QString(text).remove(QLatin1Char('\n')).contains(QStringLiteral("CANCELADA")), qPrintable(text));
+        // The wrapped text kept its words, on more than one line within its 120 dots.
+        QVERIFY2(text.contains(QStringLiteral("Informações")) && text.contains(QStringLiteral("caixa")),
+            qPrintable(text));
+        // The page as HTML shows each code as a picture named by what it encodes.
+        const QString html = m_dir.filePath(QStringLiteral("codes.html"));
+        ReportWriters::save(document, ReportWriters::Format::Html, html, 0, 0);
+        QFile page(html);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString markup = QString::fromUtf8(page.readAll());
+        QVERIFY(markup.contains(QStringLiteral("<img alt=\"%1\" src=\"data:image/png;base64,").arg(key)));
+        QVERIFY(markup.contains(QStringLiteral("transform: rotate(-45deg);")));
+        const QString wrapped = text.mid(text.indexOf(QStringLiteral("Informações")));
+        QVERIFY2(wrapped.left(wrapped.indexOf(QStringLiteral("caixa"))).contains(QLatin1Char('\n')),
+            qPrintable(text));
     }
 
     // A range of pages holds those pages only.
