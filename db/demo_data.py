@@ -7,6 +7,10 @@ with their XML. Meant to be piped into the client against a database already cre
 
     python3 db/demo_data.py | mariadb --default-character-set=utf8mb4 ... quelbor
 
+The retail companies also write some consumer notes (NFC-e, model 65, with their QR code text); the wholesale
+ones bill some sales in instalments and ship them by carrier. Notes issued from 2026 on carry the tax reform's
+groups (IBS and CBS per item, at the test year's rates, and their totals).
+
 The output depends only on --seed, --notes and --today, so the same reference day gives the same bytes.
 The companies and the accounts are fixed (they do not depend on the seed): demos and manual tests can count
 on them. With --check nothing is written; every generated row is validated instead (check digits, column
@@ -22,7 +26,7 @@ import os
 import random
 import sys
 import xml.etree.ElementTree as ElementTree
-from decimal import ROUND_HALF_UP, Decimal
+from decimal import ROUND_CEILING, ROUND_HALF_UP, Decimal
 from xml.sax.saxutils import escape as xml_escape
 
 DEFAULT_SEED = 1972
@@ -45,6 +49,22 @@ NUMBERING_GAPS = {
 BATCH_ROWS = 200
 BATCH_BYTES = 4 * 1024 * 1024
 
+# Of the notes of a company that sells over the counter (one with an NFC-e series), the share issued as NFC-e,
+# and of those the share that names the consumer (by CPF only).
+NFCE_SHARE = 0.15
+NFCE_NAMED_SHARE = 0.4
+# Of the wholesale notes (sold to a business by a company that ships), the share billed in instalments and the
+# share shipped by a carrier.
+INSTALMENT_SHARE = 0.5
+CARRIER_SHARE = 0.6
+
+# The tax reform's test year: from this day on every note states IBS and CBS per item, at these rates
+# (percent), without adding them to the note's value.
+REFORM_START = datetime.date(2026, 1, 1)
+CBS_RATE = Decimal("0.90")
+IBS_STATE_RATE = Decimal("0.10")
+IBS_CITY_RATE = Decimal("0.00")
+
 NFE_NAMESPACE = "http://www.portalfiscal.inf.br/nfe"
 BRAZIL_TZ = "-03:00"  # every state used here keeps Brasília time, without daylight saving since 2019
 
@@ -63,6 +83,14 @@ LOGIN_MAX = 15
 PASSWORD_MAX = 10
 
 UF_CODES = {"SP": "35", "MG": "31", "BA": "29", "SC": "42", "GO": "52"}
+
+# Where a consumer reads an NFC-e's QR code and looks its key up, per state of the retail companies.
+NFCE_URLS = {
+    "SP": ("https://www.nfce.fazenda.sp.gov.br/qrcode", "https://www.nfce.fazenda.sp.gov.br/consulta"),
+    "BA": ("http://nfe.sefaz.ba.gov.br/servicos/nfce/qrcode.aspx",
+           "http://nfe.sefaz.ba.gov.br/servicos/nfce"),
+    "SC": ("https://sat.sef.sc.gov.br/nfce/consulta", "https://sat.sef.sc.gov.br/nfce/consulta"),
+}
 
 # (name, IBGE municipality code, first and last five-digit CEP prefix) per state.
 CITIES = {
@@ -98,6 +126,20 @@ BUSINESS_NAMES = ["Mercadinho Boa Vista Ltda", "Lanchonete Sabor da Terra", "Ofi
                   "Mercearia Santa Luzia ME", "Posto de Combustíveis Ipiranga do Vale", "Clínica São Lucas",
                   "Atacadão Cerrado Ltda", "Padaria Pão de Açúcar", "Cantina Dona Benta",
                   "Transportadora Rápido Goiano Ltda"]
+
+# Carriers that ship the wholesale notes: (CNPJ base, name, state registration, street, city, UF).
+CARRIERS = [
+    ("451278930001", "Rodoviário Cerrado Transportes Ltda", "10.654.321-7",
+     "Rua 15, 480 - Setor Norte Ferroviário", "Goiânia", "GO"),
+    ("319864250001", "Expresso São Cristóvão Cargas Ltda", "062.918.447/0035", "Avenida Amazonas, 7102",
+     "Belo Horizonte", "MG"),
+    ("098357160001", "Transportes Irmãos Guimarães ME", "10.337.215-0", "Rodovia BR-153, km 4",
+     "Anápolis", "GO"),
+]
+# Packages of the wholesale goods: the kind written on the note and the kilograms of packing per package.
+PACKAGES = [("CAIXA", Decimal("0.350")), ("FARDO", Decimal("0.120")), ("VOLUME", Decimal("0.500"))]
+# Payment kinds of an NFC-e (tPag): cash, credit card, debit card, PIX.
+NFCE_PAYMENTS = ["01", "03", "04", "17"]
 
 # What each company sells: (code, description, NCM, unit, lowest and highest unit price in cents,
 # lowest and highest quantity, quantity decimals).
@@ -151,21 +193,25 @@ CATALOGUE = {
 }
 
 # The office's client companies. "base" is the CNPJ's first twelve digits; the check digits are computed.
-# "weight" shares the notes out; "padded" companies number their notes with leading zeros.
+# "weight" shares the notes out; "padded" companies number their notes with leading zeros. A company with an
+# "nfce_serie" sells over the counter too, numbering its NFC-e in that series from "nfce_first_number".
 COMPANIES = [
     dict(base="075265570001", name="Padaria São José Ltda", trade="Padaria São José", phone="(11) 3456-7890",
          ie="110.042.490.114", street="Rua da Mooca", number="1250", district="Mooca", uf="SP",
-         cep="03104-002", kind="padaria", crt=1, serie=1, first_number=4120, padded=False, weight=30),
+         cep="03104-002", kind="padaria", crt=1, serie=1, first_number=4120, padded=False, weight=30,
+         nfce_serie=2, nfce_first_number=18230),
     dict(base="213478920001", name="Comércio de Peças Conceição ME", trade="Peças Conceição",
          phone="(31) 3868-1542", ie="062.307.904/0081", street="Avenida Juscelino Kubitschek", number="455",
          district="Centro", uf="MG", cep="35860-000", kind="pecas", crt=1, serie=1, first_number=2017,
          padded=True, weight=20),
     dict(base="308915460001", name="Açougue Irmãos Araújo", trade="Açougue Araújo", phone="(75) 3221-4870",
          ie="45.879.136", street="Rua Sant'Ana", number="87-A", district="Kalilândia", uf="BA",
-         cep="44001-232", kind="acougue", crt=1, serie=1, first_number=96, padded=True, weight=15),
+         cep="44001-232", kind="acougue", crt=1, serie=1, first_number=96, padded=True, weight=15,
+         nfce_serie=1, nfce_first_number=5120),
     dict(base="146620830001", name="Farmácia Bem-Estar", trade="Farmácia Bem-Estar", phone="(48) 3224-9031",
          ie="255.123.456", street="Rua Felipe Schmidt", number="312", district="Centro", uf="SC",
-         cep="88010-001", kind="farmacia", crt=1, serie=1, first_number=15388, padded=False, weight=20),
+         cep="88010-001", kind="farmacia", crt=1, serie=1, first_number=15388, padded=False, weight=20,
+         nfce_serie=3, nfce_first_number=70411),
     dict(base="027419950001", name="Distribuidora Ipê Amarelo S/A", trade="Ipê Amarelo Distribuidora",
          phone="(62) 3095-7700", ie="10.987.654-3", street="Avenida Anhanguera", number="12800",
          district="Setor Campinas", uf="GO", cep="74535-010", kind="distribuidora", crt=3, serie=2,
@@ -241,15 +287,16 @@ def valid_cpf(text):
     return len(digits) == 11 and len(set(digits)) > 1 and cpf_digits(digits[:9]) == digits
 
 
-def access_key(uf_code, year, month, cnpj14, serie, number, emission_code):
-    """The 44-digit NF-e access key (model 55, normal emission) with its check digit."""
-    key43 = f"{uf_code}{year % 100:02d}{month:02d}{cnpj14}55{serie:03d}{number:09d}1{emission_code}"
+def access_key(uf_code, year, month, cnpj14, serie, number, emission_code, model=55):
+    """The 44-digit access key (NF-e model 55 or NFC-e model 65, normal emission) with its check digit."""
+    key43 = f"{uf_code}{year % 100:02d}{month:02d}{cnpj14}{model}{serie:03d}{number:09d}1{emission_code}"
     return key43 + str(mod11_digit(key43))
 
 
 def valid_access_key(key):
-    """True for 44 ASCII digits, model 55, whose last digit is the modulo-11 check digit of the others."""
-    return (len(key) == 44 and key.isascii() and key.isdigit() and key[20:22] == "55"
+    """True for 44 ASCII digits, model 55 or 65, whose last digit is the modulo-11 check digit of the
+    others."""
+    return (len(key) == 44 and key.isascii() and key.isdigit() and key[20:22] in ("55", "65")
             and 1 <= int(key[4:6]) <= 12 and mod11_digit(key[:43]) == int(key[43]))
 
 
@@ -354,6 +401,72 @@ def build_items(rng, company):
     return items
 
 
+def build_carriers():
+    return [dict(cnpj=cnpj_digits(base), name=name, ie=ie, address=address, city=city, uf=uf)
+            for base, name, ie, address, city, uf in CARRIERS]
+
+
+def wholesale(note):
+    """A business buying from a company that ships its goods: the notes that go by carrier or in
+    instalments."""
+    return (note["model"] == 55 and note["buyer"] is not None and "cnpj" in note["buyer"]
+            and note["company"]["kind"] in ("distribuidora", "pecas"))
+
+
+def build_volumes(rng, note):
+    count = rng.randint(1, 2)
+    volumes = []
+    for index in range(count):
+        package, packing = rng.choice(PACKAGES)
+        quantity = rng.randint(1, 40)
+        net = Decimal(rng.randint(500, 25000)) / 1000 * quantity
+        volumes.append(dict(quantity=quantity, kind=package, brand=note["company"]["trade"],
+                            numbering=f"{index + 1}/{count}", net=net, gross=net + packing * quantity))
+    return volumes
+
+
+def build_instalments(rng, note):
+    """Two or three instalments 30 days apart; the cents that do not divide go to the first."""
+    count = rng.randint(2, 3)
+    cents = int(note["total"] * 100)
+    amounts = [cents // count] * count
+    amounts[0] += cents - sum(amounts)
+    return [dict(number=f"{index + 1:03d}", due=note["day"] + datetime.timedelta(days=30 * (index + 1)),
+                 value=money(amount)) for index, amount in enumerate(amounts)]
+
+
+def mercosul_plate(rng):
+    letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    return ("".join(rng.choice(letters) for _ in range(3)) + random_digits(rng, 1) + rng.choice(letters)
+            + random_digits(rng, 2))
+
+
+def add_delivery_and_payment(rng, note, carriers):
+    """How the goods leave and how they are paid: an NFC-e's payment (cash gets change back) and QR code
+    hash; a wholesale note's carrier, vehicle, volumes and instalments, each on some of them."""
+    note.update(carrier=None, vehicle=None, volumes=[], instalments=[], nfce_payment=None, qr_hash=None)
+    if note["model"] == 65:
+        kind = rng.choice(NFCE_PAYMENTS)
+        paid = note["total"]
+        if kind == "01":
+            paid = (note["total"] / 10).to_integral_value(rounding=ROUND_CEILING) * 10
+        note["nfce_payment"] = dict(kind=kind, paid=paid, change=paid - note["total"])
+        note["qr_hash"] = f"{rng.getrandbits(160):040X}"
+        return
+    if not wholesale(note):
+        return
+    if rng.random() < CARRIER_SHARE:
+        local = [carrier for carrier in carriers if carrier["uf"] == note["company"]["uf"]]
+        note["carrier"] = rng.choice(local or carriers)
+        # The layout takes the vehicle only for a delivery inside the state.
+        if note["buyer"]["uf"] == note["company"]["uf"]:
+            note["vehicle"] = dict(plate=mercosul_plate(rng), uf=note["carrier"]["uf"],
+                                   rntc=random_digits(rng, 8))
+        note["volumes"] = build_volumes(rng, note)
+    if rng.random() < INSTALMENT_SHARE:
+        note["instalments"] = build_instalments(rng, note)
+
+
 def spread_days(rng, first, last, count):
     """Emission days between first and last inclusive; fewer notes on Saturdays and fewer still on Sundays."""
     days = [first + datetime.timedelta(days=offset) for offset in range((last - first).days + 1)]
@@ -388,19 +501,27 @@ def build_notes(rng, companies, count, today):
     notes = []
     for owner, day in zip(owners, days):
         seconds = rng.randint(6 * 3600, 21 * 3600 + 59 * 60 + 59)
-        notes.append(dict(company=companies[owner], day=day,
+        company = companies[owner]
+        model = 65 if "nfce_serie" in company and rng.random() < NFCE_SHARE else 55
+        notes.append(dict(company=company, day=day, model=model,
                           time=datetime.time(seconds // 3600, seconds // 60 % 60, seconds % 60)))
 
-    # Each company numbers its notes in the order it issued them, skipping the numbers of its gaps.
+    # Each company numbers its notes in the order it issued them, one sequence per model; its NF-e skip the
+    # numbers of its gaps, its NFC-e have none.
     for company in companies:
-        own = sorted((n for n in notes if n["company"] is company), key=lambda n: (n["day"], n["time"]))
-        skipped = numbering_gaps(company, len(own))
-        number = company["first_number"]
-        for offset, note in enumerate(own):
-            number += skipped.get(offset, 0)
-            note["number"] = number
-            number += 1
+        for model in (55, 65):
+            own = sorted((n for n in notes if n["company"] is company and n["model"] == model),
+                         key=lambda n: (n["day"], n["time"]))
+            if model == 55:
+                skipped, number = numbering_gaps(company, len(own)), company["first_number"]
+            else:
+                skipped, number = {}, company.get("nfce_first_number", 1)
+            for offset, note in enumerate(own):
+                number += skipped.get(offset, 0)
+                note["number"] = number
+                number += 1
     notes.sort(key=lambda n: (n["day"], n["time"], n["company"]["cnpj"]))
+    carriers = build_carriers()
 
     protocols, receipts = set(), set()
     for ident, note in enumerate(notes, start=1):
@@ -412,11 +533,17 @@ def build_notes(rng, companies, count, today):
         while emission_code == f"{note['number']:08d}"[-8:]:  # the rules forbid cNF equal to nNF
             emission_code = random_digits(rng, 8)
         note["emission_code"] = emission_code
+        note["serie"] = company["serie"] if note["model"] == 55 else company["nfce_serie"]
         note["key"] = access_key(uf_code, note["day"].year, note["day"].month, company["cnpj14"],
-                                 company["serie"], note["number"], emission_code)
-        note["buyer"] = choose_buyer(rng, company, consumers, businesses)
+                                 note["serie"], note["number"], emission_code, note["model"])
+        if note["model"] == 65:
+            named = rng.random() < NFCE_NAMED_SHARE
+            note["buyer"] = rng.choice(consumers[company["uf"]]) if named else None
+        else:
+            note["buyer"] = choose_buyer(rng, company, consumers, businesses)
         note["items"] = build_items(rng, company)
         note["total"] = sum((item["total"] for item in note["items"]), Decimal("0.00"))
+        add_delivery_and_payment(rng, note, carriers)
         note["valor"] = comma_value(note["total"])
         note["tipo"] = "CANCELADA" if rng.random() < CANCELLED_SHARE else "APROVADA"
         note["hora"] = note["time"].strftime("%H:%M:%S")
@@ -441,7 +568,7 @@ def timestamp(moment):
     return moment.strftime("%Y-%m-%dT%H:%M:%S") + BRAZIL_TZ
 
 
-def item_xml(number, item, company, interstate):
+def item_xml(number, item, company, interstate, reform):
     cfop = "6102" if interstate else "5102"
     quantity = f"{item['quantity']:.4f}"
     price = f"{item['price']:.10f}"
@@ -462,6 +589,16 @@ def item_xml(number, item, company, interstate):
                   "</ICMS00></ICMS>"]
         parts.append("<PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS><COFINSNT><CST>07</CST></COFINSNT>"
                      "</COFINS>")
+    if reform:
+        state, city, cbs = item_reform(item)
+        parts += ["<IBSCBS>", tag("CST", "000"), tag("cClassTrib", "000001"), "<gIBSCBS>",
+                  tag("vBC", f"{item['total']:.2f}"),
+                  "<gIBSUF>", tag("pIBSUF", f"{IBS_STATE_RATE:.4f}"), tag("vIBSUF", f"{state:.2f}"),
+                  "</gIBSUF><gIBSMun>", tag("pIBSMun", f"{IBS_CITY_RATE:.4f}"), tag("vIBSMun", f"{city:.2f}"),
+                  "</gIBSMun>",
+                  tag("vIBS", f"{state + city:.2f}"),
+                  "<gCBS>", tag("pCBS", f"{CBS_RATE:.4f}"), tag("vCBS", f"{cbs:.2f}"), "</gCBS>",
+                  "</gIBSCBS></IBSCBS>"]
     parts.append("</imposto></det>")
     return "".join(parts)
 
@@ -469,6 +606,12 @@ def item_xml(number, item, company, interstate):
 def item_icms(item, interstate):
     rate = Decimal(12) if interstate else Decimal(17)
     return rate, (item["total"] * rate / 100).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+
+
+def item_reform(item):
+    """IBS of the state, IBS of the municipality and CBS of an item, each rounded on its own."""
+    return tuple((item["total"] * rate / 100).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+                 for rate in (IBS_STATE_RATE, IBS_CITY_RATE, CBS_RATE))
 
 
 def address_xml(element, address, phone=None):
@@ -482,11 +625,105 @@ def address_xml(element, address, phone=None):
     return "".join(parts)
 
 
+def is_reform_note(note):
+    return note["day"] >= REFORM_START
+
+
+def dest_xml(note):
+    buyer = note["buyer"]
+    if buyer is None:
+        return []
+    if note["model"] == 65:  # a consumer named on an NFC-e: the CPF and the name, no address
+        return ["<dest>", tag("CPF", buyer["cpf"]), tag("xNome", buyer["name"]), tag("indIEDest", 9),
+                "</dest>"]
+    if "cpf" in buyer:
+        return ["<dest>", tag("CPF", buyer["cpf"]), tag("xNome", buyer["name"]),
+                address_xml("enderDest", buyer), tag("indIEDest", 9), "</dest>"]
+    return ["<dest>", tag("CNPJ", buyer["cnpj"]), tag("xNome", buyer["name"]),
+            address_xml("enderDest", buyer), tag("indIEDest", 1), tag("IE", buyer["ie"]), "</dest>"]
+
+
+def reform_totals_xml(note):
+    """ISTot and IBSCBSTot: the sums of the items' values; nothing is deferred, returned or presumed."""
+    state = city = cbs = Decimal("0.00")
+    for item in note["items"]:
+        item_state, item_city, item_cbs = item_reform(item)
+        state, city, cbs = state + item_state, city + item_city, cbs + item_cbs
+    zero = "0.00"
+    return ["<ISTot>", tag("vIS", zero), "</ISTot><IBSCBSTot>", tag("vBCIBSCBS", f"{note['total']:.2f}"),
+            "<gIBS><gIBSUF>", tag("vDif", zero), tag("vDevTrib", zero), tag("vIBSUF", f"{state:.2f}"),
+            "</gIBSUF><gIBSMun>", tag("vDif", zero), tag("vDevTrib", zero), tag("vIBSMun", f"{city:.2f}"),
+            "</gIBSMun>", tag("vIBS", f"{state + city:.2f}"), tag("vCredPres", zero),
+            tag("vCredPresCondSus", zero), "</gIBS><gCBS>", tag("vDif", zero), tag("vDevTrib", zero),
+            tag("vCBS", f"{cbs:.2f}"), tag("vCredPres", zero), tag("vCredPresCondSus", zero), "</gCBS>",
+            "</IBSCBSTot>"]
+
+
+def transport_xml(note):
+    carrier = note["carrier"]
+    if carrier is None:
+        return ["<transp>", tag("modFrete", 9), "</transp>"]
+    parts = ["<transp>", tag("modFrete", 0), "<transporta>", tag("CNPJ", carrier["cnpj"]),
+             tag("xNome", carrier["name"]), tag("IE", only_digits(carrier["ie"])),
+             tag("xEnder", carrier["address"]), tag("xMun", carrier["city"]), tag("UF", carrier["uf"]),
+             "</transporta>"]
+    vehicle = note["vehicle"]
+    if vehicle is not None:
+        parts += ["<veicTransp>", tag("placa", vehicle["plate"]), tag("UF", vehicle["uf"]),
+                  tag("RNTC", vehicle["rntc"]), "</veicTransp>"]
+    for volume in note["volumes"]:
+        parts += ["<vol>", tag("qVol", volume["quantity"]), tag("esp", volume["kind"]),
+                  tag("marca", volume["brand"]), tag("nVol", volume["numbering"]),
+                  tag("pesoL", f"{volume['net']:.3f}"), tag("pesoB", f"{volume['gross']:.3f}"), "</vol>"]
+    parts.append("</transp>")
+    return parts
+
+
+def billing_xml(note):
+    if not note["instalments"]:
+        return []
+    total = f"{note['total']:.2f}"
+    parts = ["<cobr><fat>", tag("nFat", note["numero"]), tag("vOrig", total), tag("vDesc", "0.00"),
+             tag("vLiq", total), "</fat>"]
+    for instalment in note["instalments"]:
+        parts += ["<dup>", tag("nDup", instalment["number"]), tag("dVenc", instalment["due"].isoformat()),
+                  tag("vDup", f"{instalment['value']:.2f}"), "</dup>"]
+    parts.append("</cobr>")
+    return parts
+
+
+def payment_xml(note):
+    total = f"{note['total']:.2f}"
+    nfce = note["nfce_payment"]
+    if nfce is not None:
+        parts = ["<pag><detPag>", tag("indPag", 0), tag("tPag", nfce["kind"]),
+                 tag("vPag", f"{nfce['paid']:.2f}")]
+        if nfce["kind"] in ("03", "04"):  # a card paid through a terminal not tied to the till
+            parts += ["<card>", tag("tpIntegra", 2), "</card>"]
+        parts.append("</detPag>")
+        if nfce["change"]:
+            parts.append(tag("vTroco", f"{nfce['change']:.2f}"))
+        return parts + ["</pag>"]
+    if note["instalments"]:
+        return ["<pag><detPag>", tag("indPag", 1), tag("tPag", "15"), tag("vPag", total), "</detPag></pag>"]
+    consumer = note["buyer"] is not None and "cpf" in note["buyer"]
+    return ["<pag><detPag>", tag("tPag", "01" if consumer else "15"), tag("vPag", total), "</detPag></pag>"]
+
+
+def nfce_supplement_xml(note):
+    """infNFeSupl: the QR code's text (the key, the version of the code, the environment, the token's id and
+    a hash) and where the consumer looks the key up."""
+    qr_url, lookup_url = NFCE_URLS[note["company"]["uf"]]
+    qr_code = f"{qr_url}?p={note['key']}|2|1|1|{note['qr_hash']}"
+    return ["<infNFeSupl>", tag("qrCode", qr_code), tag("urlChave", lookup_url), "</infNFeSupl>"]
+
+
 def nfe_xml(note):
-    """The authorised NF-e (nfeProc) of a note, as UTF-8 bytes."""
+    """The authorised NF-e or NFC-e (nfeProc) of a note, as UTF-8 bytes."""
     company, buyer, key = note["company"], note["buyer"], note["key"]
-    interstate = buyer["uf"] != company["uf"]
-    consumer = "cpf" in buyer
+    nfce = note["model"] == 65
+    interstate = buyer is not None and buyer["uf"] != company["uf"]
+    consumer = buyer is None or "cpf" in buyer
     emitted = datetime.datetime.combine(note["day"], note["time"])
     icms_base = Decimal("0.00")
     icms = Decimal("0.00")
@@ -499,38 +736,41 @@ def nfe_xml(note):
     parts = ['<?xml version="1.0" encoding="UTF-8"?>',
              f'<nfeProc xmlns="{NFE_NAMESPACE}" versao="4.00"><NFe xmlns="{NFE_NAMESPACE}">',
              f'<infNFe Id="NFe{key}" versao="4.00"><ide>', tag("cUF", key[0:2]),
-             tag("cNF", note["emission_code"]), tag("natOp", "Venda de mercadoria"), tag("mod", 55),
-             tag("serie", company["serie"]),
-             tag("nNF", note["number"]), tag("dhEmi", timestamp(emitted)),
-             tag("dhSaiEnt", timestamp(emitted)), tag("tpNF", 1), tag("idDest", 2 if interstate else 1),
-             tag("cMunFG", company["city_code"]),
-             tag("tpImp", 1), tag("tpEmis", 1), tag("cDV", key[43]), tag("tpAmb", 1), tag("finNFe", 1),
-             tag("indFinal", 1 if consumer else 0), tag("indPres", 1), tag("procEmi", 0),
-             tag("verProc", "Emissor NF-e 4.01"), "</ide><emit>", tag("CNPJ", company["cnpj14"]),
-             tag("xNome", company["name"]), tag("xFant", company["trade"]),
-             address_xml("enderEmit", company, company["phone"]), tag("IE", only_digits(company["ie"])),
-             tag("CRT", company["crt"]), "</emit><dest>"]
-    if consumer:
-        parts += [tag("CPF", buyer["cpf"]), tag("xNome", buyer["name"]), address_xml("enderDest", buyer),
-                  tag("indIEDest", 9)]
-    else:
-        parts += [tag("CNPJ", buyer["cnpj"]), tag("xNome", buyer["name"]), address_xml("enderDest", buyer),
-                  tag("indIEDest", 1), tag("IE", buyer["ie"])]
-    parts.append("</dest>")
-    parts += [item_xml(number, item, company, interstate) for number, item in enumerate(note["items"], 1)]
+             tag("cNF", note["emission_code"]),
+             tag("natOp", "Venda ao consumidor" if nfce else "Venda de mercadoria"),
+             tag("mod", note["model"]), tag("serie", note["serie"]), tag("nNF", note["number"]),
+             tag("dhEmi", timestamp(emitted))]
+    if not nfce:  # an NFC-e leaves with the consumer: it has no separate moment of leaving
+        parts.append(tag("dhSaiEnt", timestamp(emitted)))
+    parts += [tag("tpNF", 1), tag("idDest", 2 if interstate else 1), tag("cMunFG", company["city_code"]),
+              tag("tpImp", 4 if nfce else 1), tag("tpEmis", 1), tag("cDV", key[43]), tag("tpAmb", 1),
+              tag("finNFe", 1), tag("indFinal", 1 if consumer else 0), tag("indPres", 1), tag("procEmi", 0),
+              tag("verProc", "Emissor NF-e 4.01"), "</ide><emit>", tag("CNPJ", company["cnpj14"]),
+              tag("xNome", company["name"]), tag("xFant", company["trade"]),
+              address_xml("enderEmit", company, company["phone"]), tag("IE", only_digits(company["ie"])),
+              tag("CRT", company["crt"]), "</emit>"]
+    parts += dest_xml(note)
+    reform = is_reform_note(note)
+    parts += [item_xml(number, item, company, interstate, reform)
+              for number, item in enumerate(note["items"], 1)]
     parts += ["<total><ICMSTot>", tag("vBC", f"{icms_base:.2f}"), tag("vICMS", f"{icms:.2f}")]
     parts += [tag(name, "0.00") for name in ("vICMSDeson", "vFCP", "vBCST", "vST", "vFCPST", "vFCPSTRet")]
     parts.append(tag("vProd", total))
     parts += [tag(name, "0.00") for name in ("vFrete", "vSeg", "vDesc", "vII", "vIPI", "vIPIDevol", "vPIS",
                                              "vCOFINS", "vOutro")]
-    parts += [tag("vNF", total), "</ICMSTot></total>",
-              "<transp><modFrete>9</modFrete></transp>",
-              "<pag><detPag>", tag("tPag", "01" if consumer else "15"), tag("vPag", total), "</detPag></pag>"]
+    parts += [tag("vNF", total), "</ICMSTot>"]
+    if reform:
+        parts += reform_totals_xml(note)
+    parts.append("</total>")
+    parts += transport_xml(note) + billing_xml(note) + payment_xml(note)
     if company["crt"] == 1:
         parts.append("<infAdic>" + tag("infCpl", "Documento emitido por ME ou EPP optante pelo Simples "
                                                  "Nacional. Não gera direito a crédito fiscal de IPI.")
                      + "</infAdic>")
-    parts += ["</infNFe></NFe>",
+    parts.append("</infNFe>")
+    if nfce:
+        parts += nfce_supplement_xml(note)
+    parts += ["</NFe>",
               f'<protNFe versao="4.00"><infProt>', tag("tpAmb", 1), tag("verAplic", "SVRS202401101010"),
               tag("chNFe", key), tag("dhRecbto", timestamp(note["received"])), tag("nProt", note["protocol"]),
               tag("digVal", note["digest"]), tag("cStat", 100), tag("xMotivo", "Autorizado o uso da NF-e"),
@@ -639,12 +879,15 @@ def check_people(companies, accounts, notes, faults):
             faults.append(f"login ou senha fora de maiúsculas na conta {account['login']}")
         if len(account["login"]) > LOGIN_MAX or len(account["password"]) > PASSWORD_MAX:
             faults.append(f"login ou senha longos demais na conta {account['login']}")
-    buyers = {id(n["buyer"]): n["buyer"] for n in notes}.values()
+    buyers = {id(n["buyer"]): n["buyer"] for n in notes if n["buyer"] is not None}.values()
     for buyer in buyers:
         if "cpf" in buyer and not valid_cpf(format_cpf(buyer["cpf"])):
             faults.append(f"CPF inválido no destinatário {buyer['name']}: {buyer['cpf']}")
         if "cnpj" in buyer and not valid_cnpj(format_cnpj(buyer["cnpj"])):
             faults.append(f"CNPJ inválido no destinatário {buyer['name']}: {buyer['cnpj']}")
+    for carrier in build_carriers():
+        if not valid_cnpj(format_cnpj(carrier["cnpj"])):
+            faults.append(f"CNPJ inválido na transportadora {carrier['name']}: {carrier['cnpj']}")
 
 
 def check_xml(note, faults):
@@ -656,6 +899,8 @@ def check_xml(note, faults):
         return
     ns = {"n": NFE_NAMESPACE}
     expected = {
+        "NFe/infNFe/ide/mod": str(note["model"]),
+        "NFe/infNFe/ide/serie": str(note["serie"]),
         "NFe/infNFe/emit/CNPJ": note["company"]["cnpj14"],
         "NFe/infNFe/emit/xNome": note["company"]["name"],
         "NFe/infNFe/ide/nNF": str(note["number"]),
@@ -673,6 +918,48 @@ def check_xml(note, faults):
     products = root.findall("n:NFe/n:infNFe/n:det/n:prod/n:vProd", ns)
     if sum((Decimal(p.text) for p in products), Decimal(0)) != note["total"]:
         faults.append(f"{label}: a soma dos itens não fecha com o total")
+    check_xml_groups(root, note, label, faults)
+
+
+def decimal_sum(root, path, ns):
+    return sum((Decimal(e.text) for e in root.findall("n:" + path.replace("/", "/n:"), ns)), Decimal(0))
+
+
+def check_xml_groups(root, note, label, faults):
+    """The groups that only some notes have: each where it belongs, and its values adding up."""
+    ns = {"n": NFE_NAMESPACE}
+    info = "NFe/infNFe/"
+    present = {
+        "NFe/infNFeSupl/qrCode": note["model"] == 65,
+        info + "dest": note["buyer"] is not None,
+        info + "cobr": bool(note["instalments"]),
+        info + "transp/transporta": note["carrier"] is not None,
+        info + "det/imposto/IBSCBS": is_reform_note(note),
+        info + "total/IBSCBSTot": is_reform_note(note),
+        info + "total/ISTot": is_reform_note(note),
+    }
+    for path, wanted in present.items():
+        if (root.find("n:" + path.replace("/", "/n:"), ns) is not None) != wanted:
+            faults.append(f"{label}: {path} {'ausente' if wanted else 'indevido'}")
+    total = note["total"]
+    if note["model"] == 65:
+        qr_code = root.findtext("n:NFe/n:infNFeSupl/n:qrCode", namespaces=ns) or ""
+        if f"?p={note['key']}|" not in qr_code:
+            faults.append(f"{label}: o QR code não traz a chave")
+        if root.find("n:" + (info + "dest/enderDest").replace("/", "/n:"), ns) is not None:
+            faults.append(f"{label}: NFC-e com endereço do consumidor")
+    if note["instalments"]:
+        if decimal_sum(root, info + "cobr/dup/vDup", ns) != total:
+            faults.append(f"{label}: as duplicatas não fecham com o total")
+    paid = decimal_sum(root, info + "pag/detPag/vPag", ns) - decimal_sum(root, info + "pag/vTroco", ns)
+    if paid != total:
+        faults.append(f"{label}: os pagamentos menos o troco não fecham com o total")
+    if is_reform_note(note):
+        for item_path, total_path in (("vBC", "vBCIBSCBS"), ("vIBS", "gIBS/vIBS"), ("gCBS/vCBS", "gCBS/vCBS"),
+                                      ("gIBSUF/vIBSUF", "gIBS/gIBSUF/vIBSUF")):
+            items = decimal_sum(root, info + "det/imposto/IBSCBS/gIBSCBS/" + item_path, ns)
+            if items != decimal_sum(root, info + "total/IBSCBSTot/" + total_path, ns):
+                faults.append(f"{label}: IBSCBSTot/{total_path} não fecha com os itens")
 
 
 def check_notes(notes, today, faults):
@@ -688,16 +975,18 @@ def check_notes(notes, today, faults):
             faults.append(f"{label}: chave repetida {key}")
         keys.add(key)
         if (key[0:2] != UF_CODES[company["uf"]] or key[2:6] != note["day"].strftime("%y%m")
-                or key[6:20] != company["cnpj14"] or key[25:34] != f"{note['number']:09d}"):
+                or key[6:20] != company["cnpj14"] or key[20:22] != str(note["model"])
+                or key[22:25] != f"{note['serie']:03d}" or key[25:34] != f"{note['number']:09d}"):
             faults.append(f"{label}: chave não corresponde à nota {key}")
         if int(note["numero"]) != note["number"] or not note["numero"].isdigit():
             faults.append(f"{label}: NUMERO {note['numero']!r} não corresponde ao nNF")
-        previous = last_number.get(company["cnpj"])
+        series = (company["base"], note["model"], note["serie"])
+        previous = last_number.get(series)
         if previous is not None and note["number"] <= previous:
             faults.append(f"{label}: numeração da empresa {company['name']} não cresce")
         if previous is not None:
-            missing[company["base"]] = missing.get(company["base"], 0) + note["number"] - previous - 1
-        last_number[company["cnpj"]] = note["number"]
+            missing[series] = missing.get(series, 0) + note["number"] - previous - 1
+        last_number[series] = note["number"]
         if not first_day <= note["day"] <= today:
             faults.append(f"{label}: data {note['day']} fora do período")
         if len(note["protocol"]) != 15 or not note["protocol"].isdigit():
@@ -709,12 +998,14 @@ def check_notes(notes, today, faults):
             faults.append(f"{label}: VALOR {note['valor']!r}")
         if note["xml"] is not None:
             check_xml(note, faults)
-    # The gaps are there for the numbering check to find: exactly those, and no others.
-    for company in {id(n["company"]): n["company"] for n in notes}.values():
-        count = sum(1 for n in notes if n["company"] is company)
-        expected = sum(numbering_gaps(company, count).values())
-        if missing.get(company["base"], 0) != expected:
-            faults.append(f"empresa {company['name']}: {missing.get(company['base'], 0)} números faltando "
+    # The gaps are there for the numbering check to find: exactly those, in the NF-e series, and no others.
+    for series in {(n["company"]["base"], n["model"], n["serie"]): n for n in notes}.values():
+        company = series["company"]
+        count = sum(1 for n in notes if n["company"] is company and n["model"] == series["model"])
+        expected = sum(numbering_gaps(company, count).values()) if series["model"] == 55 else 0
+        found = missing.get((company["base"], series["model"], series["serie"]), 0)
+        if found != expected:
+            faults.append(f"empresa {company['name']}, modelo {series['model']}: {found} números faltando "
                           f"na numeração, esperados {expected}")
 
 

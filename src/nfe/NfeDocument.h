@@ -1,0 +1,350 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What a stored NF-e or NFC-e says, as NfeXmlReader found it: the groups a DANFE prints, nothing more.
+//
+// Each field carries the name of the element it came from, so that it is found in the layout's manual under
+// that name; a group is named for what it is, its element's name beside it. Texts are kept as the document
+// holds them, trimmed of surrounding blanks; an element the document leaves out reads empty. Money,
+// quantities and rates stay the decimal text the issuer wrote ("1234.50", "2.5000"): a double would print 0.1
+// + 0.2 wrongly, and the text prints exactly through NfeFormat. The reader has already checked that every one
+// of them is a number. Dates and times are parsed, keeping the offset the issuer wrote (a note issued at
+// 14:00 -03:00 prints 14:00).
+
+struct NfeAddress
+{
+    QString xLgr; // street
+    QString nro;
+    QString xCpl;
+    QString xBairro;
+    QString cMun; // IBGE code of the municipality
+    QString xMun;
+    QString UF;
+    QString CEP; // eight digits, no punctuation
+    QString cPais;
+    QString xPais;
+    QString fone;
+};
+
+struct NfeIdentification
+{
+    QString cUF;
+    QString cNF;
+    QString natOp;
+    QString mod; // "55" NF-e, "65" NFC-e
+    QString serie;
+    QString nNF;
+    QDateTime dhEmi;
+    QDateTime dhSaiEnt; // invalid when the document has none
+    QString tpNF; // "0" entry, "1" exit
+    QString idDest;
+    QString cMunFG;
+    QString tpImp;
+    QString tpEmis;
+    QString cDV;
+    QString tpAmb; // "1" production, "2" test
+    QString finNFe;
+    QString indFinal;
+    QString indPres;
+    QString verProc;
+};
+
+struct NfeEmitter
+{
+    QString CNPJ;
+    QString CPF;
+    QString xNome;
+    QString xFant;
+    NfeAddress address; // enderEmit
+    QString IE;
+    QString IEST;
+    QString IM;
+    QString CNAE;
+    QString CRT;
+};
+
+struct NfeRecipient
+{
+    QString CNPJ;
+    QString CPF;
+    QString idEstrangeiro;
+    QString xNome;
+    NfeAddress address; // enderDest
+    QString indIEDest;
+    QString IE;
+    QString ISUF;
+    QString IM;
+    QString email;
+};
+
+// The place goods are picked up at (retirada) or delivered to (entrega), when other than the parties'.
+struct NfePlace
+{
+    QString CNPJ;
+    QString CPF;
+    QString xNome;
+    NfeAddress address; // the layout writes these fields straight inside the group
+    QString email;
+    QString IE;
+};
+
+// Whichever ICMS group the item has (ICMS00, ICMS10, ..., ICMSSN101, ..., ICMSSN900): the fields it holds.
+struct NfeItemIcms
+{
+    QString group; // the element's name, "ICMS00" or "ICMSSN102"; empty when the item has no ICMS
+    QString orig;
+    QString CST; // regular regime
+    QString CSOSN; // Simples Nacional
+    QString modBC;
+    QString pRedBC;
+    QString vBC;
+    QString pICMS;
+    QString vICMS;
+    QString pFCP;
+    QString vFCP;
+    QString modBCST;
+    QString pMVAST;
+    QString vBCST;
+    QString pICMSST;
+    QString vICMSST;
+    QString vFCPST;
+    QString vICMSDeson;
+    QString pCredSN;
+    QString vCredICMSSN;
+};
+
+struct NfeItemIpi
+{
+    QString cEnq;
+    QString CST; // from IPITrib or IPINT
+    QString vBC; // the fields below only in IPITrib
+    QString pIPI;
+    QString vIPI;
+};
+
+// IBSCBS of the tax reform; the rates and values come from its gIBSCBS group.
+struct NfeItemIbsCbs
+{
+    QString CST;
+    QString cClassTrib;
+    QString vBC;
+    QString pIBSUF;
+    QString vIBSUF;
+    QString pIBSMun;
+    QString vIBSMun;
+    QString vIBS;
+    QString pCBS;
+    QString vCBS;
+};
+
+// IS, the selective tax of the reform.
+struct NfeItemSelectiveTax
+{
+    QString CSTIS;
+    QString cClassTribIS;
+    QString vBCIS;
+    QString pIS;
+    QString vIS;
+};
+
+struct NfeItem
+{
+    int nItem = 0;
+    QString cProd;
+    QString cEAN;
+    QString xProd;
+    QString NCM;
+    QString CEST;
+    QString CFOP;
+    QString uCom;
+    QString qCom;
+    QString vUnCom;
+    QString vProd;
+    QString cEANTrib;
+    QString uTrib;
+    QString qTrib;
+    QString vUnTrib;
+    QString vFrete;
+    QString vSeg;
+    QString vDesc;
+    QString vOutro;
+    QString indTot;
+    QString xPed;
+    QString vTotTrib; // imposto/vTotTrib
+    NfeItemIcms icms;
+    std::optional<NfeItemIpi> ipi;
+    std::optional<NfeItemIbsCbs> ibsCbs;
+    std::optional<NfeItemSelectiveTax> selectiveTax;
+    QString infAdProd;
+};
+
+struct NfeIcmsTotals
+{
+    QString vBC;
+    QString vICMS;
+    QString vICMSDeson;
+    QString vFCP;
+    QString vBCST;
+    QString vST;
+    QString vFCPST;
+    QString vFCPSTRet;
+    QString vProd;
+    QString vFrete;
+    QString vSeg;
+    QString vDesc;
+    QString vII;
+    QString vIPI;
+    QString vIPIDevol;
+    QString vPIS;
+    QString vCOFINS;
+    QString vOutro;
+    QString vNF;
+    QString vTotTrib;
+};
+
+// IBSCBSTot: the fields of gIBS (with its gIBSUF and gIBSMun) and of gCBS.
+struct NfeIbsCbsTotals
+{
+    QString vBCIBSCBS;
+    QString vIBSUF;
+    QString vIBSMun;
+    QString vIBS;
+    QString vCredPres; // of gIBS
+    QString vCBS;
+};
+
+struct NfeTotals
+{
+    NfeIcmsTotals icms;
+    std::optional<NfeIbsCbsTotals> ibsCbs; // IBSCBSTot, present from the reform on
+    std::optional<QString> vIS; // ISTot/vIS
+    QString vNFTot; // the note's value with the reform's taxes; empty before them
+};
+
+struct NfeCarrier
+{
+    QString CNPJ;
+    QString CPF;
+    QString xNome;
+    QString IE;
+    QString xEnder;
+    QString xMun;
+    QString UF;
+};
+
+struct NfeVehicle
+{
+    QString placa;
+    QString UF;
+    QString RNTC;
+};
+
+struct NfeVolume
+{
+    QString qVol;
+    QString esp;
+    QString marca;
+    QString nVol;
+    QString pesoL;
+    QString pesoB;
+};
+
+struct NfeTransport
+{
+    QString modFrete; // "9" when there is no freight
+    std::optional<NfeCarrier> carrier; // transporta
+    std::optional<NfeVehicle> vehicle; // veicTransp
+    QList<NfeVolume> volumes; // vol
+};
+
+struct NfeInvoice
+{
+    QString nFat;
+    QString vOrig;
+    QString vDesc;
+    QString vLiq;
+};
+
+struct NfeInstalment
+{
+    QString nDup;
+    QDate dVenc;
+    QString vDup;
+};
+
+struct NfeBilling
+{
+    std::optional<NfeInvoice> invoice; // fat
+    QList<NfeInstalment> instalments; // dup
+};
+
+struct NfePayment
+{
+    QString indPag;
+    QString tPag;
+    QString xPag;
+    QString vPag;
+    QString cardCNPJ; // card/CNPJ, card/tBand and card/cAut, when paid by card
+    QString tBand;
+    QString cAut;
+};
+
+struct NfePayments
+{
+    QList<NfePayment> details; // detPag
+    QString vTroco;
+};
+
+struct NfeAdditionalInfo
+{
+    QString infAdFisco;
+    QString infCpl;
+};
+
+// infNFeSupl of an NFC-e: what its QR code holds and where the consumer looks the key up.
+struct NfceSupplement
+{
+    QString qrCode;
+    QString urlChave;
+};
+
+// protNFe/infProt: the tax authority's answer that authorised the note.
+struct NfeProtocol
+{
+    QString tpAmb;
+    QString verAplic;
+    QString chNFe;
+    QDateTime dhRecbto;
+    QString nProt;
+    QString digVal;
+    QString cStat;
+    QString xMotivo;
+};
+
+struct NfeDocument
+{
+    QString accessKey; // infNFe/@Id without its "NFe"; 44 characters
+    QString layoutVersion; // infNFe/@versao
+    NfeIdentification identification; // ide
+    NfeEmitter emitter; // emit
+    std::optional<NfeRecipient> recipient; // dest; an NFC-e may have none
+    std::optional<NfePlace> pickup; // retirada
+    std::optional<NfePlace> delivery; // entrega
+    QList<NfeItem> items; // det, in the document's order
+    NfeTotals totals; // total
+    NfeTransport transport; // transp
+    std::optional<NfeBilling> billing; // cobr
+    NfePayments payments; // pag
+    NfeAdditionalInfo additionalInfo; // infAdic
+    std::optional<NfceSupplement> nfceSupplement; // infNFeSupl
+    std::optional<NfeProtocol> protocol; // protNFe/infProt; none for a bare NFe, not (yet) authorised
+
+    bool isNfce() const { return identification.mod == QLatin1String("65"); }
+    bool hasProtocol() const { return protocol.has_value(); }
+};
