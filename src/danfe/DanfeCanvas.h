@@ -1,0 +1,61 @@
+#pragma once
+
+#include "components/report/ReportDocument.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+// Places the boxes and texts of DANFE pages on a ReportDocument, in page dots (96 to the inch). A field is a
+// box with its caption in small capitals at the top and its value below; a text that does not fit its
+// width is broken at its words into lines, each placed as a text of its own, so no text is cut and every
+// word stays a word for a reader of the file.
+class DanfeCanvas
+{
+public:
+    explicit DanfeCanvas(ReportDocument& document);
+
+    static constexpr double dotsPerMm = 96.0 / 25.4;
+
+    // Starts a new page; the items that follow go on it.
+    void newPage();
+
+    // The fonts: a caption, a value, a value in bold, and any other size.
+    QFont captionFont() const;
+    QFont valueFont() const;
+    QFont font(int pixelSize, bool bold) const;
+    static int lineHeight(const QFont& font);
+
+    // Lines of text as they fit in width, broken at words (a word longer than the width at characters).
+    static QStringList lines(const QString& text, const QFont& font, int width);
+
+    void box(const QRect& rect);
+    void line(int x1, int x2, int y, const QColor& colour = Qt::black);
+    void rule(int x1, int x2, int y); // a dashed line across the page: the receipt stub's tear line
+    // One line of text, never broken: the caller made sure it fits (or it is a short code).
+    void text(const QRect& rect, const QString& text, const QFont& font,
+        Qt::Alignment alignment = Qt::AlignLeft, const QColor& colour = Qt::black);
+    // Text broken into the lines that fit the rect's width, from its top; returns the height used.
+    int wrapped(
+        const QRect& rect, const QString& text, const QFont& font, Qt::Alignment alignment = Qt::AlignLeft);
+    // A boxed field: caption at the top, the value's lines below it.
+    void field(const QRect& rect, const QString& caption, const QString& value,
+        Qt::Alignment alignment = Qt::AlignLeft, bool bold = false);
+    // The height a field needs for its value at this width.
+    int fieldHeight(int width, const QString& value, bool bold = false) const;
+    // A section's title above its boxes ("DESTINATÁRIO / REMETENTE").
+    void section(int x, int y, const QString& title);
+    void barCode(const QRect& rect, const QString& data);
+    void qrCode(const QRect& rect, const QString& data);
+    // A large word turned across the area (a cancelled note's "CANCELADA").
+    void stamp(const QRect& area, const QString& word);
+
+    static constexpr int captionHeight = 9;
+    static constexpr int sectionHeight = 12;
+    static constexpr int padding = 2;
+
+private:
+    ReportItem& add(ReportItem::Kind kind, const QRect& rect);
+
+    ReportDocument& m_document;
+};

@@ -1,0 +1,27 @@
+#include "danfe/DanfeView.h"
+
+#include "components/report/ReportEngine.h"
+#include "components/widgets/MessageBox.h"
+#include "danfe/DanfeNfceReceipt.h"
+#include "danfe/DanfeNfeSheets.h"
+#include "nfe/NfeXmlReader.h"
+
+DanfeView::Built DanfeView::build(const QByteArray& xml, bool cancelled)
+{
+    const NfeReadResult read = NfeXmlReader::read(xml);
+    if (!read.ok())
+        return { std::nullopt, read.failure };
+    if (read.document->isNfce())
+        return { DanfeNfceReceipt::build(*read.document, { cancelled }), QString() };
+    return { DanfeNfeSheets::build(*read.document, { cancelled }), QString() };
+}
+
+void DanfeView::preview(const QByteArray& xml, bool cancelled, QWidget* parent)
+{
+    Built built = build(xml, cancelled);
+    if (!built.document) {
+        MessageBox::warning(semDanfe + built.failure, parent);
+        return;
+    }
+    ReportEngine::preview(std::move(*built.document), parent);
+}

@@ -1,0 +1,243 @@
+// The DANFE as its reader sees it: the pages saved as PDF, their text read back by pdftotext, the bar code
+// and the QR code read off the rendered page by zbarimg (zbar-tools), for the notes of the fixtures.
+
+#include "components/report/ReportWriters.h"
+#include "danfe/DanfeView.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(qEnvironmentVariable("QUELBOR_TEST_DATA") + QStringLiteral("/nfe/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fixture %s not found: run the test through ctest, which sets QUELBOR_TEST_DATA",
+            qPrintable(name));
+    return file.readAll();
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning().noquote() << program << QString::fromUtf8(process.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The full note with its items repeated until there are `count`, each with its own code and a description
+// long enough to take two lines now and then.
+QByteArray withItems(int count)
+{
+    QByteArray xml = fixture(QStringLiteral("nfe-completa.xml"));
+    const qsizetype first = xml.indexOf("<det ");
+    const qsizetype end = xml.lastIndexOf("</det>") + 6;
+    const QByteArray item = xml.mid(first, xml.indexOf("</det>", first) + 6 - first);
+    QByteArray items;
+    for (int i = 1; i <= count; ++i) {
+        QByteArray copy = item;
+        copy.replace(QRegularExpression(QStringLiteral("nItem=\"\\d+\""))
+                         .match(QString::fromUtf8(copy))
+                         .captured()
+                         .toUtf8(),
+            "nItem=\"" + QByteArray::number(i) + '"');
+        const qsizetype code = copy.indexOf("<cProd>") + 7;
+        copy.replace(
+            code, copy.indexOf("</cProd>") - code, "COD-" + QByteArray::number(i).rightJustified(3, '0'));
+        const qsizetype name = copy.indexOf("<xProd>") + 7;
+        copy.replace(name, copy.indexOf("</xProd>") - name,
+            "Produto " + QByteArray::number(i)
+                + (i % 4 == 0 ? " com uma descrição comprida que não cabe numa linha da coluna de descrição"
+                              : ""));
+        items += copy;
+    }
+    return xml.left(first) + items + xml.mid(end);
+}
+
+}
+
+class TestDanfe : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // The DANFE of the XML saved as PDF; its path.
+    QString pdfOf(const QByteArray& xml, const QString& name, bool cancelled = false)
+    {
+        const DanfeView::Built built = DanfeView::build(xml, cancelled);
+        if (!built.document) {
+            qWarning().noquote() << built.failure;
+            return QString();
+        }
+        const QString path = m_dir.filePath(name + QStringLiteral(".pdf"));
+        ReportWriters::save(
+            *built.document, ReportWriters::Format::Pdf, path, 0, built.document->pageCount() - 1);
+        return path;
+    }
+
+    // The codes zbarimg reads off the first page printed at 200 dots to the inch.
+    QStringList scanned(const QString& pdf)
+    {
+        const QString image = m_dir.filePath(QFileInfo(pdf).baseName());
+        run(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), pdf, image });
+        return run(QStringLiteral("zbarimg"),
+            { QStringLiteral("--raw"), QStringLiteral("-q"), image + QStringLiteral(".png") })
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // The sheet of an NF-e: its parties, totals, every item, the key in groups and as a bar code a scanner
+    // reads.
+    void nfeSheet()
+    {
+        const QString pdf = pdfOf(fixture(QStringLiteral("nfe-completa.xml")), QStringLiteral("completa"));
+        QVERIFY(!pdf.isEmpty());
+        const QString text
+            = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+        const QString key = QStringLiteral("35260348291357000100550010000043211730192843");
+        for (const QString& expected : { QStringLiteral("Comercial Três Marias Ltda"),
+                 QStringLiteral("Supermercado Estrela D'Oeste Ltda"),
+                 QStringLiteral("3526 0348 2913 5700 0100 5500 1000 0043 2117 3019 2843"),
+                 QStringLiteral("Nº 000.004.321"), QStringLiteral("4.062,94"),
+                 QStringLiteral("Café torrado & moído"), QStringLiteral("Refrigerante guaraná"),
+                 QStringLiteral("Açúcar cristal a granel"), QStringLiteral("135260001234567"),
+                 QStringLiteral("Transportes Nóbrega & Filhos Ltda"), QStringLiteral("VALOR TOTAL DA CBS"),
+                 QStringLiteral("34,68"), QStringLiteral("FOLHA 1/1") })
+            QVERIFY2(
+                text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
+        QVERIFY(!text.contains(QStringLiteral("SEM VALOR FISCAL")));
+        QCOMPARE(scanned(pdf), QStringList { key });
+    }
+
+    // A hundred and twenty items take three sheets; each item is on one of them, each sheet repeats the
+    // header block and the table's captions and says which sheet it is.
+    void itemsContinueOnFurtherSheets()
+    {
+        const QString pdf = pdfOf(withItems(120), QStringLiteral("many"));
+        QVERIFY(!pdf.isEmpty());
+        const QStringList pages
+            = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") })
+                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 3);
+        for (int page = 0; page < 3; ++page) {
+            QVERIFY2(
+                pages[page].contains(QStringLiteral("FOLHA %1/3").arg(page + 1)), qPrintable(pages[page]));
+            QVERIFY(pages[page].contains(QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO")));
+            QVERIFY(pages[page].contains(
+                QStringLiteral("3526 0348 2913 5700 0100 5500 1000 0043 2117 3019 2843")));
+        }
+        for (int item = 1; item <= 120; ++item) {
+            const QString code = QStringLiteral("COD-%1").arg(item, 3, 10, QLatin1Char('0'));
+            const int on = int(std::count_if(
+                pages.begin(), pages.end(), [&](const QString& p) { return p.contains(code); }));
+            QVERIFY2(on == 1, qPrintable(code));
+        }
+        // The receipt stub and the tax blocks are the first sheet's only.
+        QVERIFY(pages[0].contains(QStringLiteral("RECEBEMOS DE")));
+        QVERIFY(!pages[1].contains(QStringLiteral("RECEBEMOS DE"))
+            && !pages[1].contains(QStringLiteral("CÁLCULO DO IMPOSTO")));
+    }
+
+    // Additional data longer than their box go on after the items, whole.
+    void longAdditionalDataContinue()
+    {
+        QByteArray xml = fixture(QStringLiteral("nfe-completa.xml"));
+        QStringList words;
+        for (int i = 0; i < 400; ++i)
+            words << QStringLiteral("palavra%1").arg(i);
+        const qsizetype at = xml.indexOf("<infCpl>") + 8;
+        xml.replace(at, xml.indexOf("</infCpl>") - at, words.join(QLatin1Char(' ')).toUtf8());
+        const QString pdf = pdfOf(xml, QStringLiteral("long"));
+        const QString text = run(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+        QVERIFY(text.contains(QStringLiteral("DADOS ADICIONAIS (CONTINUAÇÃO)")));
+        for (const QString& word : words)
+            QVERIFY2(
+                text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(word))), qPrintable(word));
+    }
+
+    void stamps_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("cancelled") << QStringLiteral("nfe-completa.xml") << true
+                                   << QStringLiteral("CANCELADA");
+        QTest::newRow("without protocol")
+            << QStringLiteral("nfe-sem-protocolo.xml") << false << QStringLiteral("SEM VALOR FISCAL");
+        QTest::newRow("cancelled receipt")
+            << QStringLiteral("nfce.xml") << true << QStringLiteral("CANCELADA");
+    }
+
+    void stamps()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, stamp);
+        const QString pdf = pdfOf(fixture(name), QStringLiteral("stamp"), cancelled);
+        QVERIFY(!pdf.isEmpty());
+        // A reader takes the turned word a letter to a line.
+        const QString text
+            = run(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), pdf, QStringLiteral("-") })
+                  .remove(QLatin1Char('\n'))
+                  .remove(QLatin1Char(' '));
+        QVERIFY2(text.contains(QString(stamp).remove(QLatin1Char(' '))), qPrintable(text));
+    }
+
+    // The NFC-e's receipt: 80 mm wide, its QR code read back as the note's qrCode, the consultation address.
+    void nfceReceipt()
+    {
+        const QByteArray xml = fixture(QStringLiteral("nfce.xml"));
+        const QString pdf = pdfOf(xml, QStringLiteral("nfce"));
+        QVERIFY(!pdf.isEmpty());
+        const QString info = run(QStringLiteral("pdfinfo"), { pdf });
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+22[67](\\.\\d+)? x"))),
+            qPrintable(info));
+        const QString text = run(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+        QVERIFY(text.contains(QStringLiteral("Padaria e Confeitaria Pão Dourado Ltda")));
+        QVERIFY(text.contains(QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO")));
+        QVERIFY(text.contains(QStringLiteral("https://portalsped.fazenda.mg.gov.br/portalnfce")));
+        const qsizetype from = xml.indexOf("<![CDATA[", xml.indexOf("<qrCode>")) + 9;
+        const QString qrCode = QString::fromUtf8(xml.mid(from, xml.indexOf("]]>", from) - from));
+        QCOMPARE(scanned(pdf), QStringList { qrCode });
+    }
+
+    // The demo's notes, as its generator writes them: the NF-e's bar code and the NFC-e's QR code scan.
+    void demoNotes()
+    {
+        const QByteArray nfe = fixture(QStringLiteral("demo-nfe.xml"));
+        const qsizetype id = nfe.indexOf("Id=\"NFe") + 7;
+        QCOMPARE(scanned(pdfOf(nfe, QStringLiteral("demo-nfe"))),
+            QStringList { QString::fromLatin1(nfe.mid(id, 44)) });
+        const QByteArray nfce = fixture(QStringLiteral("demo-nfce.xml"));
+        const qsizetype from = nfce.indexOf("<qrCode>") + 8;
+        QString qrCode = QString::fromUtf8(nfce.mid(from, nfce.indexOf("</qrCode>") - from));
+        qrCode.remove(QStringLiteral("<![CDATA[")).remove(QStringLiteral("]]>"));
+        QCOMPARE(scanned(pdfOf(nfce, QStringLiteral("demo-nfce"))),
+            QStringList { qrCode.replace(QStringLiteral("&amp;"), QStringLiteral("&")) });
+    }
+
+    // What cannot be read is refused with the reader's reason, never a page that looks valid.
+    void brokenXmlIsRefused()
+    {
+        const DanfeView::Built built
+            = DanfeView::build(QByteArrayLiteral("<html><body>não é nota</body></html>"), false);
+        QVERIFY(!built.document);
+        QCOMPARE(built.failure,
+            QStringLiteral("O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"html\")"));
+    }
+};
+
+QTEST_MAIN(TestDanfe)
+#include "tst_danfe.moc"
