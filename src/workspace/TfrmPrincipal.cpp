@@ -26,6 +26,7 @@
 #include "components/widgets/StatusBarPanels.h"
 #include "components/widgets/WaitAnimation.h"
 #include "components/widgets/WindowPlacement.h"
+#include "danfe/DanfeView.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
 #include "database/Field.h"
@@ -174,6 +175,7 @@ void TfrmPrincipal::takeControls()
     lblDataHora = m_ui->lblDataHora;
     lblRecibo = m_ui->lblRecibo;
     lblChaveAnalise = m_ui->lblChaveAnalise;
+    imgVisualizarDanfe = m_ui->imgVisualizarDanfe;
     Image2 = m_ui->Image2;
     Image3 = m_ui->Image3;
     Panel3 = m_ui->Panel3;
@@ -184,6 +186,7 @@ void TfrmPrincipal::takeControls()
     WebBrowser1 = m_ui->WebBrowser1;
     DetalhesNotaFiscal1 = m_ui->DetalhesNotaFiscal1;
     VerificarNumeracao1 = m_ui->VerificarNumeracao1;
+    VisualizarDanfe1 = m_ui->VisualizarDanfe1;
 }
 
 // The captions size themselves to their texts, as drawn in the faces below; the skin's sheet comes later and
@@ -261,6 +264,10 @@ void TfrmPrincipal::setUpPanels()
         banner->setPixmap(WorkspacePictures::nfeBanner(banner->size()));
     for (ImageButton* save : { Image2, Image5 })
         save->setPicture(WorkspacePictures::saveXml(save->size()));
+    imgVisualizarDanfe->setPicture(WorkspacePictures::danfe(imgVisualizarDanfe->size()));
+    // By keyboard the save picture stays the first stop after the grid; the DANFE's comes after it.
+    setTabOrder(Image2, imgVisualizarDanfe);
+    setTabOrder(imgVisualizarDanfe, Image3);
     for (ImageButton* close : { Image3, Image6 })
         close->setPicture(WorkspacePictures::closePanel(close->size()));
     tieToLabel(m_ui->Label8, DirectoryEdit1);
@@ -277,6 +284,9 @@ void TfrmPrincipal::setUpPopupMenu()
     // The key is named beside the text only: the window's key handling runs F7, as it runs F2 and F3.
     VerificarNumeracao1->setText(VerificarNumeracao1->text() + QStringLiteral("\tF7"));
     PopupMenu1->addAction(VerificarNumeracao1);
+    VisualizarDanfe1->setIcon(QIcon(WorkspacePictures::danfe(QSize(16, 16))));
+    VisualizarDanfe1->setText(VisualizarDanfe1->text() + QStringLiteral("\tF8"));
+    PopupMenu1->addAction(VisualizarDanfe1);
     cxgrd1->setPopupMenu(PopupMenu1);
 }
 
@@ -296,6 +306,8 @@ void TfrmPrincipal::connectHandlers()
     connect(cxButton4, &QPushButton::clicked, this, Guard::slot([this] { cxButton4Click(); }));
     connect(cxButton5, &QPushButton::clicked, this, Guard::slot([this] { cxButton5Click(); }));
     connect(Image2, &ImageButton::clicked, this, Guard::slot([this] { Image2Click(); }));
+    connect(
+        imgVisualizarDanfe, &ImageButton::clicked, this, Guard::slot([this] { VisualizarDanfe1Click(); }));
     connect(Image3, &ImageButton::clicked, this, Guard::slot([this] { Image3Click(); }));
     connect(Image5, &ImageButton::clicked, this, Guard::slot([this] { Image5Click(); }));
     connect(Image6, &ImageButton::clicked, this, Guard::slot([this] { Image6Click(); }));
@@ -305,6 +317,7 @@ void TfrmPrincipal::connectHandlers()
         DetalhesNotaFiscal1, &QAction::triggered, this, Guard::slot([this] { DetalhesNotaFiscal1Click(); }));
     connect(
         VerificarNumeracao1, &QAction::triggered, this, Guard::slot([this] { VerificarNumeracao1Click(); }));
+    connect(VisualizarDanfe1, &QAction::triggered, this, Guard::slot([this] { VisualizarDanfe1Click(); }));
     connect(cxgrd1, &DataGrid::doubleClicked, this,
         Guard::slot([this] { cxgrdbtblvwGrid1DBTableView1DblClick(); }));
     cxgrd1->setCustomDrawCell(
@@ -486,6 +499,8 @@ void TfrmPrincipal::FormKeyDown(QKeyEvent* event)
         TfrmRelatorio::execute(CnpjEmpresa, Label6->text());
     } else if (event->key() == Qt::Key_F7) {
         VerificarNumeracao1Click();
+    } else if (event->key() == Qt::Key_F8) {
+        VisualizarDanfe1Click();
     }
 }
 
@@ -712,6 +727,21 @@ void TfrmPrincipal::VerificarNumeracao1Click()
         return;
     }
     TfrmNumeracao::execute(*dm->ConectaSite, cxLookupComboBox1->keyValue().toString(), Label6->text());
+}
+
+// The current note's DANFE from its stored XML, a cancelled note's too (its sheets say so).
+void TfrmPrincipal::VisualizarDanfe1Click()
+{
+    if (dm->ClientDataSet->isEmpty()) {
+        MessageBox::information(WorkspaceMessages::nenhumRegistro, this);
+        return;
+    }
+    if (dm->ClientDataSetXML->isNull() || dm->ClientDataSetXML->asBytes().isEmpty()) {
+        MessageBox::warning(WorkspaceMessages::notaSemXml, this);
+        return;
+    }
+    DanfeView::preview(dm->ClientDataSetXML->asBytes(),
+        dm->ClientDataSetTIPO->asString() == QLatin1String("CANCELADA"), this);
 }
 
 void TfrmPrincipal::DetalheNotaFiscalEletrnica1Click()

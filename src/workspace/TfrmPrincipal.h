@@ -89,6 +89,7 @@ public:
     QLabel* lblRecibo = nullptr;
     // Below the note labels: the current note's access key in words, and whether it holds.
     QLabel* lblChaveAnalise = nullptr;
+    ImageButton* imgVisualizarDanfe = nullptr;
     ImageButton* Image2 = nullptr;
     ImageButton* Image3 = nullptr;
     // XML folder
@@ -103,6 +104,7 @@ public:
     QAction* DetalheNotaFiscalEletrnica1 = nullptr;
     QAction* DetalhesNotaFiscal1 = nullptr;
     QAction* VerificarNumeracao1 = nullptr;
+    QAction* VisualizarDanfe1 = nullptr;
 
     // The status bar's panel texts (0 user and access time, 1 search status, 2 and 3 key hints).
     QString statusPanelText(int panel) const override;
@@ -125,6 +127,7 @@ public:
     void DetalheNotaFiscalEletrnica1Click();
     void DetalhesNotaFiscal1Click();
     void VerificarNumeracao1Click();
+    void VisualizarDanfe1Click();
     void cxButton4Click();
     void cxButton5Click();
     void Image5Click();

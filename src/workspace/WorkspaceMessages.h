@@ -32,6 +32,7 @@ inline const QString buscaComDados = QStringLiteral(" Busca Efetuada Com Sucesso
 inline const QString nenhumRegistro = QStringLiteral("Nenhum Registro Selecionado!");
 inline const QString notaCancelada = QStringLiteral("Não Permitido.\r\rNota Fiscal Eletrônica CANCELADA");
 inline const QString arquivoSalvo = QStringLiteral("Arquivo Salvo com Sucesso!");
+inline const QString notaSemXml = QStringLiteral("Esta nota não tem o XML armazenado no portal.");
 
 // Export of the result list
 inline const QString consultaSemDados = QStringLiteral("Consulta não Retornou Dados!");

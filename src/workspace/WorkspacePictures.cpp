@@ -159,6 +159,53 @@ QPixmap WorkspacePictures::saveXml(QSize size)
     return picture;
 }
 
+QPixmap WorkspacePictures::danfe(QSize size)
+{
+    QPixmap picture = transparentPicture(size);
+    QPainter painter(&picture);
+    antialias(painter);
+    const qreal w = size.width();
+    const qreal h = size.height();
+
+    // A sheet with a folded corner, lines of text, and the access key's bars across its top.
+    const QRectF sheet(w * 0.16, h * 0.04, w * 0.68, h * 0.92);
+    const qreal fold = sheet.width() * 0.28;
+    QPainterPath outline;
+    outline.moveTo(sheet.topLeft());
+    outline.lineTo(sheet.right() - fold, sheet.top());
+    outline.lineTo(sheet.right(), sheet.top() + fold);
+    outline.lineTo(sheet.bottomRight());
+    outline.lineTo(sheet.bottomLeft());
+    outline.closeSubpath();
+    painter.setPen(QPen(QColor(60, 70, 90), qMax<qreal>(1, w / 45)));
+    painter.setBrush(Qt::white);
+    painter.drawPath(outline);
+    painter.setBrush(QColor(215, 220, 230));
+    QPainterPath corner;
+    corner.moveTo(sheet.right() - fold, sheet.top());
+    corner.lineTo(sheet.right() - fold, sheet.top() + fold);
+    corner.lineTo(sheet.right(), sheet.top() + fold);
+    corner.closeSubpath();
+    painter.drawPath(corner);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    const qreal barsTop = sheet.top() + sheet.height() * 0.12;
+    const qreal barsHeight = sheet.height() * 0.18;
+    const qreal step = (sheet.width() - fold) * 0.8 / 11;
+    for (int bar = 0; bar < 11; ++bar) {
+        const qreal thick = bar % 3 == 0 ? step * 0.7 : step * 0.35;
+        painter.drawRect(QRectF(sheet.left() + sheet.width() * 0.1 + bar * step, barsTop, thick, barsHeight));
+    }
+    painter.setBrush(QColor(120, 130, 150));
+    for (int line = 0; line < 5; ++line) {
+        const qreal y = sheet.top() + sheet.height() * (0.42 + line * 0.11);
+        const qreal length = sheet.width() * (line % 2 ? 0.62 : 0.78);
+        painter.drawRect(QRectF(sheet.left() + sheet.width() * 0.1, y, length, qMax<qreal>(1, h * 0.04)));
+    }
+    return picture;
+}
+
 QPixmap WorkspacePictures::closePanel(QSize size)
 {
     QPixmap picture = transparentPicture(size);

@@ -7,6 +7,8 @@
 #include "components/grid/GridCellDraw.h"
 #include "components/grid/GridCustomizationForm.h"
 #include "components/grid/GridTreeView.h"
+#include "components/report/ReportEngine.h"
+#include "components/report/ReportPreview.h"
 #include "components/widgets/DateEdit.h"
 #include "components/widgets/DirectoryEdit.h"
 #include "components/widgets/FileDialog.h"
@@ -41,6 +43,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -996,12 +999,12 @@ private slots:
                 .isNull());
         // The result's own columns reach the grid whole, the same values as cell by cell; the flags are
         // worked out row by row.
-        for (int column = 0; column < dm->DataSource->columnCount(); ++column) {
+        for (int field = 0; field < dm->DataSource->columnCount(); ++field) {
             std::vector<QVariant> whole;
-            QVERIFY(tested.rawColumn(column, DataSource::RawValueRole, whole));
+            QVERIFY(tested.rawColumn(field, DataSource::RawValueRole, whole));
             QCOMPARE(int(whole.size()), tested.rowCount());
             for (int row = 0; row < tested.rowCount(); ++row)
-                QCOMPARE(whole[size_t(row)], tested.index(row, column).data(DataSource::RawValueRole));
+                QCOMPARE(whole[size_t(row)], tested.index(row, field).data(DataSource::RawValueRole));
         }
         std::vector<QVariant> flags;
         QVERIFY(!tested.rawColumn(tested.columnCount() - 1, DataSource::RawValueRole, flags));
@@ -1312,6 +1315,61 @@ private slots:
         QVERIFY(!m_window->Panel2->isVisible());
     }
 
+    // ---- The DANFE
+
+    // F8, the pop-up menu's item (which names its key) and the summary panel's button show the current note's
+    // DANFE in the report preview; a cancelled note's too, stamped. A note without XML, or with one that is
+    // no NF-e, gets a message instead.
+    void danfeOfTheCurrentNote()
+    {
+        QFile fixture(qEnvironmentVariable("QUELBOR_TEST_DATA") + QStringLiteral("/nfe/nfe-completa.xml"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QString key = QStringLiteral("35260348291357000100550010000043211730192843");
+        insertNote(cnpjA, key, QStringLiteral("4062,94"), QStringLiteral("APROVADA"), QDate(2025, 1, 2),
+            QStringLiteral("12:00:00"), QStringLiteral("4321"), QVariant(), fixture.readAll());
+        QStringList shown;
+        ReportEngine::setPreviewHandler([&](ReportPreview& preview) {
+            QStringList texts;
+            for (const ReportPlacedBand& band : preview.document().pages.at(0).bands) {
+                for (const ReportItem& item : band.items)
+                    texts << item.text;
+            }
+            shown << texts.join(QLatin1Char(' '));
+        });
+        const auto restore = qScopeGuard([] { ReportEngine::setPreviewHandler({}); });
+
+        STEP(searchAll());
+        STEP(selectNote(key));
+        STEP(pressKey(Qt::Key_F8));
+        QCOMPARE(m_window->VisualizarDanfe1->text(), QStringLiteral("DANFE\tF8"));
+        QVERIFY(m_window->PopupMenu1->actions().contains(m_window->VisualizarDanfe1));
+        m_window->VisualizarDanfe1->trigger();
+        STEP(pressKey(Qt::Key_F2));
+        QVERIFY(m_window->Panel2->isVisible());
+        QCOMPARE(m_window->imgVisualizarDanfe->accessibleName(), QStringLiteral("Visualizar DANFE"));
+        QTest::mouseClick(m_window->imgVisualizarDanfe, Qt::LeftButton);
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
+        QCOMPARE(shown.size(), 3);
+        for (const QString& page : shown) {
+            QVERIFY(page.contains(QStringLiteral("3526 0348 2913 5700 0100 5500 1000 0043 2117 3019 2843")));
+            QVERIFY(!page.contains(QStringLiteral("CANCELADA")));
+        }
+
+        shown.clear();
+        STEP(selectNote(k2)); // cancelled, its stored XML broken
+        m_window->VisualizarDanfe1->trigger();
+        verifyOneBox(MessageBox::Kind::Warning,
+            QStringLiteral(
+                "Não foi possível montar o DANFE desta nota.\r\rO arquivo tem um byte nulo na posição 93: "
+                "não é um texto XML"));
+        m_boxes.clear();
+        STEP(selectNote(k3)); // no XML
+        m_window->VisualizarDanfe1->trigger();
+        verifyOneBox(
+            MessageBox::Kind::Warning, QStringLiteral("Esta nota não tem o XML armazenado no portal."));
+        QVERIFY(shown.isEmpty());
+    }
+
     void cancelledNoteIsRefused()
     {
         STEP(searchAll());
@@ -1363,6 +1421,11 @@ private slots:
         STEP(selectNote(k1));
         STEP(openSummary());
         QTest::keyClick(grid()->view(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), m_window->Image2);
+        // The DANFE's picture is the next stop.
+        QTest::keyClick(m_window->Image2, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), m_window->imgVisualizarDanfe);
+        QTest::keyClick(m_window->imgVisualizarDanfe, Qt::Key_Backtab);
         QTRY_COMPARE(QApplication::focusWidget(), m_window->Image2);
         const QString target = dir() + QStringLiteral("/teclado.xml");
         FileDialog::queueAnswer(target);
