@@ -158,12 +158,14 @@ public:
         const int wanted
             = DanfeCanvas::captionHeight + int(m_infoLines.size()) * infoLine + 2 * DanfeCanvas::padding;
         m_additionalHeight = std::clamp(wanted, minimumAdditionalHeight, maximumAdditionalHeight);
+        // When the text goes on, its last line in the box says so.
         const int fitting
-            = (m_additionalHeight - DanfeCanvas::captionHeight - 2 * DanfeCanvas::padding) / infoLine;
+            = (m_additionalHeight - DanfeCanvas::captionHeight - 2 * DanfeCanvas::padding) / infoLine
+            - (wanted > maximumAdditionalHeight ? 1 : 0);
         m_overflow = m_infoLines.mid(fitting);
         m_infoLines = m_infoLines.mid(0, fitting);
 
-        paginate(itemLine, infoLine);
+        paginate(infoLine);
         for (int sheet = 0; sheet < int(m_sheets.size()); ++sheet)
             drawSheet(sheet);
     }
@@ -228,9 +230,8 @@ private:
             + itemsCaptionHeight;
     }
 
-    void paginate(int itemLine, int infoLine)
+    void paginate(int infoLine)
     {
-        Q_UNUSED(itemLine);
         int item = 0;
         int overflow = 0;
         bool first = true;
