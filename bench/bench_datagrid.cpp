@@ -97,38 +97,23 @@ std::vector<Operation> operations()
             });
             return order;
         } });
-    list.push_back(
-        { QStringLiteral("grid: group by date"), false, [](DataGrid& grid) { grid.groupByColumn(dayColumn); },
-            [](const PlainColumns& rows) {
-                RowList order = rows.rowNumbers();
-                std::stable_sort(order.begin(), order.end(),
-                    [&](int a, int b) { return rows.days[size_t(a)] < rows.days[size_t(b)]; });
-                // The group lines the grid shows, one where the day changes, each with its number of rows.
-                floorGroupSizes.clear();
-                for (size_t i = 0; i < order.size(); ++i) {
-                    if (i == 0 || rows.days[size_t(order[i])] != rows.days[size_t(order[i - 1])])
-                        floorGroupSizes.push_back(0);
-                    ++floorGroupSizes.back();
-                }
-                return order;
-            },
-            false });
-    list.push_back({ QStringLiteral("grid: group by date, its column already read"), false,
-        [](DataGrid& grid) { grid.groupByColumn(dayColumn); },
-        [](const PlainColumns& rows) {
-            RowList order = rows.rowNumbers();
-            std::stable_sort(order.begin(), order.end(),
-                [&](int a, int b) { return rows.days[size_t(a)] < rows.days[size_t(b)]; });
-            // The group lines the grid shows, one where the day changes, each with its number of rows.
-            floorGroupSizes.clear();
-            for (size_t i = 0; i < order.size(); ++i) {
-                if (i == 0 || rows.days[size_t(order[i])] != rows.days[size_t(order[i - 1])])
-                    floorGroupSizes.push_back(0);
-                ++floorGroupSizes.back();
-            }
-            return order;
-        },
-        true,
+    const auto groupByDay = [](DataGrid& grid) { grid.groupByColumn(dayColumn); };
+    const auto plainGroupByDay = [](const PlainColumns& rows) {
+        RowList order = rows.rowNumbers();
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return rows.days[size_t(a)] < rows.days[size_t(b)]; });
+        // The group lines the grid shows, one where the day changes, each with its number of rows.
+        floorGroupSizes.clear();
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i == 0 || rows.days[size_t(order[i])] != rows.days[size_t(order[i - 1])])
+                floorGroupSizes.push_back(0);
+            ++floorGroupSizes.back();
+        }
+        return order;
+    };
+    list.push_back({ QStringLiteral("grid: group by date"), false, groupByDay, plainGroupByDay, false });
+    list.push_back({ QStringLiteral("grid: group by date, its column already read"), false, groupByDay,
+        plainGroupByDay, true,
         // A first sort by the day, undone: the grid keeps the values it read until the result changes.
         [](DataGrid& grid) {
             grid.sortByColumn(dayColumn, Qt::AscendingOrder);
