@@ -113,6 +113,7 @@ private slots:
     void nestedGroupsExpandAndCollapse();
     void groupByDragAndDrop();
     void focusedRow();
+    void severalRowsSelected();
     void focusFollowsArrangement();
     void suspendedGridHoldsStill();
     void customDrawHookColours();
@@ -398,6 +399,43 @@ void TestDataGrid::groupByDragAndDrop()
     QCOMPARE(f.grid.groupColumns(), (QList<int> { Recibo }));
     QCOMPARE(f.grid.visibleColumns().first(), int(Data));
     QCOMPARE(header->visualIndex(Data), 0);
+}
+
+// One row at a time unless asked; then Shift and Ctrl add rows by mouse and keyboard, Ctrl+A takes all, and
+// the rows come back in view order.
+void TestDataGrid::severalRowsSelected()
+{
+    Fixture f;
+    f.showAndFocus();
+    QWidget* viewport = f.grid.view()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, f.lineRect(1).center());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, f.lineRect(3).center());
+    QCOMPARE(f.grid.selectedSourceRows(), QList<int> { 3 });
+
+    f.grid.setMultiSelect(true);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, f.lineRect(1).center());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, f.lineRect(3).center());
+    QCOMPARE(f.grid.selectedSourceRows(), (QList<int> { 1, 2, 3 }));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, f.lineRect(2).center());
+    QCOMPARE(f.grid.selectedSourceRows(), (QList<int> { 1, 3 }));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, f.lineRect(5).center());
+    QCOMPARE(f.grid.selectedSourceRows(), (QList<int> { 1, 3, 5 }));
+
+    // By keyboard: a row, then Shift and the arrow down twice.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, f.lineRect(0).center());
+    QTest::keyClick(f.grid.view(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(f.grid.view(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(f.grid.selectedSourceRows(), (QList<int> { 0, 1, 2 }));
+    QTest::keyClick(f.grid.view(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.grid.selectedSourceRows().size(), f.grid.viewDataRowCount());
+
+    // Sorted, the rows come in the order shown.
+    f.grid.sortByColumn(Valor, Qt::DescendingOrder);
+    QTest::keyClick(f.grid.view(), Qt::Key_A, Qt::ControlModifier);
+    QList<int> shown;
+    for (int line = 0; line < f.grid.viewDataRowCount(); ++line)
+        shown << f.grid.sourceRowAtViewDataRow(line);
+    QCOMPARE(f.grid.selectedSourceRows(), shown);
 }
 
 void TestDataGrid::focusedRow()

@@ -195,6 +195,22 @@ void DataGrid::setRowSelect(bool rowSelect)
 {
     m_view->setRowSelect(rowSelect);
 }
+void DataGrid::setMultiSelect(bool multi)
+{
+    m_view->setSelectionMode(
+        multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DataGrid::selectedSourceRows() const
+{
+    QList<int> rows;
+    for (int line = 0; line < m_model->rowCount(); ++line) {
+        if (!m_model->isGroupLine(line) && m_view->selectionModel()->isRowSelected(line, QModelIndex()))
+            rows << m_model->sourceRowAtLine(line);
+    }
+    return rows;
+}
+
 void DataGrid::setFocusRectDrawn(bool drawn)
 {
     m_view->setFocusRectDrawn(drawn);

@@ -81,6 +81,9 @@ public:
     void setGridLinesShown(bool shown); // default false
     void setRowIndicatorShown(bool shown); // default false
     void setRowSelect(bool rowSelect); // default true: whole-row selection, no focused cell
+    // Default false: one row at a time. True: several rows, with Shift and Ctrl by mouse and keyboard (Shift
+    // and the arrows, Ctrl+Space), Ctrl+A for all.
+    void setMultiSelect(bool multi);
     void setFocusRectDrawn(bool drawn); // default true
     void setSelectionHiddenWithoutFocus(bool hidden); // default true
     void setHeaderShown(bool shown); // default true
@@ -143,6 +146,8 @@ public:
     void showCustomization();
 
     // Every data row of the view, in view order, as if all groups were expanded.
+    // The source rows of the selected data lines, in view order (group lines hold none).
+    QList<int> selectedSourceRows() const;
     int viewDataRowCount() const;
     int sourceRowAtViewDataRow(int dataRow) const;
 
