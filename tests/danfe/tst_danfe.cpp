@@ -2,6 +2,7 @@
 // and the QR code read off the rendered page by zbarimg (zbar-tools), for the notes of the fixtures.
 
 #include "components/report/ReportWriters.h"
+#include "danfe/DanfeBatch.h"
 #include "danfe/DanfeView.h"
 
 #include <QFile>
@@ -226,6 +227,57 @@ private slots:
         qrCode.remove(QStringLiteral("<![CDATA[")).remove(QStringLiteral("]]>"));
         QCOMPARE(scanned(pdfOf(nfce, QStringLiteral("demo-nfce"))),
             QStringList { qrCode.replace(QStringLiteral("&amp;"), QStringLiteral("&")) });
+    }
+
+    // Many notes in one PDF, each on pages of its own size; what cannot go in is listed with its reason.
+    void batchOfNotes()
+    {
+        const QList<DanfeBatch::Note> notes {
+            { QStringLiteral("A"), fixture(QStringLiteral("nfe-completa.xml")), false },
+            { QStringLiteral("B"), fixture(QStringLiteral("nfe-completa.xml")), true },
+            { QStringLiteral("C"), QByteArray(), false },
+            { QStringLiteral("D"), QByteArrayLiteral("<nfeProc>"), false },
+            { QStringLiteral("E"), fixture(QStringLiteral("nfce.xml")), false },
+        };
+        const QString path = m_dir.filePath(QStringLiteral("lote.pdf"));
+        QList<int> asked;
+        const DanfeBatch::Result result = DanfeBatch::write(
+            path, int(notes.size()), [&](int i) { return notes[i]; },
+            [&](int done) {
+                asked << done;
+                return true;
+            });
+        QCOMPARE(asked, (QList<int> { 0, 1, 2, 3, 4, 5 }));
+        QCOMPARE(result.written, 2);
+        QVERIFY(!result.cancelled);
+        QStringList skipped;
+        for (const DanfeBatch::Skipped& s : result.skipped)
+            skipped << s.key + QStringLiteral(": ") + s.reason;
+        QCOMPARE(skipped,
+            (QStringList { QStringLiteral("B: nota cancelada"), QStringLiteral("C: sem XML armazenado"),
+                QStringLiteral(
+                    "D: O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"nfeProc\" fora do "
+                    "espaço de nomes http://www.portalfiscal.inf.br/nfe)") }));
+        const QString info = run(QStringLiteral("pdfinfo"),
+            { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), path });
+        for (const char* expected : { "Pages:\\s+2\\n", "Page\\s+1 size:\\s+595(\\.\\d+)? x 842",
+                 "Page\\s+2 size:\\s+22[67](\\.\\d+)? x" })
+            QVERIFY2(info.contains(QRegularExpression(QString::fromLatin1(expected))), qPrintable(info));
+
+        // Cancelled halfway, or with nothing to put in, the run leaves no file.
+        const QString stopped = m_dir.filePath(QStringLiteral("parado.pdf"));
+        QVERIFY(DanfeBatch::write(
+            stopped, int(notes.size()), [&](int i) { return notes[i]; },
+            [](int done) {
+                return done < 2;
+            }).cancelled);
+        QVERIFY(!QFile::exists(stopped));
+        const QString none = m_dir.filePath(QStringLiteral("vazio.pdf"));
+        QCOMPARE(DanfeBatch::write(
+                     none, 1, [&](int) { return notes[2]; }, [](int) { return true; })
+                     .written,
+            0);
+        QVERIFY(!QFile::exists(none));
     }
 
     // What cannot be read is refused with the reader's reason, never a page that looks valid.

@@ -32,10 +32,16 @@ ReportProgressDialog::ReportProgressDialog(QWidget* parent)
 
 void ReportProgressDialog::setProgress(int page, int rowsDone, int rowCount)
 {
-    m_label->setText(
-        ReportTexts::get("Preparing page %1 (%2 of %3 rows)").arg(page).arg(rowsDone).arg(rowCount));
-    m_bar->setRange(0, qMax(1, rowCount));
-    m_bar->setValue(qMin(rowsDone, qMax(1, rowCount)));
+    setProgressText(
+        ReportTexts::get("Preparing page %1 (%2 of %3 rows)").arg(page).arg(rowsDone).arg(rowCount), rowsDone,
+        rowCount);
+}
+
+void ReportProgressDialog::setProgressText(const QString& text, int done, int count)
+{
+    m_label->setText(text);
+    m_bar->setRange(0, qMax(1, count));
+    m_bar->setValue(qMin(done, qMax(1, count)));
 }
 
 void ReportProgressDialog::reject()

@@ -15,6 +15,8 @@ public:
     explicit ReportProgressDialog(QWidget* parent = nullptr);
 
     void setProgress(int page, int rowsDone, int rowCount);
+    // Any other long run's progress: what it is doing, and how far along.
+    void setProgressText(const QString& text, int done, int count);
     bool cancelled() const { return m_cancelled; }
     QPushButton* cancelButton() const { return m_cancel; }
 

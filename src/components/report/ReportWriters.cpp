@@ -5,6 +5,7 @@
 #include "components/report/ReportTexts.h"
 
 #include <QBuffer>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -46,6 +47,29 @@ QString ReportWriters::suffix(Format format)
     return QString();
 }
 
+QPageLayout ReportWriters::pdfPageLayout(const ReportDocument& document)
+{
+    constexpr double dotsPerMm = 96.0 / 25.4;
+    const QSize size = document.page.size;
+    const bool landscape = size.width() > size.height();
+    const QSizeF portraitMm
+        = QSizeF(qMin(size.width(), size.height()), qMax(size.width(), size.height())) / dotsPerMm;
+    return QPageLayout(QPageSize(portraitMm, QPageSize::Millimeter),
+        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+void ReportWriters::appendPdfPages(
+    QPdfWriter& writer, QPainter& painter, const ReportDocument& document, bool startsPage)
+{
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (page > 0 || startsPage) {
+            writer.setPageLayout(pdfPageLayout(document));
+            writer.newPage();
+        }
+        ReportPainter::drawPage(painter, document, page);
+    }
+}
+
 QByteArray ReportWriters::pdf(const ReportDocument& document, int first, int last)
 {
     first = qMax(0, first);
@@ -54,17 +78,10 @@ QByteArray ReportWriters::pdf(const ReportDocument& document, int first, int las
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
-        constexpr double dotsPerMm = 96.0 / 25.4;
-        const QSize size = document.page.size;
-        const bool landscape = size.width() > size.height();
-        const QSizeF portraitMm
-            = QSizeF(qMin(size.width(), size.height()), qMax(size.width(), size.height())) / dotsPerMm;
         QPdfWriter writer(&buffer);
         writer.setTitle(document.title);
         writer.setCreator(QStringLiteral("Quelbor"));
-        writer.setPageSize(QPageSize(portraitMm, QPageSize::Millimeter));
-        writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setPageLayout(pdfPageLayout(document));
         writer.setResolution(96);
         QPainter painter(&writer);
         for (int page = first; page <= last; ++page) {

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+class QPageLayout;
+class QPainter;
+class QPdfWriter;
 struct ReportDocument;
 
 // The files a prepared report is saved as. Every writer takes the pages first..last (0-based, both included,
@@ -25,6 +28,12 @@ QByteArray pdf(const ReportDocument& document, int first, int last);
 QByteArray xls(const ReportDocument& document, int first, int last);
 // Rich text: each line of a band is a paragraph with tab stops at the texts' places; one page per page.
 QByteArray rtf(const ReportDocument& document, int first, int last);
+
+// The page layout of the document's pages for a PDF writer: their size in millimetres, no margins.
+QPageLayout pdfPageLayout(const ReportDocument& document);
+// Draws every page of the document on a writer already drawing (pages of other documents before them, say),
+// each on a new page of its own size; starts with a new page unless startsPage is false.
+void appendPdfPages(QPdfWriter& writer, QPainter& painter, const ReportDocument& document, bool startsPage);
 
 QByteArray write(const ReportDocument& document, Format format, int first, int last);
 // Replaces the file only once it is whole; throws Failure with the system's text.
