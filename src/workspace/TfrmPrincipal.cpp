@@ -14,6 +14,7 @@
 #include "components/core/NumberFormat.h"
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridCellDraw.h"
+#include "components/report/ReportProgressDialog.h"
 #include "components/widgets/DateEdit.h"
 #include "components/widgets/DirectoryEdit.h"
 #include "components/widgets/EnterAsTab.h"
@@ -26,6 +27,7 @@
 #include "components/widgets/StatusBarPanels.h"
 #include "components/widgets/WaitAnimation.h"
 #include "components/widgets/WindowPlacement.h"
+#include "danfe/DanfeBatch.h"
 #include "danfe/DanfeView.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
@@ -187,6 +189,7 @@ void TfrmPrincipal::takeControls()
     DetalhesNotaFiscal1 = m_ui->DetalhesNotaFiscal1;
     VerificarNumeracao1 = m_ui->VerificarNumeracao1;
     VisualizarDanfe1 = m_ui->VisualizarDanfe1;
+    DanfeNotasSelecionadas1 = m_ui->DanfeNotasSelecionadas1;
 }
 
 // The captions size themselves to their texts, as drawn in the faces below; the skin's sheet comes later and
@@ -238,6 +241,8 @@ void TfrmPrincipal::setUpResult()
     m_keyCheck->setSourceModel(dm->DataSource);
     cxgrd1->setModel(m_keyCheck);
     NotesGridColumns::addTo(*cxgrd1);
+    // Several notes at once, for the DANFE of the selected notes.
+    cxgrd1->setMultiSelect(true);
     cxgrd1->setOddRowStyle(QColor(192, 220, 192), verdana(11));
     cxgrd1->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
     cxgrd1->setRowTextColor(QColor(54, 54, 54));
@@ -287,6 +292,7 @@ void TfrmPrincipal::setUpPopupMenu()
     VisualizarDanfe1->setIcon(QIcon(WorkspacePictures::danfe(QSize(16, 16))));
     VisualizarDanfe1->setText(VisualizarDanfe1->text() + QStringLiteral("\tF8"));
     PopupMenu1->addAction(VisualizarDanfe1);
+    PopupMenu1->addAction(DanfeNotasSelecionadas1);
     cxgrd1->setPopupMenu(PopupMenu1);
 }
 
@@ -318,6 +324,8 @@ void TfrmPrincipal::connectHandlers()
     connect(
         VerificarNumeracao1, &QAction::triggered, this, Guard::slot([this] { VerificarNumeracao1Click(); }));
     connect(VisualizarDanfe1, &QAction::triggered, this, Guard::slot([this] { VisualizarDanfe1Click(); }));
+    connect(DanfeNotasSelecionadas1, &QAction::triggered, this,
+        Guard::slot([this] { DanfeNotasSelecionadas1Click(); }));
     connect(cxgrd1, &DataGrid::doubleClicked, this,
         Guard::slot([this] { cxgrdbtblvwGrid1DBTableView1DblClick(); }));
     cxgrd1->setCustomDrawCell(
@@ -742,6 +750,60 @@ void TfrmPrincipal::VisualizarDanfe1Click()
     }
     DanfeView::preview(dm->ClientDataSetXML->asBytes(),
         dm->ClientDataSetTIPO->asString() == QLatin1String("CANCELADA"), this);
+}
+
+// One PDF of the DANFE of every selected authorised note, in the grid's order; what is left out is listed.
+void TfrmPrincipal::DanfeNotasSelecionadas1Click()
+{
+    const QList<int> rows = cxgrd1->selectedSourceRows();
+    if (dm->ClientDataSet->isEmpty() || rows.isEmpty()) {
+        MessageBox::information(WorkspaceMessages::nenhumRegistro, this);
+        return;
+    }
+    FileDialog::SaveRequest request;
+    request.title = QStringLiteral("Salvar DANFE das Notas Selecionadas");
+    request.filter = QStringLiteral("Arquivos PDF (*.pdf)|*.pdf");
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.fileName = QStringLiteral("DANFE");
+    const QString fileName = FileDialog::getSaveFileName(this, request);
+    if (fileName.isEmpty())
+        return;
+
+    const DataSet& result = *dm->ClientDataSet;
+    const auto cell = [&](int row, const Field* field) { return result.cell(row, field->index()); };
+    ReportProgressDialog progress(this);
+    progress.setWindowTitle(QStringLiteral("DANFE das Notas Selecionadas"));
+    progress.show();
+    const DanfeBatch::Result done = DanfeBatch::write(
+        fileName, int(rows.size()),
+        [&](int i) {
+            const int row = rows[i];
+            return DanfeBatch::Note { cell(row, dm->ClientDataSetCHAVE).toString(),
+                cell(row, dm->ClientDataSetXML).toByteArray(),
+                cell(row, dm->ClientDataSetTIPO).toString() == QLatin1String("CANCELADA") };
+        },
+        [&](int count) {
+            progress.setProgressText(
+                QStringLiteral("Montando o DANFE %1 de %2...").arg(count).arg(rows.size()), count,
+                int(rows.size()));
+            MessagePump::processPending();
+            return !progress.cancelled();
+        });
+    progress.hide();
+    if (done.cancelled)
+        return;
+    QString text = done.written == 0
+        ? QStringLiteral("Nenhuma das notas selecionadas tem um DANFE a gerar.")
+        : QStringLiteral("DANFE de %1 nota(s) salvo em %2").arg(done.written).arg(fileName);
+    if (!done.skipped.isEmpty()) {
+        text += QStringLiteral("\r\rNotas deixadas de fora:");
+        for (const DanfeBatch::Skipped& skipped : done.skipped)
+            text += QStringLiteral("\r") + skipped.key + QStringLiteral(": ") + skipped.reason;
+    }
+    if (done.written == 0)
+        MessageBox::warning(text, this);
+    else
+        MessageBox::information(text, this);
 }
 
 void TfrmPrincipal::DetalheNotaFiscalEletrnica1Click()

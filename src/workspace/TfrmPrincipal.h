@@ -105,6 +105,7 @@ public:
     QAction* DetalhesNotaFiscal1 = nullptr;
     QAction* VerificarNumeracao1 = nullptr;
     QAction* VisualizarDanfe1 = nullptr;
+    QAction* DanfeNotasSelecionadas1 = nullptr;
 
     // The status bar's panel texts (0 user and access time, 1 search status, 2 and 3 key hints).
     QString statusPanelText(int panel) const override;
@@ -128,6 +129,7 @@ public:
     void DetalhesNotaFiscal1Click();
     void VerificarNumeracao1Click();
     void VisualizarDanfe1Click();
+    void DanfeNotasSelecionadas1Click();
     void cxButton4Click();
     void cxButton5Click();
     void Image5Click();

@@ -1370,6 +1370,35 @@ private slots:
         QVERIFY(shown.isEmpty());
     }
 
+    // The selected notes' DANFE in one PDF: the authorised ones with their XML go in, the others are listed.
+    void danfeOfTheSelectedNotes()
+    {
+        QFile fixture(qEnvironmentVariable("QUELBOR_TEST_DATA") + QStringLiteral("/nfe/nfe-completa.xml"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QString key = QStringLiteral("35260348291357000100550010000043211730192843");
+        insertNote(cnpjA, key, QStringLiteral("4062,94"), QStringLiteral("APROVADA"), QDate(2025, 1, 2),
+            QStringLiteral("12:00:00"), QStringLiteral("4321"), QVariant(), fixture.readAll());
+        STEP(searchAll());
+        grid()->view()->setFocus();
+        QTest::keyClick(grid()->view(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(grid()->selectedSourceRows().size(), dm->ClientDataSet->recordCount());
+        const QString path = dir() + QStringLiteral("/notas.pdf");
+        FileDialog::queueAnswer(path);
+        QVERIFY(m_window->PopupMenu1->actions().contains(m_window->DanfeNotasSelecionadas1));
+        m_window->DanfeNotasSelecionadas1->trigger();
+        QCOMPARE(FileDialog::lastSaveRequest().title, QStringLiteral("Salvar DANFE das Notas Selecionadas"));
+        QCOMPARE(m_boxes.size(), 1);
+        const QString text = m_boxes[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("DANFE de 1 nota(s) salvo em ") + path), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\r\rNotas deixadas de fora:")), qPrintable(text));
+        QVERIFY2(text.contains(k2 + QStringLiteral(": nota cancelada")), qPrintable(text));
+        QVERIFY2(text.contains(k3 + QStringLiteral(": sem XML armazenado")), qPrintable(text));
+        QVERIFY2(text.contains(k1 + QStringLiteral(": O arquivo tem um byte nulo")), qPrintable(text));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF"));
+    }
+
     void cancelledNoteIsRefused()
     {
         STEP(searchAll());
