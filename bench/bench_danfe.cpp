@@ -10,6 +10,7 @@
 #include "components/report/ReportWriters.h"
 #include "danfe/DanfeBatch.h"
 #include "danfe/DanfeView.h"
+#include "support/NfeFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,21 +38,10 @@ QByteArray fixture()
 // The fixture's note with `count` items, each described at some length (two or three lines in its column).
 QByteArray withItems(int count)
 {
-    const QByteArray xml = fixture();
-    const qsizetype first = xml.indexOf("<det ");
-    const qsizetype end = xml.lastIndexOf("</det>") + 6;
-    const QByteArray item = xml.mid(first, xml.indexOf("</det>", first) + 6 - first);
-    QByteArray items;
-    for (int i = 1; i <= count; ++i) {
-        QByteArray copy = item;
-        copy.replace("nItem=\"1\"", "nItem=\"" + QByteArray::number(i) + '"');
-        const qsizetype name = copy.indexOf("<xProd>") + 7;
-        copy.replace(name, copy.indexOf("</xProd>") - name,
-            "Produto " + QByteArray::number(i)
-                + " de mercearia em embalagem de papel kraft com lote, validade e selo do fornecedor");
-        items += copy;
-    }
-    return xml.left(first) + items + xml.mid(end);
+    return NfeFixture::withItems(fixture(), count, {}, [](int i) {
+        return "Produto " + QByteArray::number(i)
+            + " de mercearia em embalagem de papel kraft com lote, validade e selo do fornecedor";
+    });
 }
 
 QStringList drawnBy(const ReportDocument& document)

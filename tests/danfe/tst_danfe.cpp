@@ -4,6 +4,7 @@
 #include "components/report/ReportWriters.h"
 #include "danfe/DanfeBatch.h"
 #include "danfe/DanfeView.h"
+#include "support/NfeFixture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -37,29 +38,14 @@ QString run(const QString& program, const QStringList& arguments)
 // long enough to take two lines now and then.
 QByteArray withItems(int count)
 {
-    QByteArray xml = fixture(QStringLiteral("nfe-completa.xml"));
-    const qsizetype first = xml.indexOf("<det ");
-    const qsizetype end = xml.lastIndexOf("</det>") + 6;
-    const QByteArray item = xml.mid(first, xml.indexOf("</det>", first) + 6 - first);
-    QByteArray items;
-    for (int i = 1; i <= count; ++i) {
-        QByteArray copy = item;
-        copy.replace(QRegularExpression(QStringLiteral("nItem=\"\\d+\""))
-                         .match(QString::fromUtf8(copy))
-                         .captured()
-                         .toUtf8(),
-            "nItem=\"" + QByteArray::number(i) + '"');
-        const qsizetype code = copy.indexOf("<cProd>") + 7;
-        copy.replace(
-            code, copy.indexOf("</cProd>") - code, "COD-" + QByteArray::number(i).rightJustified(3, '0'));
-        const qsizetype name = copy.indexOf("<xProd>") + 7;
-        copy.replace(name, copy.indexOf("</xProd>") - name,
-            "Produto " + QByteArray::number(i)
+    return NfeFixture::withItems(
+        fixture(QStringLiteral("nfe-completa.xml")), count,
+        [](int i) { return "COD-" + QByteArray::number(i).rightJustified(3, '0'); },
+        [](int i) {
+            return "Produto " + QByteArray::number(i)
                 + (i % 4 == 0 ? " com uma descrição comprida que não cabe numa linha da coluna de descrição"
-                              : ""));
-        items += copy;
-    }
-    return xml.left(first) + items + xml.mid(end);
+                              : "");
+        });
 }
 
 }
