@@ -4,6 +4,7 @@
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
 #include "presentation/Presentation.h"
+#include "presentation/QtTranslations.h"
 #include "workspace/PreparedMainWindow.h"
 #include "workspace/TfrmPrincipal.h"
 
@@ -23,6 +24,7 @@ void chooseLocale()
 
 int main(int argc, char** argv)
 {
+    QtTranslations::useBrazilianLocaleWhereNone();
     GuardedApplication app(argc, argv);
     // The name the system lists the running program under, set before any window exists.
     QCoreApplication::setApplicationName(QStringLiteral("Manutenção Sistema Nota Eletrônica  - Quelbor"));

@@ -1,13 +1,64 @@
 #include "presentation/QtTranslations.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
 
+namespace {
+
+bool namesNoLocale(const QByteArray& value)
+{
+    return value.isEmpty() || value == "C" || value == "POSIX" || value.startsWith("C.");
+}
+
+// Qt texts that Qt's own Brazilian catalogue leaves untranslated, asked for by the file dialogs' type column.
+class MissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(
+        const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileSystemModel") != 0)
+            return {};
+        static const QHash<QByteArray, QString> texts {
+            { "Folder", QStringLiteral("Pasta") },
+            { "Directory", QStringLiteral("Pasta") },
+            { "Drive", QStringLiteral("Unidade") },
+            { "File", QStringLiteral("Arquivo") },
+            { "%1 File", QStringLiteral("Arquivo %1") },
+            { "Shortcut", QStringLiteral("Atalho") },
+            { "Alias", QStringLiteral("Atalho") },
+            { "Unknown", QStringLiteral("Desconhecido") },
+        };
+        return texts.value(QByteArray(sourceText));
+    }
+};
+
+}
+
 QLocale QtTranslations::language()
 {
     return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
+
+bool QtTranslations::useBrazilianLocaleWhereNone()
+{
+    for (const char* variable : { "LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG" }) {
+        if (!namesNoLocale(qgetenv(variable)))
+            return false;
+    }
+    // LC_ALL would outweigh LANG; "C" there says no more than its absence.
+    qunsetenv("LC_ALL");
+    qputenv("LANG", "pt_BR.UTF-8");
+    return true;
 }
 
 bool QtTranslations::install()
@@ -28,6 +79,7 @@ bool QtTranslations::install()
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    QCoreApplication::installTranslator(new MissingQtTexts(translator));
     loaded = translator;
     return true;
 }
