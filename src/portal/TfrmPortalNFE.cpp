@@ -140,6 +140,9 @@ void TfrmPortalNFE::showEvent(QShowEvent* event)
 void TfrmPortalNFE::FormShow()
 {
     m_statusPanels[0]->setText(m_opener.statusPanelText(0));
+    // The text comes from the main window's wider first panel: with the faces this system has, 270 pixels
+    // would cut the last digit of the time of access. The panel grows to its text.
+    m_statusPanels[0]->setFixedWidth(qMax(270, m_statusPanels[0]->sizeHint().width()));
     m_statusPanels[1]->setText(PortalMessages::consultando + ChaveAcesso);
     m_statusPanels[2]->setText(m_opener.statusPanelText(2));
     lblContador->setText(m_opener.officeCaption());

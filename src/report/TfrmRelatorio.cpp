@@ -182,7 +182,11 @@ void TfrmRelatorio::checkDateText(DateEdit* edit)
 void TfrmRelatorio::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    Guard::run([this] { FormShow(); });
+    // A restore after minimising shows the window again: the days chosen meanwhile must stay.
+    if (!m_shown) {
+        m_shown = true;
+        Guard::run([this] { FormShow(); });
+    }
 }
 
 void TfrmRelatorio::FormShow()

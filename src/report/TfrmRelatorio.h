@@ -66,6 +66,7 @@ private:
     QString m_cnpjEmpresa;
     QString m_companyCaption;
     QString m_runTitle;
+    bool m_shown = false;
 };
 
 extern TfrmRelatorio* frmRelatorio;

@@ -200,10 +200,14 @@ private slots:
         useSettings(server.host());
         QPointer<TfrmPortalNFE> window = open(key44);
         QCOMPARE(window->windowTitle(), QStringLiteral("Portal Nacional da Nota Fiscal Eletônica"));
+        QCOMPARE(window->objectName(), QStringLiteral("frmPortalNFE"));
         QCOMPARE(window->size(), QSize(862, 666));
         QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(window->statusPanelText(0), m_opener.statusPanelText(0));
+        const auto* firstPanel = window->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"));
+        QVERIFY(firstPanel->width() >= firstPanel->sizeHint().width()); // the time of access whole
+        QVERIFY(firstPanel->width() >= 270);
         QCOMPARE(window->statusPanelText(1), QStringLiteral("Consultando Nota Fiscal --> ") + key44);
         QCOMPARE(window->statusPanelText(2), QStringLiteral(" F2 - Detalhe NFE"));
         QCOMPARE(window->lblContador->text(), m_opener.officeCaption());

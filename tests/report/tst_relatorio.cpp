@@ -174,6 +174,13 @@ private slots:
             QTRY_COMPARE(QApplication::focusWidget(), next);
         }
         QVERIFY(m_boxes.isEmpty());
+
+        // Shown again by the window system (restored after minimising), it keeps the days chosen meanwhile.
+        window->DateEdit1->setDate(QDate(2026, 2, 1));
+        QShowEvent shownAgain;
+        QApplication::sendEvent(window, &shownAgain);
+        QCOMPARE(window->DateEdit1->lineEdit()->displayText(), QStringLiteral("01/02/2026"));
+        QCOMPARE(window->DateEdit2->lineEdit()->displayText(), QStringLiteral("10/03/2026"));
     }
 
     void checks_data()
