@@ -23,5 +23,7 @@ void DanfeView::preview(const QByteArray& xml, bool cancelled, QWidget* parent)
         MessageBox::warning(semDanfe + built.failure, parent);
         return;
     }
+    // The DANFE travels as a PDF: the save window offers that first.
+    built.document->preferredSaveSuffix = QStringLiteral("pdf");
     ReportEngine::preview(std::move(*built.document), parent);
 }

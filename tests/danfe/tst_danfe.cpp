@@ -1,7 +1,11 @@
 // The DANFE as its reader sees it: the pages saved as PDF, their text read back by pdftotext, the bar code
 // and the QR code read off the rendered page by zbarimg (zbar-tools), for the notes of the fixtures.
 
+#include "components/report/ReportEngine.h"
+#include "components/report/ReportPreview.h"
+#include "components/report/ReportSaveDialog.h"
 #include "components/report/ReportWriters.h"
+#include "components/widgets/FileDialog.h"
 #include "danfe/DanfeBatch.h"
 #include "danfe/DanfeView.h"
 #include "support/NfeFixture.h"
@@ -9,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -110,6 +115,29 @@ private slots:
 
     // A hundred and twenty items take three sheets; each item is on one of them, each sheet repeats the
     // header block and the table's captions and says which sheet it is.
+    // From the preview, as the user saves it: the save window offers PDF first, and the file's bar code
+    // scans.
+    void savedFromThePreview()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("da-visualizacao.pdf"));
+        ReportWriters::Format offered = ReportWriters::Format::Html;
+        ReportEngine::setPreviewHandler([&](ReportPreview& preview) {
+            FileDialog::queueAnswer(path);
+            QTimer::singleShot(0, &preview, [&offered] {
+                auto* dialog = qobject_cast<ReportSaveDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                offered = dialog->format();
+                dialog->accept();
+            });
+            preview.save();
+        });
+        const auto restore = qScopeGuard([] { ReportEngine::setPreviewHandler({}); });
+        DanfeView::preview(fixture(QStringLiteral("nfe-completa.xml")), false, nullptr);
+        QCOMPARE(offered, ReportWriters::Format::Pdf);
+        QCOMPARE(
+            scanned(path), QStringList { QStringLiteral("35260348291357000100550010000043211730192843") });
+    }
+
     void itemsContinueOnFurtherSheets()
     {
         const QString pdf = pdfOf(withItems(120), QStringLiteral("many"));

@@ -53,6 +53,7 @@ struct ReportDocument
 {
     ReportPageSetup page;
     QString title;
+    QString preferredSaveSuffix; // the format the save window offers first ("pdf"); empty: the list's first
     std::vector<QFont> fonts;
     std::vector<QImage> pictures;
     std::vector<ReportPage> pages;

@@ -318,6 +318,10 @@ void ReportPreview::save()
     if (pageCount() == 0)
         return;
     ReportSaveDialog options(pageCount(), m_page, this);
+    for (ReportWriters::Format format : ReportWriters::formats()) {
+        if (ReportWriters::suffix(format) == m_document.preferredSaveSuffix)
+            options.setFormat(format);
+    }
     if (options.exec() != QDialog::Accepted)
         return;
     const ReportWriters::Format format = options.format();
