@@ -4,7 +4,6 @@
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
 #include "presentation/Presentation.h"
-#include "presentation/QtTranslations.h"
 #include "workspace/PreparedMainWindow.h"
 #include "workspace/TfrmPrincipal.h"
 
@@ -24,7 +23,6 @@ void chooseLocale()
 
 int main(int argc, char** argv)
 {
-    QtTranslations::useBrazilianLocaleWhereNone();
     GuardedApplication app(argc, argv);
     // The name the system lists the running program under, set before any window exists.
     QCoreApplication::setApplicationName(QStringLiteral("Manutenção Sistema Nota Eletrônica  - Quelbor"));

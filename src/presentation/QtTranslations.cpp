@@ -8,11 +8,6 @@
 
 namespace {
 
-bool namesNoLocale(const QByteArray& value)
-{
-    return value.isEmpty() || value == "C" || value == "POSIX" || value.startsWith("C.");
-}
-
 // Qt texts that Qt's own Brazilian catalogue leaves untranslated, asked for by the file dialogs' type column.
 class MissingQtTexts : public QTranslator
 {
@@ -47,18 +42,6 @@ public:
 QLocale QtTranslations::language()
 {
     return QLocale(QLocale::Portuguese, QLocale::Brazil);
-}
-
-bool QtTranslations::useBrazilianLocaleWhereNone()
-{
-    for (const char* variable : { "LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG" }) {
-        if (!namesNoLocale(qgetenv(variable)))
-            return false;
-    }
-    // LC_ALL would outweigh LANG; "C" there says no more than its absence.
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "pt_BR.UTF-8");
-    return true;
 }
 
 bool QtTranslations::install()

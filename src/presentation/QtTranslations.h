@@ -8,12 +8,6 @@ namespace QtTranslations {
 
 QLocale language(); // Portuguese, Brazil
 
-// To be called before the application object exists. A workstation without a locale of its own (LC_ALL,
-// LC_TIME, LC_MESSAGES and LANG unset or "C"/"POSIX") is given the Brazilian one, so that what Qt takes from
-// the system's locale rather than from the catalogues speaks Portuguese too: the month names and file types
-// of the file dialogs. A workstation with a locale keeps it. Returns whether it gave one.
-bool useBrazilianLocaleWhereNone();
-
 // Loads Qt's catalogues for language() from Qt's translations folder into the application object, once.
 // Returns whether they are loaded; without them (the package is missing) Qt's texts stay English. The few
 // texts the catalogues leave out (the file dialogs' "Folder", say) are given in Portuguese all the same.

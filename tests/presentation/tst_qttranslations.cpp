@@ -1,14 +1,18 @@
 // Qt's own dialogs and menus speak Brazilian Portuguese after the start-up set-up, whatever the locale.
+#include "components/widgets/FileDialog.h"
 #include "presentation/Presentation.h"
 #include "presentation/QtTranslations.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -93,49 +97,30 @@ private slots:
             QStringLiteral("Data de modificação"));
     }
 
-    // Before the application starts: only a workstation without a locale is given the Brazilian one.
-    void brazilianLocaleWhereNone_data()
+    // The listing's dates of change follow the program's locale, not the workstation's.
+    void fileDatesArePortuguese()
     {
-        QTest::addColumn<QStringList>("before"); // VARIABLE=value; a variable not named is unset
-        QTest::addColumn<bool>("given");
-        QTest::addColumn<QString>("lang");
-        QTest::newRow("nothing set") << QStringList {} << true << "pt_BR.UTF-8";
-        QTest::newRow("C.UTF-8") << QStringList { "LANG=C.UTF-8" } << true << "pt_BR.UTF-8";
-        QTest::newRow("LC_ALL=C over no LANG") << QStringList { "LC_ALL=C" } << true << "pt_BR.UTF-8";
-        QTest::newRow("POSIX") << QStringList { "LANG=POSIX" } << true << "pt_BR.UTF-8";
-        QTest::newRow("an English workstation")
-            << QStringList { "LANG=en_US.UTF-8" } << false << "en_US.UTF-8";
-        QTest::newRow("only the dates set")
-            << QStringList { "LANG=C", "LC_TIME=de_DE.UTF-8" } << false << "C";
-        QTest::newRow("everything by LC_ALL") << QStringList { "LC_ALL=es_ES.UTF-8" } << false << "";
-    }
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("nota.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(
+            file.setFileTime(QDateTime(QDate(2026, 8, 5), QTime(14, 30)), QFileDevice::FileModificationTime));
+        file.close();
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
 
-    void brazilianLocaleWhereNone()
-    {
-        QFETCH(QStringList, before);
-        QFETCH(bool, given);
-        QFETCH(QString, lang);
-        const char* variables[] = { "LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG" };
-        QHash<QByteArray, QByteArray> saved;
-        for (const char* variable : variables) {
-            saved.insert(variable, qgetenv(variable));
-            qunsetenv(variable);
-        }
-        for (const QString& assignment : before)
-            qputenv(qPrintable(assignment.section(QLatin1Char('='), 0, 0)),
-                assignment.section(QLatin1Char('='), 1).toUtf8());
-        const bool wasGiven = QtTranslations::useBrazilianLocaleWhereNone();
-        const QString langAfter = QString::fromUtf8(qgetenv("LANG"));
-        const bool allRemoved = given ? qEnvironmentVariableIsEmpty("LC_ALL") : true;
-        for (const char* variable : variables) {
-            if (saved.value(variable).isEmpty())
-                qunsetenv(variable);
-            else
-                qputenv(variable, saved.value(variable));
-        }
-        QCOMPARE(wasGiven, given);
-        QCOMPARE(langAfter, lang);
-        QVERIFY(allRemoved);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        FileDialog::speakTheProgramsLocale(dialog);
+        dialog.setDirectory(folder.path());
+        QVERIFY(dialog.proxyModel());
+        auto* files = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(files);
+        const QModelIndex source = files->index(file.fileName(), 3);
+        QTRY_VERIFY(files->lastModified(source).isValid());
+        const QModelIndex shown = dialog.proxyModel()->mapFromSource(source);
+        QCOMPARE(shown.data().toString(), QStringLiteral("05/08/2026 14:30"));
     }
 
     // The dialog the program's save and folder choices open where the system offers none of its own.

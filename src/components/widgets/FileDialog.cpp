@@ -1,5 +1,7 @@
 #include "components/widgets/FileDialog.h"
 
+#include "components/widgets/FileDialogDates.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QQueue>
@@ -41,6 +43,7 @@ QString runFileDialog(QWidget* parent, const FileDialog::SaveRequest& request, Q
         return state().answers.dequeue();
 
     QFileDialog dialog(parent, request.title, request.directory, FileDialog::toQtFilter(request.filter));
+    FileDialog::speakTheProgramsLocale(dialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -68,7 +71,19 @@ QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, 
     state().lastDirectory = directory;
     if (!state().answers.isEmpty())
         return state().answers.dequeue();
-    return QFileDialog::getExistingDirectory(parent, title, directory);
+    QFileDialog dialog(parent, title, directory);
+    speakTheProgramsLocale(dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void FileDialog::speakTheProgramsLocale(QFileDialog& dialog)
+{
+    // Only Qt's own dialog has a listing to dress; a platform's native one speaks the workstation's locale.
+    dialog.setProxyModel(new FileDialogDates(&dialog));
 }
 
 void FileDialog::queueAnswer(const QString& answer)

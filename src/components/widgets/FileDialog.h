@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 // Every file and folder dialog goes through here, so tests can answer them without a window.
@@ -27,6 +28,8 @@ public:
 
     // "Desc (*.x)|*.x|Other|*.y" becomes Qt's "Desc (*.x);;Other (*.y)".
     static QString toQtFilter(const QString& pairedFilter);
+    // Dresses a dialog the program opens: its dates of change in the program's locale.
+    static void speakTheProgramsLocale(QFileDialog& dialog);
 
     // Test seam: while answers are queued, no dialog is shown and the next answer is returned instead
     // (an empty answer is a cancel). The last request stays readable.
