@@ -68,7 +68,7 @@ else()
     list(PREPEND quelbor_runtime_packages
         "libqt6core6 (>= 6.4)" "libqt6gui6 (>= 6.4)" "libqt6widgets6 (>= 6.4)" "libqt6network6 (>= 6.4)"
         "libqt6printsupport6 (>= 6.4)" "libqt6webenginecore6 (>= 6.4)" "libqt6webenginewidgets6 (>= 6.4)"
-        "libmariadb3 (>= 1:10.11)" "libzint2.11" "libqrencode4" "libstdc++6 (>= 12)" "libc6 (>= 2.36)")
+        "libmariadb3 (>= 1:10.11)" "libzint2.11" "libqrencode4" "libxmlsec1-openssl" "libzip4" "libstdc++6 (>= 12)" "libc6 (>= 2.36)")
 endif()
 list(JOIN quelbor_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Pictures other than PNG, JPEG and GIF as the report's logo (TIFF, WebP...).

@@ -1,0 +1,454 @@
+#include "nfe/SignedXml.h"
+
+#include "nfe/NfeFormat.h"
+#include "nfe/SigningCertificate.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <libxml/xmlerror.h>
+
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr auto dsigNamespaceUri = "http://www.w3.org/2000/09/xmldsig#";
+
+// The first error a library reported during one reading or one check, on this thread. The first is the cause;
+// what follows is each caller up the stack saying it failed too.
+thread_local QString firstLibraryError;
+
+void keepFirstLibraryError(const QString& text)
+{
+    if (firstLibraryError.isEmpty())
+        firstLibraryError = text.simplified();
+}
+
+extern "C" void collectLibxmlError(void*, xmlErrorPtr error)
+{
+    if (error && error->message) {
+        keepFirstLibraryError(error->line > 0
+                ? QStringLiteral("linha %1: %2").arg(error->line).arg(QString::fromUtf8(error->message))
+                : QString::fromUtf8(error->message));
+    }
+}
+
+extern "C" void collectXmlSecError(
+    const char*, int, const char* function, const char*, const char* subject, int, const char* message)
+{
+    QString text = QString::fromUtf8(message ? message : "");
+    if (subject && *subject)
+        text = QString::fromUtf8(subject) + QStringLiteral(": ") + text;
+    if (text.isEmpty() && function)
+        text = QString::fromUtf8(function);
+    keepFirstLibraryError(text);
+}
+
+// While it lives, libxml2's reports on this thread come to firstLibraryError instead of stderr; the handler
+// that was there before is put back, so nothing else in the process is affected.
+class LibraryErrorCapture
+{
+public:
+    LibraryErrorCapture()
+        : m_previous(xmlStructuredError)
+        , m_previousContext(xmlStructuredErrorContext)
+    {
+        firstLibraryError.clear();
+        xmlSetStructuredErrorFunc(nullptr, collectLibxmlError);
+    }
+    ~LibraryErrorCapture() { xmlSetStructuredErrorFunc(m_previousContext, m_previous); }
+    LibraryErrorCapture(const LibraryErrorCapture&) = delete;
+    LibraryErrorCapture& operator=(const LibraryErrorCapture&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_previous;
+    void* m_previousContext;
+};
+
+// libxmlsec1 and its OpenSSL back end, started once for the life of the process (shutting them down while
+// another part might still hold a key is not worth the few bytes it would free).
+struct XmlSecRuntime
+{
+    bool ready = false;
+    QString failure;
+};
+
+const XmlSecRuntime& xmlSecRuntime()
+{
+    static const XmlSecRuntime runtime = [] {
+        XmlSecRuntime started;
+        xmlInitParser();
+        if (xmlSecInit() < 0)
+            started.failure = QStringLiteral("a biblioteca libxmlsec1 não pôde ser iniciada");
+        else if (xmlSecCheckVersion() != 1)
+            started.failure = QStringLiteral("a versão da biblioteca libxmlsec1 não é a esperada");
+        else if (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
+            started.failure = QStringLiteral("o módulo OpenSSL da libxmlsec1 não pôde ser iniciado");
+        else
+            started.ready = true;
+        // Set after xmlSecInit(), which puts back its own (printing to stderr).
+        xmlSecErrorsSetCallback(collectXmlSecError);
+        return started;
+    }();
+    return runtime;
+}
+
+struct KeysManagerFree
+{
+    void operator()(xmlSecKeysMngr* manager) const { xmlSecKeysMngrDestroy(manager); }
+};
+
+// A keys manager that holds no key: libxmlsec1 reads keys from KeyInfo only through a manager, and this one
+// gives it nothing else to find. Its certificate store is never asked (certificates are not verified here),
+// but building it reads the system's store, so each thread builds it once.
+xmlSecKeysMngr* certificateOnlyKeys()
+{
+    thread_local const std::unique_ptr<xmlSecKeysMngr, KeysManagerFree> manager = [] {
+        std::unique_ptr<xmlSecKeysMngr, KeysManagerFree> created(xmlSecKeysMngrCreate());
+        if (created && xmlSecCryptoAppDefaultKeysMngrInit(created.get()) < 0)
+            created.reset();
+        return created;
+    }();
+    return manager.get();
+}
+
+struct SignatureContextFree
+{
+    void operator()(xmlSecDSigCtx* context) const { xmlSecDSigCtxDestroy(context); }
+};
+
+struct LibxmlFree
+{
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+using LibxmlText = std::unique_ptr<xmlChar, LibxmlFree>;
+
+bool isXmlElement(const xmlNode* node)
+{
+    return node && node->type == XML_ELEMENT_NODE;
+}
+
+bool isElementNamed(const xmlNode* node, const char* localName)
+{
+    return isXmlElement(node) && std::strcmp(reinterpret_cast<const char*>(node->name), localName) == 0;
+}
+
+bool inNamespace(const xmlNode* node, const char* namespaceUri)
+{
+    const char* href = node->ns && node->ns->href ? reinterpret_cast<const char*>(node->ns->href) : nullptr;
+    if (!namespaceUri || !*namespaceUri)
+        return !href || !*href;
+    return href && std::strcmp(href, namespaceUri) == 0;
+}
+
+// The node after this one in document order, within the root element.
+const xmlNode* nextInDocument(const xmlNode* node)
+{
+    if (node->children && node->type == XML_ELEMENT_NODE)
+        return node->children;
+    while (node) {
+        if (node->next)
+            return node->next;
+        node = node->parent;
+        if (node && node->type != XML_ELEMENT_NODE)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+QByteArray derOf(X509* certificate)
+{
+    const int length = certificate ? i2d_X509(certificate, nullptr) : 0;
+    if (length <= 0)
+        return QByteArray();
+    QByteArray der(length, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(der.data());
+    i2d_X509(certificate, &out);
+    return der;
+}
+
+void takeCertificates(xmlSecKey* key, SignedXml::Verification& result)
+{
+    xmlSecKeyData* data = key ? xmlSecKeyGetData(key, xmlSecOpenSSLKeyDataX509Id) : nullptr;
+    if (!data)
+        return;
+    X509* keyCertificate = xmlSecOpenSSLKeyDataX509GetKeyCert(data);
+    if (!keyCertificate)
+        return;
+    result.certificateDer = derOf(keyCertificate);
+    result.certificate
+        = std::make_shared<const SigningCertificate>(SigningCertificate::sharing(keyCertificate));
+    const xmlSecSize count = xmlSecOpenSSLKeyDataX509GetCertsSize(data);
+    for (xmlSecSize i = 0; i < count; ++i) {
+        QByteArray der = derOf(xmlSecOpenSSLKeyDataX509GetCert(data, i));
+        if (!der.isEmpty() && der != result.certificateDer && !result.otherCertificatesDer.contains(der))
+            result.otherCertificatesDer.append(std::move(der));
+    }
+}
+
+bool allReferencesHeld(xmlSecDSigCtx* context)
+{
+    const xmlSecSize count = xmlSecPtrListGetSize(&context->signedInfoReferences);
+    for (xmlSecSize i = 0; i < count; ++i) {
+        auto* reference
+            = static_cast<xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&context->signedInfoReferences, i));
+        if (reference && reference->status != xmlSecDSigStatusSucceeded)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SignedXml::DocumentFree::operator()(_xmlDoc* document) const
+{
+    xmlFreeDoc(document);
+}
+
+SignedXml::SignedXml(const QByteArray& xml)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    if (std::all_of(xml.cbegin(), xml.cend(), blank)) {
+        m_problem = Problem::Empty;
+        m_problemText = QStringLiteral("O XML está vazio");
+        return;
+    }
+    if (xml.size() > largestDocument) {
+        m_problem = Problem::TooLarge;
+        m_problemText
+            = QStringLiteral("O XML tem %1 bytes, acima do limite de %2 bytes (16 MiB); nenhuma NF-e "
+                             "chega perto disso e ele não foi lido")
+                  .arg(NfeFormat::decimal(QString::number(xml.size()), 0, 0),
+                      NfeFormat::decimal(QString::number(largestDocument), 0, 0));
+        return;
+    }
+    const QString doctype
+        = QStringLiteral("O XML tem uma declaração DOCTYPE, que nenhuma NF-e tem; ele não foi lido");
+    if (xml.contains("<!DOCTYPE")) {
+        m_problem = Problem::Doctype;
+        m_problemText = doctype;
+        return;
+    }
+    xmlSecRuntime(); // libxml2 is started with it, before the first document is read
+    LibraryErrorCapture capture;
+    // No entity substitution, no DTD loading or attribute defaults, no network: the bytes are all there is.
+    m_document.reset(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET));
+    if (!m_document || !xmlDocGetRootElement(m_document.get())) {
+        m_document.reset();
+        m_problem = Problem::NotXml;
+        m_problemText
+            = QStringLiteral("O arquivo não é um XML bem formado (%1)")
+                  .arg(firstLibraryError.isEmpty() ? QStringLiteral("sem detalhe") : firstLibraryError);
+        return;
+    }
+    // A document in another encoding hides its DOCTYPE from the look for its bytes above.
+    if (m_document->intSubset || m_document->extSubset) {
+        m_document.reset();
+        m_problem = Problem::Doctype;
+        m_problemText = doctype;
+    }
+}
+
+SignedXml::~SignedXml() = default;
+
+SignedXml::Element SignedXml::root() const
+{
+    return Element(m_document ? xmlDocGetRootElement(m_document.get()) : nullptr);
+}
+
+int SignedXml::count(const char* localName) const
+{
+    int found = 0;
+    for (const xmlNode* node = m_document ? xmlDocGetRootElement(m_document.get()) : nullptr; node;
+         node = nextInDocument(node)) {
+        if (isElementNamed(node, localName))
+            ++found;
+    }
+    return found;
+}
+
+bool SignedXml::declareId(const Element& element, const char* attribute)
+{
+    if (!m_document || element.isNull())
+        return false;
+    xmlAttr* attr = xmlHasProp(element.m_node, reinterpret_cast<const xmlChar*>(attribute));
+    if (!attr)
+        return false;
+    const LibxmlText value(xmlNodeGetContent(reinterpret_cast<xmlNode*>(attr)));
+    if (!value || !*value.get())
+        return false;
+    LibraryErrorCapture capture; // a value already taken is reported; the answer below says it
+    return xmlAddID(nullptr, m_document.get(), value.get(), attr) != nullptr;
+}
+
+SignedXml::Verification SignedXml::verify(const Element& signature) const
+{
+    Verification result;
+    const Element reference = signature.at({ "SignedInfo", "Reference" });
+    result.digestValue = QByteArray::fromBase64(reference.child("DigestValue").text().toLatin1());
+    const XmlSecRuntime& runtime = xmlSecRuntime();
+    if (!runtime.ready) {
+        result.detail = runtime.failure;
+        return result;
+    }
+    if (!m_document || signature.isNull() || !isElementNamed(signature.m_node, "Signature")
+        || !inNamespace(signature.m_node, dsigNamespaceUri)) {
+        result.detail = QStringLiteral("não há elemento Signature a conferir");
+        return result;
+    }
+    xmlSecKeysMngr* keys = certificateOnlyKeys();
+    if (!keys) {
+        result.detail = QStringLiteral("o gerenciador de chaves da libxmlsec1 não pôde ser criado");
+        return result;
+    }
+
+    LibraryErrorCapture capture;
+    const std::unique_ptr<xmlSecDSigCtx, SignatureContextFree> context(xmlSecDSigCtxCreate(keys));
+    if (!context) {
+        result.detail = firstLibraryError;
+        return result;
+    }
+    context->flags |= XMLSEC_DSIG_FLAGS_IGNORE_MANIFESTS;
+    // Only "#id" references: no whole-document, file or network URI is ever dereferenced.
+    context->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    // The certificate's chain and dates are the caller's to judge (at the moment of issue, not today).
+    context->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+    // Once a list is given, only what is on it is allowed: no XSLT, XPath or other canonical forms.
+    const bool restricted = xmlSecPtrListAdd(&context->keyInfoReadCtx.enabledKeyData,
+                                const_cast<void*>(static_cast<const void*>(xmlSecKeyDataX509Id)))
+            >= 0
+        && xmlSecDSigCtxEnableReferenceTransform(context.get(), xmlSecTransformEnvelopedId) >= 0
+        && xmlSecDSigCtxEnableReferenceTransform(context.get(), xmlSecTransformInclC14NId) >= 0
+        && xmlSecDSigCtxEnableReferenceTransform(context.get(), xmlSecTransformSha1Id) >= 0
+        && xmlSecDSigCtxEnableSignatureTransform(context.get(), xmlSecTransformInclC14NId) >= 0
+        && xmlSecDSigCtxEnableSignatureTransform(context.get(), xmlSecTransformRsaSha1Id) >= 0;
+    if (!restricted) {
+        result.detail = firstLibraryError;
+        return result;
+    }
+
+    const int status = xmlSecDSigCtxVerify(context.get(), signature.m_node);
+    takeCertificates(context->signKey, result);
+    if (status < 0) {
+        result.detail = firstLibraryError.isEmpty() ? QStringLiteral("erro sem detalhe") : firstLibraryError;
+        return result;
+    }
+    if (context->status == xmlSecDSigStatusSucceeded)
+        result.outcome = Verification::Outcome::Valid;
+    else if (!allReferencesHeld(context.get()))
+        result.outcome = Verification::Outcome::DigestMismatch;
+    else
+        result.outcome = Verification::Outcome::SignatureMismatch;
+    return result;
+}
+
+QString SignedXml::Verification::reason() const
+{
+    switch (outcome) {
+    case Outcome::Valid:
+        return QStringLiteral("Assinatura digital válida");
+    case Outcome::DigestMismatch:
+        return QStringLiteral(
+            "O conteúdo assinado foi alterado depois da assinatura: o resumo (DigestValue) não "
+            "confere");
+    case Outcome::SignatureMismatch:
+        return QStringLiteral("O valor da assinatura (SignatureValue) não confere com o certificado que a "
+                              "acompanha");
+    case Outcome::Error:
+        break;
+    }
+    return QStringLiteral("A assinatura digital não pôde ser conferida: %1").arg(detail);
+}
+
+QString SignedXml::Element::name() const
+{
+    return m_node ? QString::fromUtf8(reinterpret_cast<const char*>(m_node->name)) : QString();
+}
+
+QString SignedXml::Element::namespaceUri() const
+{
+    return m_node && m_node->ns && m_node->ns->href
+        ? QString::fromUtf8(reinterpret_cast<const char*>(m_node->ns->href))
+        : QString();
+}
+
+SignedXml::Element SignedXml::Element::child(const char* localName) const
+{
+    if (!m_node)
+        return Element();
+    return child(localName, m_node->ns ? reinterpret_cast<const char*>(m_node->ns->href) : nullptr);
+}
+
+SignedXml::Element SignedXml::Element::child(const char* localName, const char* namespaceUri) const
+{
+    for (xmlNode* node = m_node ? m_node->children : nullptr; node; node = node->next) {
+        if (isElementNamed(node, localName) && inNamespace(node, namespaceUri))
+            return Element(node);
+    }
+    return Element();
+}
+
+SignedXml::Element SignedXml::Element::at(std::initializer_list<const char*> path) const
+{
+    Element element = *this;
+    for (const char* name : path)
+        element = element.child(name);
+    return element;
+}
+
+QList<SignedXml::Element> SignedXml::Element::children(const char* localName) const
+{
+    QList<Element> found;
+    const char* namespaceUri
+        = m_node && m_node->ns ? reinterpret_cast<const char*>(m_node->ns->href) : nullptr;
+    for (xmlNode* node = m_node ? m_node->children : nullptr; node; node = node->next) {
+        if (isElementNamed(node, localName) && inNamespace(node, namespaceUri))
+            found.append(Element(node));
+    }
+    return found;
+}
+
+int SignedXml::Element::childCount(const char* localName) const
+{
+    int found = 0;
+    for (const xmlNode* node = m_node ? m_node->children : nullptr; node; node = node->next) {
+        if (isElementNamed(node, localName))
+            ++found;
+    }
+    return found;
+}
+
+SignedXml::Element SignedXml::Element::parent() const
+{
+    return Element(m_node && isXmlElement(m_node->parent) ? m_node->parent : nullptr);
+}
+
+QString SignedXml::Element::text() const
+{
+    if (!m_node)
+        return QString();
+    const LibxmlText content(xmlNodeGetContent(m_node));
+    return content ? QString::fromUtf8(reinterpret_cast<const char*>(content.get())).trimmed() : QString();
+}
+
+QString SignedXml::Element::attribute(const char* name) const
+{
+    if (!m_node)
+        return QString();
+    const LibxmlText value(xmlGetNoNsProp(m_node, reinterpret_cast<const xmlChar*>(name)));
+    return value ? QString::fromUtf8(reinterpret_cast<const char*>(value.get())) : QString();
+}
+
+bool SignedXml::Element::hasAttribute(const char* name) const
+{
+    return m_node && xmlHasProp(m_node, reinterpret_cast<const xmlChar*>(name));
+}
