@@ -45,7 +45,8 @@ const QList<PortugueseComponentTexts::Row>& PortugueseComponentTexts::rows()
         { "Grid", "Columns", "Colunas" },
         { "GridGroupByBox", "Drag a column header here to group by that column",
             "Arraste os cabeçalhos da colunas aqui, para agrupamentos!" },
-        { "Grid", "Customize...", "Configurar..." },
+        // Portuguese as it stands ("configure", the imperative), not an English text left over.
+        { "Grid", "Customize...", "Configure..." },
         { "Grid", "Bands", "Faixas" },
         { "Grid", "Missing an intermediary component!\r\nPlease add a %s component to the form.",
             "Faltando um componente! \r\n Por favor adicione um componente de %s ao formulário" },
@@ -116,6 +117,51 @@ const QList<PortugueseComponentTexts::Row>& PortugueseComponentTexts::rows()
         { "FilterControl", "untitled.flt", "sem título.flt" },
         { "Grid", "Group By This Field", "Agrupar por Esta Coluna" },
         { "Grid", "Remove from grouping", "Remover do Agrupamento" },
+        { "Grid", "Clear Grouping", "Remover Agrupamento" },
+        { "Grid", "Column header", "Cabeçalho das colunas" },
+        { "Grid",
+            "Column header (Alt+Up from the rows): Left/Right choose the column, Space sorts (Ctrl: adds a "
+            "sort "
+            "key), Alt+Down opens its filter list, Shift+F10 its menu, Esc goes back to the rows",
+            "Cabeçalho das colunas (Alt+Seta acima nas linhas): Esquerda/Direita escolhem a coluna, Espaço "
+            "ordena (Ctrl: acrescenta uma chave), Alt+Seta abaixo abre a lista do filtro, Shift+F10 o menu, "
+            "Esc "
+            "volta às linhas" },
+        { "Grid", "Clear filter", "Limpar filtro" },
+        { "Grid", "Filter active", "Filtro ativo" },
+        { "Grid", "sorted ascending", "ordenada crescente" },
+        { "Grid", "sorted descending", "ordenada decrescente" },
+        { "Grid", "sort key %1", "%1ª chave de ordenação" },
+        { "Grid", "grouped ascending", "agrupada crescente" },
+        { "Grid", "grouped descending", "agrupada decrescente" },
+        { "Grid", "filtered", "filtrada" },
+        { "Grid", "filter switched off", "filtro desligado" },
+        { "GridGroupByBox", "Grouped by: %1", "Agrupado por: %1" },
+        { "GridGroupByBox", "ascending", "crescente" },
+        { "GridGroupByBox", "descending", "decrescente" },
+        { "GridGroupByBox", "%1 of %2", "%1 de %2" },
+        { "GridGroupByBox",
+            "Left/Right choose the group, Ctrl+Left/Right move it, Space turns its order around, Delete "
+            "removes "
+            "it from the grouping",
+            "Esquerda/Direita escolhem o grupo, Ctrl+Esquerda/Direita o movem, Espaço inverte a ordem, "
+            "Delete o "
+            "remove do agrupamento" },
+        { "CustomFilter", "Operator of condition %1", "Operador da condição %1" },
+        { "CustomFilter", "Value of condition %1", "Valor da condição %1" },
+        { "CustomFilter", "Second value of condition %1", "Segundo valor da condição %1" },
+        { "FilterControl", "Group operator", "Operador do grupo" },
+        { "FilterControl", "Field", "Campo" },
+        { "FilterControl", "Operator", "Operador" },
+        { "FilterControl", "Value", "Valor" },
+        { "FilterControl", "Second value", "Segundo valor" },
+        { "FilterControl",
+            "Insert: add a condition, Ctrl+Insert: add a group, Delete: remove the row, F2: edit the row, "
+            "Esc: "
+            "back to the tree",
+            "Insert: inclui condição, Ctrl+Insert: inclui grupo, Delete: remove a linha, F2: edita a linha, "
+            "Esc: "
+            "volta à árvore" },
         { "DateEdit", "Calendar", "Calendário" },
         { "DirectoryEdit", "Browse", "Procurar Diretório" },
         { "DirectoryEdit", "Select Folder", "Selecionar Diretório" },

@@ -7,6 +7,7 @@
 #include "components/core/FilterOperator.h"
 #include "components/core/XlsWriter.h"
 #include "components/grid/DataGrid.h"
+#include "components/grid/FilterBuilderDialog.h"
 #include "components/grid/FilterCustomDialog.h"
 #include "components/grid/GridFilterBar.h"
 #include "components/grid/GridGroupByBox.h"
@@ -87,7 +88,7 @@ private slots:
             else
                 ++changed;
         }
-        QCOMPARE(changed, 149);
+        QCOMPARE(changed, 175);
         QCOMPARE(emptied, 2);
         QCOMPARE(keptEnglish, 25);
     }
@@ -162,13 +163,28 @@ private slots:
         const auto* builder
             = grid.filterBar()->findChild<QToolButton*>(QStringLiteral("filterBuilderButton"));
         QVERIFY(builder);
-        QCOMPARE(builder->text(), QStringLiteral("Configurar..."));
+        QCOMPARE(builder->text(), QStringLiteral("Configure..."));
 
         QCOMPARE(headerMenuEntries(grid, 0),
-            (QStringList { QStringLiteral("Agrupar por Esta Coluna"), QStringLiteral("Configurar...") }));
+            (QStringList { QStringLiteral("Agrupar por Esta Coluna"), QStringLiteral("Remover Agrupamento"),
+                QStringLiteral("Configure...") }));
         grid.groupByColumn(0);
         QCOMPARE(headerMenuEntries(grid, 0),
-            (QStringList { QStringLiteral("Remover do Agrupamento"), QStringLiteral("Configurar...") }));
+            (QStringList { QStringLiteral("Remover do Agrupamento"), QStringLiteral("Remover Agrupamento"),
+                QStringLiteral("Configure...") }));
+
+        // What keyboard and screen reader users are told reads Portuguese as well.
+        const auto* clear = grid.filterBar()->findChild<QToolButton*>(QStringLiteral("filterClear"));
+        QCOMPARE(clear->accessibleName(), QStringLiteral("Limpar filtro"));
+        grid.sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(grid.viewModel()->headerData(1, Qt::Horizontal, Qt::AccessibleDescriptionRole).toString(),
+            QStringLiteral("ordenada decrescente"));
+        QCOMPARE(
+            grid.groupByBox()->accessibleName(), QStringLiteral("Agrupado por: Nome, crescente (1 de 1)"));
+        QVERIFY(GridHeaderView::keyboardHelp().startsWith(QStringLiteral("Cabeçalho das colunas (Alt+Seta")));
+        QVERIFY(
+            GridGroupByBox::keyboardHelp().startsWith(QStringLiteral("Esquerda/Direita escolhem o grupo")));
+        QVERIFY(FilterBuilderDialog::keyboardHelp().startsWith(QStringLiteral("Insert: inclui condição")));
     }
 
     void customFilterDialogReadsPortuguese()

@@ -6,6 +6,7 @@
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridCellDraw.h"
 #include "components/grid/GridCustomizationForm.h"
+#include "components/grid/GridHeaderView.h"
 #include "components/grid/GridTreeView.h"
 #include "components/report/ReportEngine.h"
 #include "components/report/ReportPreview.h"
@@ -1442,14 +1443,16 @@ private slots:
         QCOMPARE(tree(dir()), QStringList({ QStringLiteral("escolhido.xml") }));
     }
 
-    // Without a mouse: F2 on the grid, Tab to the save picture, Space; the folder panel's picture takes
-    // Enter.
+    // Without a mouse: F2 on the grid, Tab past the grid's header to the save picture, Space; the folder
+    // panel's picture takes Enter.
     void keyboardSavesXmlFiles()
     {
         STEP(searchAll());
         STEP(selectNote(k1));
         STEP(openSummary());
         QTest::keyClick(grid()->view(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), grid()->headerView());
+        QTest::keyClick(grid()->headerView(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), m_window->Image2);
         // The DANFE's picture is the next stop.
         QTest::keyClick(m_window->Image2, Qt::Key_Tab);

@@ -152,7 +152,9 @@ private slots:
         QList<QWidget*> visited { order.first() };
         while (visited.size() < order.size()) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            visited << owner(QApplication::focusWidget());
+            // A composite control's own stops (the grid's rows, then its header) count as one.
+            if (owner(QApplication::focusWidget()) != visited.last())
+                visited << owner(QApplication::focusWidget());
         }
         QCOMPARE(visited, order);
     }

@@ -1,5 +1,6 @@
 #include "components/core/GridViewModel.h"
 
+#include "components/core/ComponentTexts.h"
 #include "components/core/FilterEvaluator.h"
 #include "components/core/GridValue.h"
 #include "components/core/NumberFormat.h"
@@ -857,9 +858,32 @@ QVariant GridViewModel::headerData(int section, Qt::Orientation orientation, int
         }
         return false;
     }
+    case Qt::AccessibleDescriptionRole:
+        return headerStateText(section);
     default:
         return {};
     }
+}
+
+// What the header section shows besides its caption (arrow, filter button), in words for a screen reader.
+QString GridViewModel::headerStateText(int section) const
+{
+    const auto text = [](const char* builtIn) {
+        return ComponentTexts::get(QStringLiteral("Grid"), QString::fromLatin1(builtIn));
+    };
+    QStringList parts;
+    const int order = headerData(section, Qt::Horizontal, HeaderSortOrderRole).toInt();
+    if (headerData(section, Qt::Horizontal, HeaderGroupedRole).toBool()) {
+        parts << text(order == Qt::DescendingOrder ? "grouped descending" : "grouped ascending");
+    } else if (order >= 0) {
+        parts << text(order == Qt::DescendingOrder ? "sorted descending" : "sorted ascending");
+        const int place = headerData(section, Qt::Horizontal, HeaderSortIndexRole).toInt();
+        if (m_sortKeys.size() > 1)
+            parts << text("sort key %1").arg(place + 1);
+    }
+    if (headerData(section, Qt::Horizontal, HeaderFilteredRole).toBool())
+        parts << text(m_filterEnabled ? "filtered" : "filter switched off");
+    return parts.join(QStringLiteral(", "));
 }
 
 Qt::ItemFlags GridViewModel::flags(const QModelIndex& index) const

@@ -45,6 +45,9 @@ public:
         HeaderFilteredRole, // header: the filter has a condition on the column's field
         HeaderGroupedRole, // header: the column is a group key
     };
+    // Header sections also answer Qt::AccessibleDescriptionRole: their sort, group and filter state in words
+    // (family "Grid": "sorted ascending", "sorted descending", "sort key %1", "grouped ascending", "grouped
+    // descending", "filtered", "filter switched off"), empty when the column is neither.
 
     // Why the lines were laid anew.
     enum class ResetReason {
@@ -151,6 +154,7 @@ private:
         bool expanded = false;
     };
 
+    QString headerStateText(int section) const;
     void connectSource();
     void sourceChanged();
     void sourceDataChanged();

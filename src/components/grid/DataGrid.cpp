@@ -4,6 +4,7 @@
 #include "components/grid/FilterBuilderDialog.h"
 #include "components/grid/FilterCustomDialog.h"
 #include "components/grid/FilterDropDown.h"
+#include "components/grid/FilterTexts.h"
 #include "components/grid/GridCustomizationForm.h"
 #include "components/grid/GridFilterBar.h"
 #include "components/grid/GridGroupByBox.h"
@@ -12,6 +13,8 @@
 #include "components/grid/GridRowIndicator.h"
 #include "components/grid/GridTreeView.h"
 
+#include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -87,6 +90,14 @@ DataGrid::DataGrid(QWidget* parent)
         [this](int column) { showColumnFilterList(column); });
     connect(m_header, &GridHeaderView::columnDropped, this, &DataGrid::columnDroppedOnHeader);
     connect(m_header, &GridHeaderView::contextMenuRequested, this, &DataGrid::headerContextMenu);
+    connect(m_header, &GridHeaderView::moveRequested, this, &DataGrid::moveColumn);
+    connect(
+        m_header, &GridHeaderView::leaveRequested, this, [this] { m_view->setFocus(Qt::OtherFocusReason); });
+    connect(m_view, &GridTreeView::headerFocusRequested, this, [this] { focusHeader(); });
+    connect(m_groupBox, &GridGroupByBox::leaveRequested, this,
+        [this] { m_view->setFocus(Qt::OtherFocusReason); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &DataGrid::selectedRowsChanged);
     connect(m_groupBox, &GridGroupByBox::columnDropped, this,
         [this](int column, int position) { groupByColumn(column, position); });
     connect(m_groupBox, &GridGroupByBox::groupClicked, this, [this](int column) {
@@ -199,6 +210,11 @@ void DataGrid::setMultiSelect(bool multi)
 {
     m_view->setSelectionMode(
         multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+int DataGrid::selectedRowCount() const
+{
+    return int(selectedSourceRows().size());
 }
 
 QList<int> DataGrid::selectedSourceRows() const
@@ -457,6 +473,12 @@ void DataGrid::ungroupColumn(int column)
     m_model->setGroupKeys(keys);
 }
 
+void DataGrid::clearGrouping()
+{
+    if (!m_model->groupKeys().isEmpty())
+        m_model->setGroupKeys({});
+}
+
 void DataGrid::setGroupOrder(int column, Qt::SortOrder order)
 {
     QList<GridSortKey> keys = m_model->groupKeys();
@@ -581,6 +603,8 @@ FilterDropDown* DataGrid::showColumnFilterList(int column)
         return nullptr;
     auto* dropDown = new FilterDropDown(this);
     dropDown->setValues(m_model->distinctValues(column));
+    dropDown->list()->setAccessibleName(
+        FilterTexts::control("Filter") + QStringLiteral(": ") + m_model->gridColumn(column).caption());
     connect(dropDown, &FilterDropDown::chosen, this,
         [this, column](FilterDropDown::Entry entry, const QVariant& raw, const QString& text) {
             const QString field = m_model->gridColumn(column).fieldName();
@@ -646,6 +670,18 @@ void DataGrid::showCustomization()
     m_customization->refresh();
     m_customization->show();
     m_customization->raise();
+    // Opened from the keyboard too: the list of columns takes the keys at once.
+    m_customization->activateWindow();
+    m_customization->columnList()->setFocus(Qt::OtherFocusReason);
+}
+
+void DataGrid::focusHeader(int column)
+{
+    if (m_view->isHeaderHidden())
+        return;
+    if (column >= 0)
+        m_header->setFocusSection(column);
+    m_header->setFocus(Qt::ShortcutFocusReason);
 }
 
 // ---- header ----
@@ -659,9 +695,21 @@ void DataGrid::headerContextMenu(int column, const QPoint& globalPos)
             menu.addAction(gridText("Remove from grouping"), this, [this, column] { ungroupColumn(column); });
         else
             menu.addAction(gridText("Group By This Field"), this, [this, column] { groupByColumn(column); });
-        menu.addSeparator();
     }
+    // Every grouping at once, the way back from a grouping made without the group-by box.
+    menu.addAction(gridText("Clear Grouping"), this, &DataGrid::clearGrouping)
+        ->setEnabled(!m_model->groupKeys().isEmpty());
+    menu.addSeparator();
     menu.addAction(gridText("Customize..."), this, &DataGrid::showCustomization);
+    // Opened from the keyboard, the first entry is ready for Enter.
+    if (m_header->hasFocus()) {
+        for (QAction* action : menu.actions()) {
+            if (action->isEnabled() && !action->isSeparator()) {
+                menu.setActiveAction(action);
+                break;
+            }
+        }
+    }
     menu.exec(globalPos);
 }
 

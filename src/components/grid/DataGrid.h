@@ -27,6 +27,10 @@ class QMenu;
 // display texts and alignment; sorting, grouping and filtering use the raw values of rawValueRole()
 // (nulls: invalid QVariants).
 //
+// All of it works by keyboard too: the tab order is group-by box (while grouped), rows, header, filter bar;
+// the keys are those of GridGroupByBox, GridTreeView and GridHeaderView. Screen readers read cells and group
+// lines by their texts, header sections by caption with sort and filter state.
+//
 // The view (filter, then group order, then sort order) is what the focused row, viewDataRowCount() and the
 // export see. The focused row is reported as a source row; the owner binds it to its own current row.
 //
@@ -34,7 +38,10 @@ class QMenu;
 // so replacements installed later show. Families and built-in texts this grid and its dialogs use:
 //   GridGroupByBox: "Drag a column header here to group by that column"
 //   Grid: "<Filter is Empty>", "Customization", "Columns", "Customize...", "Group By This Field",
-//         "Remove from grouping", "Can't create the export output file"
+//         "Remove from grouping", "Clear Grouping", "Can't create the export output file", "Column header",
+//         the header's keyboard help, "Clear filter", "Filter active", and the header states of
+//         GridViewModel
+//   GridGroupByBox: "Grouped by: %1", "ascending", "descending", "%1 of %2", the box's keyboard help
 //     (not shown, as this grid neither edits, adds nor deletes rows, nor has bands: "Confirm",
 //      "Delete record?", "Delete all selected records?", "Click here to add a new row", "Bands")
 //   FilterList: "(All)", "(Custom...)", "(Blanks)", "(NonBlanks)"
@@ -122,6 +129,7 @@ public:
     // Grouping: position -1 appends the column as the innermost group.
     void groupByColumn(int column, int position = -1);
     void ungroupColumn(int column);
+    void clearGrouping();
     void setGroupOrder(int column, Qt::SortOrder order);
     QList<int> groupColumns() const;
     void expandAll();
@@ -144,10 +152,15 @@ public:
     void showCustomFilterDialog(int column);
     void showFilterBuilder();
     void showCustomization();
+    // Gives the header the keyboard focus, on the column given (else on the one it had); nothing while the
+    // header is hidden.
+    void focusHeader(int column = -1);
 
-    // Every data row of the view, in view order, as if all groups were expanded.
     // The source rows of the selected data lines, in view order (group lines hold none).
     QList<int> selectedSourceRows() const;
+    // How many data rows are selected: what an action on the selected rows acts on.
+    int selectedRowCount() const;
+    // Every data row of the view, in view order, as if all groups were expanded.
     int viewDataRowCount() const;
     int sourceRowAtViewDataRow(int dataRow) const;
 
@@ -168,6 +181,8 @@ signals:
     void focusedSourceRowChanged(int sourceRow);
     // Columns were added, hidden, shown or moved.
     void columnsChanged();
+    // Rows were selected or deselected (the count may stay: read selectedRowCount()).
+    void selectedRowsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

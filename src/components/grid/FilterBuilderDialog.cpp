@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +51,9 @@ FilterBuilderDialog::FilterBuilderDialog(const QList<Field>& fields, QWidget* pa
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setRootIsDecorated(true);
     m_tree->header()->setStretchLastSection(true);
+    m_tree->setAccessibleName(FilterTexts::control("Filter"));
+    m_tree->setAccessibleDescription(keyboardHelp());
+    m_tree->installEventFilter(this);
 
     const auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -78,6 +83,12 @@ FilterBuilderDialog::FilterBuilderDialog(const QList<Field>& fields, QWidget* pa
     connect(applyButton, &QPushButton::clicked, this, &FilterBuilderDialog::apply);
     connect(okButton, &QPushButton::clicked, this, &FilterBuilderDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &FilterBuilderDialog::reject);
+
+    // Tab follows the buttons as they are shown.
+    const QList<QWidget*> order = { addConditionButton, addGroupButton, removeButton, clearButton, openButton,
+        saveButton, okButton, cancelButton, applyButton };
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     auto* editButtons = new QHBoxLayout;
     editButtons->addWidget(addConditionButton);
@@ -132,10 +143,13 @@ QTreeWidgetItem* FilterBuilderDialog::addGroupItem(QTreeWidgetItem* parent, Filt
     for (const FilterGroupOperator groupOp : FilterOperators::allGroups())
         combo->addItem(FilterOperators::text(groupOp), static_cast<int>(groupOp));
     combo->setCurrentIndex(combo->findData(static_cast<int>(op)));
+    combo->setAccessibleName(FilterTexts::control("Group operator"));
     layout->addWidget(combo);
     layout->addWidget(new QLabel(FilterTexts::control("applies to the following conditions"), row));
     layout->addStretch();
     m_tree->setItemWidget(item, 0, row);
+    connect(combo, &QComboBox::currentIndexChanged, row, [this, item] { describeRow(item); });
+    watchRow(item, row);
     updateHint(item);
     item->setExpanded(true);
     if (parent) {
@@ -179,11 +193,21 @@ QTreeWidgetItem* FilterBuilderDialog::addConditionItem(QTreeWidgetItem* parent, 
     };
     connect(op, &QComboBox::currentIndexChanged, row, shape);
     shape();
+    field->setAccessibleName(FilterTexts::control("Field"));
+    op->setAccessibleName(FilterTexts::control("Operator"));
+    value->setAccessibleName(FilterTexts::control("Value"));
+    second->setAccessibleName(FilterTexts::control("Second value"));
     layout->addWidget(field);
     layout->addWidget(op);
     layout->addWidget(value, 1);
     layout->addWidget(second, 1);
     m_tree->setItemWidget(item, 0, row);
+    const auto describe = [this, item] { describeRow(item); };
+    connect(field, &QComboBox::currentIndexChanged, row, describe);
+    connect(op, &QComboBox::currentIndexChanged, row, describe);
+    connect(value, &QLineEdit::textChanged, row, describe);
+    connect(second, &QLineEdit::textChanged, row, describe);
+    watchRow(item, row);
     updateHint(parent);
     parent->setExpanded(true);
     return item;
@@ -229,6 +253,7 @@ void FilterBuilderDialog::setFilter(const FilterNode& filter)
     populate(rootItem, root);
     m_tree->expandAll();
     m_tree->setCurrentItem(rootItem);
+    updateTabOrder();
 }
 
 QTreeWidgetItem* FilterBuilderDialog::targetGroup() const
@@ -248,12 +273,14 @@ void FilterBuilderDialog::addCondition()
     QTreeWidgetItem* item = addConditionItem(
         targetGroup(), FilterNode::condition(m_fields.first().name, FilterOperator::Equal));
     m_tree->setCurrentItem(item);
+    updateTabOrder();
 }
 
 void FilterBuilderDialog::addGroup()
 {
     QTreeWidgetItem* item = addGroupItem(targetGroup(), FilterGroupOperator::And);
     m_tree->setCurrentItem(item);
+    updateTabOrder();
 }
 
 void FilterBuilderDialog::removeSelectedRow()
@@ -265,6 +292,7 @@ void FilterBuilderDialog::removeSelectedRow()
     delete item;
     updateHint(parent);
     m_tree->setCurrentItem(parent);
+    updateTabOrder();
 }
 
 void FilterBuilderDialog::clearAll()
@@ -273,6 +301,144 @@ void FilterBuilderDialog::clearAll()
     qDeleteAll(root->takeChildren());
     updateHint(root);
     m_tree->setCurrentItem(root);
+    updateTabOrder();
+}
+
+// ---- keyboard and screen readers
+
+QString FilterBuilderDialog::keyboardHelp()
+{
+    return FilterTexts::control(
+        "Insert: add a condition, Ctrl+Insert: add a group, Delete: remove the row, F2: edit the row, Esc: "
+        "back to the tree");
+}
+
+QString FilterBuilderDialog::rowText(QTreeWidgetItem* item) const
+{
+    QWidget* row = item ? m_tree->itemWidget(item, 0) : nullptr;
+    if (!row)
+        return item ? item->text(0) : QString();
+    QStringList parts;
+    if (item->data(0, Qt::UserRole).toInt() == GroupItem) {
+        if (const auto* root = child<QLabel>(row, "rootLabel"))
+            parts << root->text();
+        parts << child<QComboBox>(row, "groupOperator")->currentText()
+              << FilterTexts::control("applies to the following conditions");
+    } else {
+        parts << child<QComboBox>(row, "field")->currentText()
+              << child<QComboBox>(row, "operator")->currentText();
+        for (const char* name : { "value", "secondValue" }) {
+            const QLineEdit* edit = child<QLineEdit>(row, name);
+            if (!edit->isHidden())
+                parts << (edit->text().isEmpty() ? edit->placeholderText() : edit->text());
+        }
+    }
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
+
+void FilterBuilderDialog::describeRow(QTreeWidgetItem* item)
+{
+    const QString text = rowText(item);
+    item->setData(0, Qt::AccessibleTextRole, text);
+    if (QWidget* row = m_tree->itemWidget(item, 0)) {
+        for (QWidget* box : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (box->focusPolicy() != Qt::NoFocus)
+                box->setAccessibleDescription(box->accessibleName() + QStringLiteral(" — ") + text);
+        }
+    }
+}
+
+void FilterBuilderDialog::watchRow(QTreeWidgetItem* item, QWidget* row)
+{
+    for (QWidget* box : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (box->focusPolicy() != Qt::NoFocus)
+            box->installEventFilter(this);
+    }
+    describeRow(item);
+}
+
+void FilterBuilderDialog::updateTabOrder()
+{
+    QWidget* previous = m_tree;
+    QTreeWidgetItemIterator it(m_tree);
+    for (; *it; ++it) {
+        QWidget* row = m_tree->itemWidget(*it, 0);
+        if (!row)
+            continue;
+        for (QWidget* box : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (box->focusPolicy() == Qt::NoFocus)
+                continue;
+            QWidget::setTabOrder(previous, box);
+            previous = box;
+        }
+    }
+    if (auto* first = findChild<QPushButton*>(QStringLiteral("addConditionButton")))
+        QWidget::setTabOrder(previous, first);
+}
+
+void FilterBuilderDialog::enterRow(QTreeWidgetItem* item)
+{
+    QWidget* row = item ? m_tree->itemWidget(item, 0) : nullptr;
+    if (!row)
+        return;
+    for (QWidget* box : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (box->focusPolicy() != Qt::NoFocus && !box->isHidden()) {
+            box->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool FilterBuilderDialog::treeKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (modifiers == Qt::NoModifier)
+            addCondition();
+        else if (modifiers == Qt::ControlModifier)
+            addGroup();
+        else
+            return false;
+        return true;
+    case Qt::Key_Delete:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        removeSelectedRow();
+        return true;
+    case Qt::Key_F2:
+    case Qt::Key_Space:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        enterRow(m_tree->currentItem());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FilterBuilderDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == m_tree)
+        return treeKey(key);
+    // A box of a row: Esc goes back to the tree, on that row, instead of closing the dialog.
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        QTreeWidgetItemIterator it(m_tree);
+        for (; *it; ++it) {
+            if (QWidget* row = m_tree->itemWidget(*it, 0);
+                row && row->isAncestorOf(static_cast<QWidget*>(watched))) {
+                m_tree->setCurrentItem(*it);
+                break;
+            }
+        }
+        m_tree->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<FilterNode> FilterBuilderDialog::buildNode(

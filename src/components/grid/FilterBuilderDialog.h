@@ -17,6 +17,10 @@ class QTreeWidgetItem;
 // FileDialog), apply (the filter goes to the grid, the dialog stays), OK and Cancel. A value that does not
 // read as its field's type gives "Invalid value" and nothing is applied or saved; a file that is not a filter
 // of ours gives an error box and leaves the tree as it was.
+//
+// By keyboard, on the tree: Insert adds a condition, Ctrl+Insert a group, Delete removes the current row, F2
+// or Space go into the row's boxes (Tab between them, Esc back to the tree); every box is also in the tab
+// order, in the tree's order. Each row reads to a screen reader as its whole condition or group.
 class FilterBuilderDialog : public QDialog
 {
     Q_OBJECT
@@ -50,6 +54,11 @@ public:
 
     void accept() override;
 
+    // The keys of the tree, as its accessible description gives them.
+    static QString keyboardHelp();
+    // The row as a screen reader reads it: "E Aplica-se às seguintes condições", "Nome = banana".
+    QString rowText(QTreeWidgetItem* item) const;
+
     // The message for a .flt file that cannot be taken, with what is wrong in it.
     static QString damagedFileMessage(const QString& detail);
 
@@ -67,6 +76,14 @@ private:
     std::optional<FilterNode> buildNode(QTreeWidgetItem* item, QString* badText, QWidget** badEdit) const;
     void showInvalid(QWidget* edit);
     int fieldIndex(const QString& name) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool treeKey(QKeyEvent* event);
+    void enterRow(QTreeWidgetItem* item);
+    // Names the row's boxes and tells the tree what the row says; called whenever one of its boxes changes.
+    void describeRow(QTreeWidgetItem* item);
+    // Tree, then each row's boxes in tree order, then the buttons.
+    void updateTabOrder();
+    void watchRow(QTreeWidgetItem* item, QWidget* row);
 
     QList<Field> m_fields;
     QTreeWidget* m_tree;

@@ -54,6 +54,14 @@ FilterCustomDialog::FilterCustomDialog(const QString& caption, const QString& fi
 
     m_first = makeRow(1, false);
     m_second = makeRow(2, true);
+    // Each box is named by its condition and part: the dialog has two of each kind. The description repeats
+    // the name (Qt on Linux reads a combo box's current text as its name) and adds the column they test, as
+    // the title lines above them show it.
+    for (const Row* row : { &m_first, &m_second }) {
+        for (QComboBox* combo : { row->op, row->value, row->secondValue })
+            combo->setAccessibleDescription(combo->accessibleName() + QStringLiteral(" — ")
+                + customText("Show rows where:") + QLatin1Char(' ') + caption);
+    }
     m_and = new QRadioButton(customText("AND"), this);
     m_and->setObjectName(QStringLiteral("andButton"));
     m_or = new QRadioButton(customText("OR"), this);
@@ -105,6 +113,12 @@ FilterCustomDialog::FilterCustomDialog(const QString& caption, const QString& fi
     layout->addWidget(seriesHint);
     layout->addLayout(buttons);
     resize(520, sizeHint().height());
+
+    // Tab follows the lines as they are shown: the joiners sit between the two conditions.
+    const QList<QWidget*> order = { m_first.op, m_first.value, m_first.secondValue, m_and, m_or, m_second.op,
+        m_second.value, m_second.secondValue, ok, cancel };
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 FilterCustomDialog::Row FilterCustomDialog::makeRow(int number, bool optional)
@@ -120,6 +134,9 @@ FilterCustomDialog::Row FilterCustomDialog::makeRow(int number, bool optional)
     row.value->setObjectName(QStringLiteral("value%1").arg(number));
     row.secondValue = new QComboBox(this);
     row.secondValue->setObjectName(QStringLiteral("secondValue%1").arg(number));
+    row.op->setAccessibleName(customText("Operator of condition %1").arg(number));
+    row.value->setAccessibleName(customText("Value of condition %1").arg(number));
+    row.secondValue->setAccessibleName(customText("Second value of condition %1").arg(number));
     for (QComboBox* combo : { row.value, row.secondValue }) {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -127,6 +144,7 @@ FilterCustomDialog::Row FilterCustomDialog::makeRow(int number, bool optional)
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
         combo->lineEdit()->setPlaceholderText(FilterTexts::control("<empty>"));
+        combo->lineEdit()->setAccessibleName(combo->accessibleName());
     }
     connect(row.op, &QComboBox::currentIndexChanged, this, [this, row] { updateRow(row); });
     updateRow(row);

@@ -66,6 +66,8 @@ void FilterDropDown::popupAt(const QPoint& globalPos, int width)
     }
     move(pos);
     show();
+    // Opened by keyboard as well: the first entry is current, so Enter and the arrows act at once.
+    m_list->setCurrentIndex(m_entries->index(0));
     m_list->setFocus();
 }
 

@@ -17,7 +17,11 @@ GridCustomizationForm::GridCustomizationForm(DataGrid* grid)
     setWindowTitle(ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("Customization")));
     m_list->setObjectName(QStringLiteral("customizationColumns"));
     auto* tabs = new QTabWidget(this);
-    tabs->addTab(m_list, ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("Columns")));
+    tabs->setObjectName(QStringLiteral("customizationTabs"));
+    const QString columns = ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("Columns"));
+    tabs->addTab(m_list, columns);
+    // The list is named by its page's caption; the page alone would leave a screen reader with no name.
+    m_list->setAccessibleName(columns);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     resize(220, 300);
@@ -46,4 +50,7 @@ void GridCustomizationForm::refresh()
         item->setData(Qt::UserRole, column);
         item->setCheckState(m_grid->isColumnVisible(column) ? Qt::Checked : Qt::Unchecked);
     }
+    // Space toggles the current entry: there is one from the start.
+    if (!m_list->currentItem() && m_list->count() > 0)
+        m_list->setCurrentRow(0);
 }

@@ -1,6 +1,7 @@
 #include "components/grid/GridFilterBar.h"
 
 #include "components/core/ComponentTexts.h"
+#include "components/grid/FilterTexts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -45,6 +46,21 @@ void GridFilterBar::showFilter(const QString& text, bool enabled)
             : text);
     m_text->setToolTip(m_text->text());
     m_builder->setText(ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("Customize...")));
+    // The button showing "X" and the box without a caption get names of their own; the box also tells the
+    // filter it switches, as the label beside it shows it.
+    // This runs on every new arrangement of the rows: only changed texts are set, each being announced.
+    const auto name = [](QWidget* control, const QString& newName) {
+        if (control->accessibleName() != newName) {
+            control->setAccessibleName(newName);
+            control->setToolTip(newName);
+        }
+    };
+    name(m_clear, ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("Clear filter")));
+    name(m_enabled, ComponentTexts::get(QStringLiteral("Grid"), QStringLiteral("Filter active")));
+    if (m_enabled->accessibleDescription() != m_text->text())
+        m_enabled->setAccessibleDescription(m_text->text());
+    if (m_builder->accessibleDescription() != FilterTexts::control("Filter"))
+        m_builder->setAccessibleDescription(FilterTexts::control("Filter"));
     const QSignalBlocker blocker(m_enabled);
     m_enabled->setChecked(enabled);
 }

@@ -3,10 +3,12 @@
 #include "components/core/ComponentTexts.h"
 #include "components/core/GridViewModel.h"
 #include "components/grid/GridHeaderView.h"
+#include "components/grid/GridTreeView.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +16,11 @@
 
 namespace {
 constexpr int margin = 6;
+
+QString groupBoxText(const char* builtIn)
+{
+    return ComponentTexts::get(QStringLiteral("GridGroupByBox"), QString::fromLatin1(builtIn));
+}
 constexpr int gap = 10;
 constexpr int arrowWidth = 10;
 }
@@ -27,6 +34,14 @@ GridGroupByBox::GridGroupByBox(GridViewModel* model, const QObject* owner, QWidg
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Mid);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    updateAccessibleTexts();
+}
+
+QString GridGroupByBox::keyboardHelp()
+{
+    return groupBoxText("Left/Right choose the group, Ctrl+Left/Right move it, Space turns its order around, "
+                        "Delete removes it from the grouping");
 }
 
 QString GridGroupByBox::hintText()
@@ -54,7 +69,117 @@ QSize GridGroupByBox::minimumSizeHint() const
 
 void GridGroupByBox::refresh()
 {
+    const bool grouped = !m_model->groupKeys().isEmpty();
+    // Only something to act on earns the box a place in the tab order.
+    setFocusPolicy(grouped ? Qt::TabFocus : Qt::NoFocus);
+    if (!grouped && hasFocus() && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
     updateGeometry();
+    update();
+    updateAccessibleTexts();
+}
+
+int GridGroupByBox::focusGroup() const
+{
+    const QList<GridSortKey>& keys = m_model->groupKeys();
+    if (keys.isEmpty())
+        return -1;
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys[i].column == m_focusColumn)
+            return i;
+    }
+    return std::clamp(m_focusPlace, 0, int(keys.size()) - 1);
+}
+
+void GridGroupByBox::setFocusGroup(int place)
+{
+    const QList<GridSortKey>& keys = m_model->groupKeys();
+    if (place < 0 || place >= keys.size())
+        return;
+    m_focusColumn = keys[place].column;
+    m_focusPlace = place;
+    update();
+    updateAccessibleTexts();
+}
+
+void GridGroupByBox::updateAccessibleTexts()
+{
+    const QList<GridSortKey>& keys = m_model->groupKeys();
+    const int place = focusGroup();
+    QString name = hintText();
+    QString description;
+    if (place >= 0) {
+        const GridSortKey& key = keys[place];
+        const QString item = m_model->gridColumn(key.column).caption() + QStringLiteral(", ")
+            + groupBoxText(key.order == Qt::DescendingOrder ? "descending" : "ascending")
+            + QStringLiteral(" (%1)").arg(groupBoxText("%1 of %2").arg(place + 1).arg(keys.size()));
+        name = groupBoxText("Grouped by: %1").arg(item);
+        description = keyboardHelp();
+    }
+    // Each change is announced: only real ones are made (this runs whenever the grid lays its lines anew).
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+}
+
+void GridGroupByBox::keyPressEvent(QKeyEvent* event)
+{
+    const int place = focusGroup();
+    const QList<GridSortKey>& keys = m_model->groupKeys();
+    if (place < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int column = keys[place].column;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = event->key() == Qt::Key_Left ? -1 : 1;
+        const int target = std::clamp(place + step, 0, int(keys.size()) - 1);
+        if (!ctrl) {
+            setFocusGroup(target);
+        } else if (target != place) {
+            // A drop before the button now at `target` (after it when moving right).
+            m_focusColumn = column;
+            emit columnDropped(column, step < 0 ? target : target + 1);
+        }
+        return;
+    }
+    case Qt::Key_Home:
+        setFocusGroup(0);
+        return;
+    case Qt::Key_End:
+        setFocusGroup(int(keys.size()) - 1);
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit groupClicked(column);
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        m_focusPlace = place;
+        emit groupDraggedOut(column);
+        return;
+    case Qt::Key_Escape:
+        emit leaveRequested();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void GridGroupByBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    setFocusGroup(focusGroup());
+}
+
+void GridGroupByBox::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -130,6 +255,9 @@ void GridGroupByBox::paintEvent(QPaintEvent*)
             = { { x, y - dy }, { x + arrowWidth - 2, y - dy }, { x + (arrowWidth - 2) / 2.0, y + dy } };
         painter.drawPolygon(arrow, 3);
         painter.setRenderHint(QPainter::Antialiasing, false);
+        if (hasFocus() && i == focusGroup())
+            GridTreeView::drawDottedFrame(
+                &painter, button.adjusted(3, 3, -3, -3), palette().color(QPalette::ButtonText));
     }
     if (m_dropMarker >= 0) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));

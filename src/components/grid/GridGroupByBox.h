@@ -8,6 +8,11 @@ class GridViewModel;
 // to group by that column"); otherwise one button per group column, in group order, stepped down one half
 // row per level. A column header dropped here groups by it at the drop place; a group button dragged out and
 // dropped outside ungroups, and a click on it turns its group order around.
+//
+// While something is grouped the box takes the focus by Tab, before the rows, with one group button focused
+// (a dotted frame): Left/Right (Home/End) choose it, Ctrl+Left/Right move its group one place (as a drop
+// there would), Space or Enter turn its order around (as a click), Delete or Backspace remove it from the
+// grouping (as a drag out), Esc goes to the rows. Its accessible name says which group is focused.
 class GridGroupByBox : public QWidget
 {
     Q_OBJECT
@@ -26,11 +31,16 @@ public:
 
     // The group columns changed: lay the buttons out again.
     void refresh();
+    // The place of the group button with the keyboard focus; -1 while nothing is grouped.
+    int focusGroup() const;
+    // The keys of the box, as its accessible description gives them.
+    static QString keyboardHelp();
 
 signals:
     void columnDropped(int column, int position);
     void groupClicked(int column);
     void groupDraggedOut(int column);
+    void leaveRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,8 +51,13 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void setFocusGroup(int place);
+    void updateAccessibleTexts();
     int buttonHeight() const;
     int groupIndexAt(const QPoint& pos) const;
 
@@ -51,4 +66,7 @@ private:
     int m_pressedGroup = -1;
     QPoint m_pressPos;
     int m_dropMarker = -1;
+    // The focused group, by its column so that it stays focused where it moves; its place when it goes.
+    int m_focusColumn = -1;
+    int m_focusPlace = 0;
 };

@@ -1,13 +1,20 @@
 #include "components/grid/GridHeaderView.h"
 
+#include "components/core/ComponentTexts.h"
 #include "components/core/GridViewModel.h"
 #include "components/grid/FilterTexts.h"
+#include "components/grid/GridHeaderAccessible.h"
+#include "components/grid/GridTreeView.h"
+#include "components/widgets/AccessibilityNotice.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QToolTip>
 
@@ -30,6 +37,199 @@ GridHeaderView::GridHeaderView(const QObject* owner, QWidget* parent)
     setAcceptDrops(true);
     setMouseTracking(true);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // In the tab order right after the rows (the header is made after them, inside their view).
+    setFocusPolicy(Qt::TabFocus);
+    setToolTip(keyboardHelp());
+    GridHeaderAccessible::installFactory();
+}
+
+QString GridHeaderView::keyboardHelp()
+{
+    return ComponentTexts::get(QStringLiteral("Grid"),
+        QStringLiteral("Column header (Alt+Up from the rows): Left/Right choose the column, Space sorts "
+                       "(Ctrl: adds a sort key), Alt+Down opens its filter list, Shift+F10 its menu, Esc "
+                       "goes back to the rows"));
+}
+
+int GridHeaderView::focusSection() const
+{
+    if (m_focusSection >= 0 && m_focusSection < count() && !isSectionHidden(m_focusSection))
+        return m_focusSection;
+    // The section focused before is hidden or gone: the nearest visible one to its right, else to its left.
+    const int from = m_focusSection >= 0 && m_focusSection < count() ? visualIndex(m_focusSection) : 0;
+    int found = -1;
+    for (int visual = from; visual < count() && found < 0; ++visual) {
+        if (!isSectionHidden(logicalIndex(visual)))
+            found = logicalIndex(visual);
+    }
+    for (int visual = from - 1; visual >= 0 && found < 0; --visual) {
+        if (!isSectionHidden(logicalIndex(visual)))
+            found = logicalIndex(visual);
+    }
+    if (found >= 0)
+        m_focusSection = found;
+    return found;
+}
+
+void GridHeaderView::setFocusSection(int logicalIndex)
+{
+    if (logicalIndex < 0 || logicalIndex >= count() || isSectionHidden(logicalIndex))
+        return;
+    const int before = m_focusSection;
+    m_focusSection = logicalIndex;
+    // The section comes into sight: the rows' view scrolls sideways, and the header with it.
+    if (auto* view = qobject_cast<QAbstractItemView*>(parentWidget())) {
+        const int left = sectionPosition(logicalIndex);
+        const int right = left + sectionSize(logicalIndex);
+        QScrollBar* bar = view->horizontalScrollBar();
+        if (left < bar->value())
+            bar->setValue(left);
+        else if (right > bar->value() + viewport()->width())
+            bar->setValue(std::min(left, right - viewport()->width()));
+    }
+    viewport()->update();
+    if (before != logicalIndex && hasFocus())
+        announceFocus();
+}
+
+int GridHeaderView::visibleNeighbour(int steps) const
+{
+    const int current = focusSection();
+    if (current < 0)
+        return -1;
+    int visual = visualIndex(current);
+    int result = current;
+    const int step = steps < 0 ? -1 : 1;
+    for (int left = std::abs(steps); left > 0;) {
+        visual += step;
+        if (visual < 0 || visual >= count())
+            break;
+        const int logical = logicalIndex(visual);
+        if (isSectionHidden(logical))
+            continue;
+        result = logical;
+        --left;
+    }
+    return result;
+}
+
+QPoint GridHeaderView::menuPosition(int logicalIndex) const
+{
+    const QRect section = sectionRect(logicalIndex);
+    return viewport()->mapToGlobal(section.isNull() ? QPoint(0, height()) : section.bottomLeft());
+}
+
+void GridHeaderView::keyPressEvent(QKeyEvent* event)
+{
+    const int section = focusSection();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (section < 0 || alt)
+            break;
+        const int target = visibleNeighbour(event->key() == Qt::Key_Left ? -1 : 1);
+        if (ctrl) {
+            if (target != section)
+                emit moveRequested(section, visualIndex(target));
+            setFocusSection(section);
+        } else {
+            setFocusSection(target);
+        }
+        return;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (section >= 0)
+            setFocusSection(visibleNeighbour(event->key() == Qt::Key_Home ? -count() : count()));
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (section >= 0) {
+            // The mouse adds a sort key with Shift; by keyboard Ctrl does too.
+            const bool add = ctrl || (modifiers & Qt::ShiftModifier);
+            emit sortRequested(section, add ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        return;
+    case Qt::Key_Delete:
+        // The column leaves the sort keys, as a click with Ctrl takes it out.
+        if (section >= 0 && modifiers == Qt::NoModifier) {
+            emit sortRequested(section, Qt::ControlModifier);
+            return;
+        }
+        break;
+    case Qt::Key_Down:
+        if (alt && section >= 0) {
+            emit filterButtonClicked(section);
+            return;
+        }
+        break;
+    case Qt::Key_F4:
+        if (section >= 0) {
+            emit filterButtonClicked(section);
+            return;
+        }
+        break;
+    case Qt::Key_Menu:
+        emit contextMenuRequested(section, menuPosition(section));
+        return;
+    case Qt::Key_F10:
+        if (modifiers == Qt::ShiftModifier) {
+            emit contextMenuRequested(section, menuPosition(section));
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        emit leaveRequested();
+        return;
+    default:
+        break;
+    }
+    QHeaderView::keyPressEvent(event);
+}
+
+bool GridHeaderView::event(QEvent* event)
+{
+    // Shift+F10 and the Menu key belong to the header while it has the focus, as Esc does: no window
+    // shortcut takes them first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Menu
+            || (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QHeaderView::event(event);
+}
+
+void GridHeaderView::focusInEvent(QFocusEvent* event)
+{
+    QHeaderView::focusInEvent(event);
+    setToolTip(keyboardHelp()); // texts installed since the header was made show too
+    focusSection();
+    viewport()->update();
+    announceFocus();
+}
+
+void GridHeaderView::focusOutEvent(QFocusEvent* event)
+{
+    QHeaderView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void GridHeaderView::announceFocus()
+{
+    const int child = GridHeaderAccessible::childOfSection(this, focusSection());
+    if (child < 0)
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(child);
+    AccessibilityNotice::send(focus);
 }
 
 QMimeData* GridHeaderView::columnMimeData(const QObject* owner, int column, bool fromGroupBox)
@@ -80,10 +280,10 @@ QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const
     // Every section is measured again each time the grid lays its lines anew (a sort, a filter, a group), and
     // laying out the caption's text is most of that work; the caption, its font and the style rarely change.
     const QAbstractItemModel* source = model();
-    const auto data = [&](int role) {
+    const auto headerText = [&](int role) {
         return source ? source->headerData(logicalIndex, orientation(), role).toString() : QString();
     };
-    const QString basis = data(Qt::DisplayRole) + QChar(0x1f) + data(Qt::FontRole) + QChar(0x1f)
+    const QString basis = headerText(Qt::DisplayRole) + QChar(0x1f) + headerText(Qt::FontRole) + QChar(0x1f)
         + font().key() + QChar(0x1f) + style()->name() + QChar(0x1f)
         + QString::number(isSortIndicatorShown() && sortIndicatorSection() == logicalIndex);
     const auto found = m_measured.constFind(logicalIndex);
@@ -157,6 +357,10 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
         painter->drawPolygon(arrow, 3);
     }
     painter->restore();
+
+    if (hasFocus() && logicalIndex == focusSection())
+        GridTreeView::drawDottedFrame(
+            painter, rect.adjusted(2, 2, -2, -2), palette().color(QPalette::ButtonText));
 }
 
 void GridHeaderView::paintEvent(QPaintEvent* event)
@@ -204,7 +408,7 @@ void GridHeaderView::mouseMoveEvent(QMouseEvent* event)
         const QPoint pos = event->position().toPoint();
         const int logical = logicalIndexAt(pos);
         setToolTip(logical >= 0 && filterButtonRect(logical).contains(pos) ? FilterTexts::control("Filter")
-                                                                           : QString());
+                                                                           : keyboardHelp());
         return;
     }
     if ((event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
@@ -222,8 +426,10 @@ void GridHeaderView::mouseReleaseEvent(QMouseEvent* event)
     }
     const int section = m_pressedSection;
     m_pressedSection = -1;
-    if (event->button() == Qt::LeftButton && logicalIndexAt(event->position().toPoint()) == section)
+    if (event->button() == Qt::LeftButton && logicalIndexAt(event->position().toPoint()) == section) {
+        m_focusSection = section;
         emit sortRequested(section, m_pressModifiers | event->modifiers());
+    }
 }
 
 void GridHeaderView::startColumnDrag(int logicalIndex)
@@ -296,5 +502,10 @@ void GridHeaderView::dropEvent(QDropEvent* event)
 
 void GridHeaderView::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const int section = focusSection();
+        emit contextMenuRequested(section, menuPosition(section));
+        return;
+    }
     emit contextMenuRequested(logicalIndexAt(event->pos()), event->globalPos());
 }

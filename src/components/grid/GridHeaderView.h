@@ -11,6 +11,13 @@ class QMimeData;
 // the keyboard modifiers (shift adds a sort key). Sections are dragged as columns: dropped on the header they
 // move, dropped on the group-by box they group. Column drags carry the owning grid, so another grid refuses
 // them.
+//
+// By keyboard the header takes the focus by Tab, right after the rows. One visible section then has the
+// keyboard focus, marked by a dotted frame: Left/Right (Home/End) move it, Ctrl+Left/Right move its column,
+// Space or Enter ask for sorting (Ctrl or Shift: as a further key), Delete takes the column out of the sort
+// keys, Alt+Down or F4 ask for the filter list, the Menu key or Shift+F10 for the header menu, and Esc for
+// the way back to the rows. Screen readers see one column header per visible section, with its sort and
+// filter state as its description.
 class GridHeaderView : public QHeaderView
 {
     Q_OBJECT
@@ -27,6 +34,12 @@ public:
     QRect filterButtonRect(int logicalIndex) const;
     QRect sectionRect(int logicalIndex) const;
 
+    // The section with the keyboard focus, kept on a visible one; -1 when none is visible.
+    int focusSection() const;
+    void setFocusSection(int logicalIndex);
+    // The keys of the header, as its tooltip and accessible description give them.
+    static QString keyboardHelp();
+
 signals:
     void sortRequested(int column, Qt::KeyboardModifiers modifiers);
     void filterButtonClicked(int column);
@@ -34,6 +47,10 @@ signals:
     // (count() for the end).
     void columnDropped(int column, int visualIndex, bool fromGroupBox);
     void contextMenuRequested(int column, const QPoint& globalPos);
+    // Ctrl+Left/Right: the column to the visual place given (among all sections).
+    void moveRequested(int column, int visualIndex);
+    // Esc: the focus goes back to the rows.
+    void leaveRequested();
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -47,8 +64,16 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // The visible section `steps` places left (negative) or right of the focused one, stopping at the ends.
+    int visibleNeighbour(int steps) const;
+    void announceFocus();
+    QPoint menuPosition(int logicalIndex) const;
     bool atResizeHandle(const QPoint& pos) const;
     int dropVisualIndex(const QPoint& pos) const;
     void startColumnDrag(int logicalIndex);
@@ -58,6 +83,7 @@ private:
     QPoint m_pressPos;
     Qt::KeyboardModifiers m_pressModifiers;
     int m_dropMarker = -1; // x of the insertion mark while a column is dragged over
+    mutable int m_focusSection = -1;
 
     // What a section's contents measured, and what they were measured from.
     struct MeasuredSection

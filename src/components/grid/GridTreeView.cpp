@@ -188,27 +188,88 @@ void GridTreeView::mouseDoubleClickEvent(QMouseEvent* event)
     emit dataDoubleClicked();
 }
 
-void GridTreeView::keyPressEvent(QKeyEvent* event)
+int GridTreeView::parentGroupLine(int line) const
+{
+    if (!m_model || line < 0 || line >= m_model->rowCount())
+        return -1;
+    // Data lines sit right under their innermost group's line; a group line under the line of its outer
+    // group, after the lines of its elder siblings, whose levels are not lower.
+    const int level = m_model->isGroupLine(line) ? m_model->groupLevelAtLine(line) : m_model->groupDepth();
+    for (int above = line - 1; above >= 0; --above) {
+        if (m_model->isGroupLine(above) && m_model->groupLevelAtLine(above) < level)
+            return above;
+    }
+    return -1;
+}
+
+void GridTreeView::focusLine(int line)
+{
+    if (line < 0 || line >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(line, currentIndex().isValid() ? currentIndex().column() : 0);
+    // The selection follows the focus as a plain arrow key moves it.
+    selectionModel()->setCurrentIndex(index,
+        QItemSelectionModel::ClearAndSelect
+            | (m_rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    scrollTo(index);
+}
+
+bool GridTreeView::groupKey(QKeyEvent* event)
 {
     const int line = currentIndex().row();
-    if (m_model && m_model->isGroupLine(line)) {
-        switch (event->key()) {
-        case Qt::Key_Plus:
-        case Qt::Key_Right:
+    // "+" takes Shift on many layouts (the Brazilian one too): it does not count as a modifier there.
+    Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Plus)
+        modifiers &= ~Qt::ShiftModifier;
+    if (!m_model || line < 0 || modifiers != Qt::NoModifier)
+        return false;
+    const bool groupLine = m_model->isGroupLine(line);
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Right:
+        if (!groupLine)
+            return false;
+        if (!m_model->isExpandedAtLine(line))
             m_model->setExpandedAtLine(line, true);
-            return;
-        case Qt::Key_Minus:
-        case Qt::Key_Left:
+        else if (event->key() == Qt::Key_Right)
+            focusLine(line + 1);
+        return true;
+    case Qt::Key_Minus:
+    case Qt::Key_Left: {
+        if (groupLine && m_model->isExpandedAtLine(line)) {
             m_model->setExpandedAtLine(line, false);
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            toggleGroup(line);
-            return;
-        default:
-            break;
+            return true;
         }
+        if (groupLine && event->key() == Qt::Key_Minus)
+            return true;
+        // A data row, or a closed group: to the group holding it, which a data row's key closes too.
+        const int parent = parentGroupLine(line);
+        if (parent < 0)
+            return groupLine;
+        if (!groupLine)
+            m_model->setExpandedAtLine(parent, false);
+        focusLine(parent);
+        return true;
     }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!groupLine)
+            return false;
+        toggleGroup(line);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GridTreeView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Up && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+        emit headerFocusRequested();
+        return;
+    }
+    if (groupKey(event))
+        return;
     QTreeView::keyPressEvent(event);
 }
 

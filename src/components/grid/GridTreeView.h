@@ -6,9 +6,13 @@ class GridViewModel;
 class GridItemDelegate;
 
 // The rows part of a DataGrid: a flat QTreeView over a GridViewModel with uniform row heights. It draws the
-// group lines across the whole width, opens and closes groups (click on the box, double click, +/-/arrow
-// keys), hides the selection while it lacks the focus (when asked to) and draws the focus rectangle around
-// the whole current row.
+// group lines across the whole width, opens and closes groups (click on the box, double click, keys), hides
+// the selection while it lacks the focus (when asked to) and draws the focus rectangle around the whole
+// current row.
+//
+// Keys on a group line: Right or + opens it (Right again goes to its first line), Left or - closes it (Left
+// again goes to the group holding it), Enter opens or closes it. On a data row of a grouped view, Left or -
+// closes the row's group and focuses its line. Alt+Up asks for the header (headerFocusRequested).
 class GridTreeView : public QTreeView
 {
     Q_OBJECT
@@ -45,6 +49,7 @@ signals:
     void contextMenuRequested(const QPoint& globalPos);
     void viewportResized();
     void currentLineChanged();
+    void headerFocusRequested();
 
 protected:
     void drawRow(
@@ -62,6 +67,10 @@ private:
     void drawGroupLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void drawFocusFrame(QPainter* painter, const QRect& rect) const;
     void toggleGroup(int line);
+    // The group line holding a line: the nearest group line above it of a lower level; -1 at the top.
+    int parentGroupLine(int line) const;
+    void focusLine(int line);
+    bool groupKey(QKeyEvent* event);
 
     GridViewModel* m_model = nullptr;
     GridItemDelegate* m_delegate = nullptr;

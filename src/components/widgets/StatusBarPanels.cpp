@@ -1,5 +1,8 @@
 #include "components/widgets/StatusBarPanels.h"
 
+#include "components/widgets/AccessibilityNotice.h"
+
+#include <QAccessible>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -22,4 +25,14 @@ QList<QLabel*> StatusBarPanels::add(QStatusBar* bar, const QList<Panel>& panels)
         added << panel;
     }
     return added;
+}
+
+void StatusBarPanels::setText(QLabel* panel, const QString& text)
+{
+    if (!panel || panel->text() == text)
+        return;
+    panel->setText(text);
+    // A label's text is its accessible name: its change is what a screen reader announces.
+    QAccessibleEvent changed(panel, QAccessible::NameChanged);
+    AccessibilityNotice::send(changed);
 }
