@@ -139,9 +139,60 @@ private slots:
     void groupByBoxByKeyboard();
     void severalRowsByKeyboard();
     void singleSelectionStaysSingle();
+    void rowMenuKeepsTheSelection();
     void filterBarByKeyboard();
     void filterBuilderTreeByKeyboard();
 };
+
+// The rows' pop-up menu, by the Menu key, Shift+F10 or a right click on a selected row, opens without
+// touching the selection, so its actions on several rows act on every selected one; a right click elsewhere
+// makes that row the one selected.
+void TestDataGridKeyboard::rowMenuKeepsTheSelection()
+{
+    KeyboardFixture f;
+    f.grid->setMultiSelect(true);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Ação"));
+    f.grid->setPopupMenu(&menu);
+    QVERIFY(f.showWithRowsFocused());
+    f.key(Qt::Key_Home, Qt::ControlModifier);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(f.grid->selectedSourceRows(), (Rows { 0, 1, 2 }));
+
+    const auto openAndClose = [&](const std::function<void()>& open) {
+        bool opened = false;
+        whenPopupOpens([&opened](QWidget* popup) {
+            opened = true;
+            popup->close();
+        });
+        open();
+        QTRY_VERIFY(opened);
+        reactivate(&f.window);
+    };
+    openAndClose([&] { f.key(Qt::Key_F10, Qt::ShiftModifier); });
+    QCOMPARE(f.grid->selectedSourceRows(), (Rows { 0, 1, 2 }));
+    openAndClose([&] {
+        QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(1, 1), QPoint(1, 1));
+        QApplication::sendEvent(f.grid->view(), &byKey);
+    });
+    QCOMPARE(f.grid->selectedSourceRows(), (Rows { 0, 1, 2 }));
+
+    QTreeView* view = f.grid->view();
+    const QPoint onSecond = view->visualRect(view->model()->index(1, 0)).center();
+    openAndClose([&] {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, onSecond, view->viewport()->mapToGlobal(onSecond));
+        QApplication::sendEvent(view->viewport(), &click);
+    });
+    QCOMPARE(f.grid->selectedSourceRows(), (Rows { 0, 1, 2 }));
+    QCOMPARE(f.grid->focusedSourceRow(), 1);
+    const QPoint onFifth = view->visualRect(view->model()->index(4, 0)).center();
+    openAndClose([&] {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, onFifth, view->viewport()->mapToGlobal(onFifth));
+        QApplication::sendEvent(view->viewport(), &click);
+    });
+    QCOMPARE(f.grid->selectedSourceRows(), Rows { 4 });
+}
 
 // Tab: rows, header, what follows the grid; Shift+Tab back. Alt+Up reaches the header from the rows and Esc
 // leaves it for the rows again.

@@ -268,6 +268,10 @@ void GridTreeView::keyPressEvent(QKeyEvent* event)
         emit headerFocusRequested();
         return;
     }
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        openMenuAtCurrentRow();
+        return;
+    }
     if (groupKey(event))
         return;
     QTreeView::keyPressEvent(event);
@@ -275,11 +279,28 @@ void GridTreeView::keyPressEvent(QKeyEvent* event)
 
 void GridTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The row under the mouse becomes current first, so the menu acts on the row it was opened on.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openMenuAtCurrentRow();
+        return;
+    }
+    // The row under the mouse becomes current first, so the menu acts on the row it was opened on. A click
+    // on one of the selected rows keeps the selection: the menu's actions on several rows act on them all.
     const QModelIndex index = indexAt(event->pos());
-    if (index.isValid())
-        setCurrentIndex(index);
+    if (index.isValid()) {
+        if (selectionModel()->isSelected(index))
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        else
+            setCurrentIndex(index);
+    }
     emit contextMenuRequested(event->globalPos());
+}
+
+void GridTreeView::openMenuAtCurrentRow()
+{
+    // By keyboard the menu opens on the current row and leaves the selection as it is.
+    const QRect row = visualRect(currentIndex());
+    const QPoint at = row.isValid() ? QPoint(row.left() + 10, row.bottom()) : QPoint(10, 10);
+    emit contextMenuRequested(viewport()->mapToGlobal(at));
 }
 
 void GridTreeView::focusInEvent(QFocusEvent* event)

@@ -64,6 +64,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    void openMenuAtCurrentRow();
     void drawGroupLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void drawFocusFrame(QPainter* painter, const QRect& rect) const;
     void toggleGroup(int line);
