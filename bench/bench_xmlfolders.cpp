@@ -10,8 +10,8 @@
 #include "database/Field.h"
 #include "database/Settings.h"
 #include "database/Tdm.h"
+#include "nfe/NoteFiles.h"
 #include "support/TestDatabase.h"
-#include "workspace/NoteFiles.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/XmlFolderSaver.h"
 

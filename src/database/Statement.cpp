@@ -4,6 +4,8 @@
 #include "database/Param.h"
 #include "database/ValueConversion.h"
 
+#include <QScopeGuard>
+
 #include <mysql.h>
 
 namespace {
@@ -263,6 +265,24 @@ void Statement::execute(const std::vector<const Param*>& values)
 
 int Statement::fetchAll(const std::vector<Target>& targets, std::vector<QVariant>& cells)
 {
+    return fetchRows(targets, cells, {});
+}
+
+int Statement::fetchEach(
+    const std::vector<Target>& targets, const std::function<bool(std::vector<QVariant>& row)>& onRow)
+{
+    std::vector<QVariant> row;
+    row.reserve(targets.size());
+    return fetchRows(targets, row, [&] {
+        const bool goOn = onRow(row);
+        row.clear();
+        return goOn;
+    });
+}
+
+int Statement::fetchRows(
+    const std::vector<Target>& targets, std::vector<QVariant>& cells, const std::function<bool()>& afterRow)
+{
     MYSQL_STMT* statement = m_statement.get();
     const unsigned int columnCount = mysql_stmt_field_count(statement);
     const MYSQL_FIELD* fields = mysql_fetch_fields(m_metadata.get());
@@ -334,6 +354,9 @@ int Statement::fetchAll(const std::vector<Target>& targets, std::vector<QVariant
         return bytes;
     };
 
+    // However the reading ends (the last row, a stop, a failure here or in afterRow), the session is free
+    // again afterwards.
+    const auto discard = qScopeGuard([this] { discardResult(); });
     int rows = 0;
     for (;;) {
         const int status = mysql_stmt_fetch(statement);
@@ -388,8 +411,9 @@ int Statement::fetchAll(const std::vector<Target>& targets, std::vector<QVariant
             }
         }
         ++rows;
+        if (afterRow && !afterRow())
+            break;
     }
-    discardResult();
     return rows;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
     const std::vector<Column>& columns() const { return m_columns; }
     // Reads all rows of the result; each row appends the values of the targets, in order, to cells.
     int fetchAll(const std::vector<Target>& targets, std::vector<QVariant>& cells);
+    // Reads the rows one at a time, holding only the current one: row gets the values of the targets, in
+    // order, and is handed to onRow, which may say false to stop (the rest of the result is discarded).
+    // Returns the rows handed over.
+    int fetchEach(
+        const std::vector<Target>& targets, const std::function<bool(std::vector<QVariant>& row)>& onRow);
     void discardResult() noexcept;
 
 private:
@@ -59,6 +65,9 @@ private:
     };
 
     [[noreturn]] void fail() const;
+    // Appends each row's values to cells; afterRow, when given, is asked after every row whether to go on.
+    int fetchRows(const std::vector<Target>& targets, std::vector<QVariant>& cells,
+        const std::function<bool()>& afterRow);
 
     std::unique_ptr<st_mysql_stmt, StatementDeleter> m_statement;
     std::unique_ptr<st_mysql_res, ResultDeleter> m_metadata;

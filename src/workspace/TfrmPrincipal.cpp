@@ -44,7 +44,7 @@
 #include "workspace/AccountWatch.h"
 #include "workspace/CompanyRegister.h"
 #include "workspace/KeyCheckColumn.h"
-#include "workspace/NoteFiles.h"
+#include "nfe/NoteFiles.h"
 #include "workspace/NotesGridColumns.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/TfrmNumeracao.h"

@@ -4,7 +4,7 @@
 #include "components/core/MessagePump.h"
 #include "database/DataSet.h"
 #include "database/Field.h"
-#include "workspace/NoteFiles.h"
+#include "nfe/NoteFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>

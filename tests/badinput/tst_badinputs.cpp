@@ -22,6 +22,7 @@
 #include "database/Tdm.h"
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
+#include "nfe/NoteFiles.h"
 #include "portal/PortalTestServer.h"
 #include "portal/TestCertificates.h"
 #include "portal/TfrmPortalNFE.h"
@@ -30,7 +31,6 @@
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
-#include "workspace/NoteFiles.h"
 #include "workspace/TfrmNumeracao.h"
 #include "workspace/TfrmPrincipal.h"
 

@@ -1,7 +1,7 @@
 // Names and writes of the notes' XML files: a key from the database never chooses a folder, and a write that
 // fails leaves the file it would have replaced as it was.
 #include "components/core/Failure.h"
-#include "workspace/NoteFiles.h"
+#include "nfe/NoteFiles.h"
 
 #include <QDir>
 #include <QFile>

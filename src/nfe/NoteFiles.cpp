@@ -1,4 +1,4 @@
-#include "workspace/NoteFiles.h"
+#include "nfe/NoteFiles.h"
 
 #include "components/core/Failure.h"
 #include "components/core/ReplacingFile.h"

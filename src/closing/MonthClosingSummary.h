@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+// What a month closing did, one line per company in the order they were closed: the notes it found, what it
+// wrote, and how the company ended. The same table shows in a grid (its field names and raw values) and is
+// saved beside the folders as a workbook, its captions over its display texts.
+class MonthClosingSummary
+{
+public:
+    enum class Status {
+        NotRun, // the run was cancelled before the company's turn
+        Done,
+        Cancelled, // stopped after a complete file; the archive and the DANFE of the company were not made
+        Failed,
+    };
+
+    // What became of a company's ZIP file or DANFE PDF.
+    enum class Output {
+        NotAsked,
+        None, // asked for, but the company has no document to put in it
+        Written,
+        Unchanged, // the file on disk already held exactly this
+    };
+
+    struct Company
+    {
+        QString key; // the register's CNPJ, as stored
+        QString name;
+        QString folder; // the company's folder inside the target
+        int authorised = 0;
+        int cancelled = 0;
+        double totalValue = 0; // of the authorised notes, read by the notes report's rule
+        int withoutXml = 0; // authorised notes stored without their document
+        int written = 0; // XML files new or changed
+        int unchanged = 0; // XML files already on disk with the same content
+        std::optional<qint64> missingNumbers; // only when the numbering was checked
+        QString missingText; // the missing numbers as ranges, per series
+        QString numberingText; // the numbering check's status line
+        Output zip = Output::NotAsked;
+        Output danfe = Output::NotAsked;
+        int danfeNotes = 0; // notes in the PDF
+        int danfeLeftOut = 0; // authorised notes whose document could not be drawn
+        Status status = Status::NotRun;
+        QString failure; // the reason, in the words of whoever failed
+
+        // Nothing was written for the company: every file was already there as it is.
+        bool nothingNew() const;
+        QString statusText() const; // "Concluída", "Concluída: nada novo", "Falha: <reason>"...
+    };
+
+    QDate month;
+    QString targetFolder;
+    QList<Company> companies;
+    bool cancelled = false;
+    QString workbookPath; // where the workbook was saved
+    QString workbookFailure; // why it could not be
+
+    int written() const;
+    int unchanged() const;
+    int failed() const;
+    // The line that closes the run: how many companies, files written and unchanged, failures.
+    QString closingText() const;
+
+    // The grid's field names and the workbook's captions, column by column.
+    static QStringList fieldNames();
+    static QStringList captions();
+    QString displayText(int row, int column) const;
+    // The value the grid sorts and filters by: numbers as numbers, texts as shown.
+    QVariant rawValue(int row, int column) const;
+
+    // Saves the table as an Excel workbook, under a temporary name renamed at the end. Throws Failure.
+    void saveWorkbook(const QString& path) const;
+};
