@@ -60,7 +60,9 @@ DanfeBatch::Result DanfeBatch::write(const QString& path, int count, const std::
         file.cancelWriting();
         return result;
     }
-    if (!file.commit())
+    // commit() does not notice when the flush of its last buffered bytes fails (a disk full just at the end)
+    // and would put a truncated PDF under the name: the flush is checked first.
+    if (!file.flush() || !file.commit())
         throw Failure(file.errorString());
     return result;
 }

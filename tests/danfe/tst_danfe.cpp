@@ -1,6 +1,7 @@
 // The DANFE as its reader sees it: the pages saved as PDF, their text read back by pdftotext, the bar code
 // and the QR code read off the rendered page by zbarimg (zbar-tools), for the notes of the fixtures.
 
+#include "components/core/Failure.h"
 #include "components/report/ReportEngine.h"
 #include "components/report/ReportPreview.h"
 #include "components/report/ReportSaveDialog.h"
@@ -8,6 +9,7 @@
 #include "components/widgets/FileDialog.h"
 #include "danfe/DanfeBatch.h"
 #include "danfe/DanfeView.h"
+#include "storage/FaultyVolume.h"
 #include "support/NfeFixture.h"
 
 #include <QFile>
@@ -60,6 +62,7 @@ class TestDanfe : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    bool m_canMount = false;
 
     // The DANFE of the XML saved as PDF; its path.
     QString pdfOf(const QByteArray& xml, const QString& name, bool cancelled = false)
@@ -88,7 +91,12 @@ class TestDanfe : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // Before any thread exists: the full disk below is a file system mounted in the test's own namespace.
+        m_canMount = FaultyVolume::canMount();
+    }
 
     // The sheet of an NF-e: its parties, totals, every item, the key in groups and as a bar code a scanner
     // reads.
@@ -241,6 +249,49 @@ private slots:
         qrCode.remove(QStringLiteral("<![CDATA[")).remove(QStringLiteral("]]>"));
         QCOMPARE(scanned(pdfOf(nfce, QStringLiteral("demo-nfce"))),
             QStringList { qrCode.replace(QStringLiteral("&amp;"), QStringLiteral("&")) });
+    }
+
+    // A disk that fills while the batch writes, early or with only the file's last bytes left to go: the
+    // failure with the system's reason, no file under the name and nothing left beside it; with room again,
+    // the same batch goes through.
+    void batchOntoAFullDisk()
+    {
+        if (!m_canMount)
+            QFAIL("this test needs to mount a small tmpfs (run it as root, as scripts/test does)");
+        FaultyVolume volume(FaultyVolume::Kind::Tmpfs);
+        QVERIFY2(volume.isValid(), qPrintable(volume.errorString()));
+        const QString path = volume.target() + QStringLiteral("/lote.pdf");
+        const QByteArray xml = fixture(QStringLiteral("nfe-completa.xml"));
+        const auto batch = [&] {
+            return DanfeBatch::write(
+                path, 40,
+                [&](int i) {
+                    return DanfeBatch::Note { QString::number(i), xml, false };
+                },
+                [](int) { return true; });
+        };
+        QCOMPARE(batch().written, 40);
+        const qint64 whole = QFileInfo(path).size();
+        QVERIFY(QFile::remove(path));
+        const qint64 page = 4096;
+        for (const qint64 room : { qint64(64 * 1024), (whole - 1) / page * page }) {
+            QVERIFY2(volume.fill(room), qPrintable(volume.errorString()));
+            QString failure;
+            try {
+                batch();
+            } catch (const Failure& error) {
+                failure = QString::fromUtf8(error.what());
+            }
+            QVERIFY2(!failure.isEmpty(),
+                qPrintable(QStringLiteral("%1 bytes of room: the batch said it saved a file of %2")
+                               .arg(room)
+                               .arg(whole)));
+            QCOMPARE(QDir(volume.target()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                QStringList());
+            QVERIFY2(volume.lift(), qPrintable(volume.errorString()));
+        }
+        QCOMPARE(batch().written, 40);
+        QCOMPARE(QFileInfo(path).size(), whole);
     }
 
     // Many notes in one PDF, each on pages of its own size; what cannot go in is listed with its reason.
