@@ -105,6 +105,7 @@ private slots:
     void init();
 
     void widthsFollowDesignWidths();
+    void hiddenColumnShownTakesItsShare();
     void sort_data();
     void sort();
     void sortMatchesPlainNumericOrder();
@@ -191,6 +192,32 @@ void TestDataGrid::widthsFollowDesignWidths()
     QCOMPARE(QList<int>({ grid.headerView()->sectionSize(0), grid.headerView()->sectionSize(2),
                  grid.headerView()->sectionSize(3) }),
         before);
+}
+
+// A column hidden before the grid was ever laid out, shown later (as a window shows the columns of what was
+// asked for), takes its design share, not the header's leftover size for it.
+void TestDataGrid::hiddenColumnShownTakesItsShare()
+{
+    FixtureModel model(FixtureModel::standardFields(), FixtureModel::standardRows());
+    DataGrid grid;
+    const QList<int> design { 100, 200, 50, 150 };
+    for (int i = 0; i < design.size(); ++i)
+        grid.addColumn(QStringLiteral("C%1").arg(i), FixtureModel::standardFields()[i], design[i]);
+    grid.setColumnVisible(3, false);
+    grid.setModel(&model);
+    grid.resize(540, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    grid.setColumnVisible(3, true);
+    const int width = grid.view()->viewport()->width();
+    int sum = 0;
+    for (int i = 0; i < design.size(); ++i) {
+        sum += grid.headerView()->sectionSize(i);
+        QVERIFY2(qAbs(grid.headerView()->sectionSize(i) - width * design[i] / 500.0) <= 1.0,
+            qPrintable(QStringLiteral("%1: %2").arg(i).arg(grid.headerView()->sectionSize(i))));
+    }
+    QCOMPARE(sum, width);
 }
 
 void TestDataGrid::sort_data()

@@ -158,7 +158,11 @@ void DataGrid::setColumnVisible(int column, bool visible)
     if (column < 0 || column >= columnCount() || isColumnVisible(column) == visible)
         return;
     m_hidden[size_t(column)] = !visible;
+    // The header gives a section shown again the size it last had (next to none for one hidden before the
+    // grid was laid out); that is not the user sizing it: the column takes back its own share.
+    m_applyingWidths = true;
     m_header->setSectionHidden(column, !visible);
+    m_applyingWidths = false;
     applyColumnWidths();
     emit columnsChanged();
 }

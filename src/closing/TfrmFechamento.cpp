@@ -1,0 +1,652 @@
+#include "closing/TfrmFechamento.h"
+// The generated form names its window parameter after the form, which is also the program-wide window.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
+#include "ui_TfrmFechamento.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "closing/MonthClosingSummaryModel.h"
+#include "components/core/Clock.h"
+#include "components/core/Failure.h"
+#include "components/core/MessagePump.h"
+#include "components/grid/DataGrid.h"
+#include "components/report/ReportEngine.h"
+#include "components/report/ReportProgressDialog.h"
+#include "components/report/ReportTemplate.h"
+#include "components/widgets/DirectoryEdit.h"
+#include "components/widgets/FileDialog.h"
+#include "components/widgets/Guard.h"
+#include "components/widgets/MessageBox.h"
+#include "components/widgets/WindowPlacement.h"
+#include "database/Connection.h"
+#include "database/DataSet.h"
+#include "database/Tdm.h"
+#include "presentation/FontFaces.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSet>
+
+TfrmFechamento* frmFechamento = nullptr;
+
+namespace {
+
+namespace FechamentoTexts {
+const QString titulo = QStringLiteral("Fechamento do Mês");
+const QString mesInvalido = QStringLiteral("Informe um mês válido, no formato mm/aaaa.");
+const QString mesFuturo
+    = QStringLiteral("O mês %1 ainda não começou: informe o mês atual ou um mês anterior a ele.");
+const QString semPasta = QStringLiteral("Informe a pasta de destino.");
+const QString pastaInexistente = QStringLiteral("A pasta de destino \"%1\" não existe.");
+const QString semEmpresa = QStringLiteral("Marque ao menos uma empresa para o fechamento.");
+const QString semResumo = QStringLiteral("Nenhum resumo a mostrar: faça o fechamento primeiro.");
+const QString arquivoSalvoEm = QStringLiteral("Arquivo Salvo com Sucesso em ");
+}
+
+// The oldest year a month may be typed with: there were no electronic notes before it.
+constexpr int firstClosingYear = 2000;
+
+// Refreshing the progress window at every note would cost more than the note itself.
+constexpr int progressRefreshMs = 100;
+
+// When a column of the summary shows: always, only after a closing that asked for what it tells, or only
+// when the user shows it from the customisation form.
+enum class SummaryColumnShown { Always, Zip, Danfe, Numbering, OnRequest };
+
+struct SummaryColumnLook
+{
+    const char* field;
+    const char* caption; // shorter than the workbook's: the grid has the window's width alone
+    int width; // share of the grid's width, wide enough for the caption beside its filter button
+    SummaryColumnShown shown;
+};
+
+constexpr SummaryColumnLook summaryColumnLooks[] = {
+    { "CNPJ", "CNPJ", 136, SummaryColumnShown::Always },
+    { "EMPRESA", "Empresa", 130, SummaryColumnShown::Always },
+    { "PASTA", "Pasta", 200, SummaryColumnShown::OnRequest },
+    { "AUTORIZADAS", "Autorizadas", 92, SummaryColumnShown::Always },
+    { "CANCELADAS", "Canceladas", 94, SummaryColumnShown::Always },
+    { "VALOR_TOTAL", "Valor Total", 96, SummaryColumnShown::Always },
+    { "SEM_XML", "Sem XML", 78, SummaryColumnShown::Always },
+    { "GRAVADOS", "Gravados", 82, SummaryColumnShown::Always },
+    { "SEM_ALTERACAO", "Sem Alteração", 110, SummaryColumnShown::OnRequest },
+    { "FALTANTES", "Faltantes", 82, SummaryColumnShown::Numbering },
+    { "FAIXAS_FALTANTES", "Números Faltantes", 160, SummaryColumnShown::OnRequest },
+    { "NUMERACAO", "Numeração", 200, SummaryColumnShown::OnRequest },
+    { "ZIP", "ZIP", 100, SummaryColumnShown::Zip },
+    { "DANFE", "DANFE", 138, SummaryColumnShown::Danfe },
+    { "SITUACAO", "Situação", 160, SummaryColumnShown::Always },
+};
+
+struct PrintedColumn
+{
+    const char* caption;
+    const char* field;
+    int width; // share of the printable width, out of 1000
+    bool number;
+};
+
+constexpr PrintedColumn printedColumns[] = { { "CNPJ", "CNPJ", 130, false },
+    { "Empresa", "EMPRESA", 230, false }, { "Autorizadas", "AUTORIZADAS", 80, true },
+    { "Canceladas", "CANCELADAS", 80, true }, { "Valor Total", "VALOR_TOTAL", 100, true },
+    { "Sem XML", "SEM_XML", 60, true }, { "Gravados", "GRAVADOS", 70, true },
+    { "Faltantes", "FALTANTES", 70, true }, { "Situação", "SITUACAO", 180, false } };
+
+QString monthText(const QDate& date)
+{
+    return date.toString(QStringLiteral("MM/yyyy"));
+}
+
+// Letters without their accents, in one case: "São José" is found by "sao jose".
+QString foldedForSearch(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString plain;
+    plain.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            plain += c;
+    }
+    return plain.toCaseFolded();
+}
+
+QString digitsIn(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digits += c;
+    }
+    return digits;
+}
+
+// A filter of digits and the CNPJ's punctuation is a CNPJ typed with or without its dots.
+bool looksLikeCnpj(const QString& filter)
+{
+    bool anyDigit = false;
+    for (const QChar c : filter) {
+        if (c.isDigit())
+            anyDigit = true;
+        else if (!QStringLiteral("./- ").contains(c))
+            return false;
+    }
+    return anyDigit;
+}
+
+// The printed summary: the month and the folder, the main counts of each company, the closing's line.
+ReportTemplate printedSummary(const QAbstractItemModel* model, const MonthClosingSummary& summary)
+{
+    using FontFaces::verdana;
+    ReportTemplate report;
+    report.title = FechamentoTexts::titulo;
+    report.model = model;
+    const int width = report.page.printable().width();
+    // The bands live in one vector that grows as they are asked for: all of them first, then the
+    // references, or a later one would leave an earlier reference dangling.
+    for (const ReportBandType type : { ReportBandType::Title, ReportBandType::ColumnHeader,
+             ReportBandType::Detail, ReportBandType::Summary, ReportBandType::PageFooter })
+        report.band(type);
+
+    ReportBand& title = report.band(ReportBandType::Title);
+    title.height = 66;
+    title.add(ReportElement::makeRectangle(QRect(0, 2, width, 60)));
+    title.add(
+        ReportElement::makeText(FechamentoTexts::titulo + QStringLiteral(" ") + monthText(summary.month),
+            QRect(8, 6, width - 16, 18), verdana(13, true), Qt::AlignHCenter));
+    title.add(
+        ReportElement::makeText(QStringLiteral("Pasta: ") + QDir::toNativeSeparators(summary.targetFolder),
+            QRect(8, 30, width - 180, 16), verdana(10)));
+    title.add(ReportElement::makeSystem(ReportSystemValue::Date, QRect(width - 160, 42, 80, 16), verdana(9)));
+    title.add(ReportElement::makeSystem(ReportSystemValue::Time, QRect(width - 80, 42, 72, 16), verdana(9)));
+
+    ReportBand& header = report.band(ReportBandType::ColumnHeader);
+    header.height = 22;
+    header.add(ReportElement::makeRectangle(QRect(0, 2, width, 18), QColor(234, 234, 234)));
+    ReportBand& detail = report.band(ReportBandType::Detail);
+    detail.height = 18;
+    int left = 4;
+    for (const PrintedColumn& column : printedColumns) {
+        const int columnWidth = column.width * (width - 8) / 1000;
+        const Qt::Alignment alignment = column.number ? Qt::AlignRight : Qt::AlignLeft;
+        header.add(ReportElement::makeText(QString::fromUtf8(column.caption),
+            QRect(left, 4, columnWidth - 8, 16), verdana(10, true), alignment));
+        detail.add(ReportElement::makeField(
+            QLatin1String(column.field), QRect(left, 2, columnWidth - 8, 16), verdana(10), alignment));
+        left += columnWidth;
+    }
+
+    ReportBand& closing = report.band(ReportBandType::Summary);
+    closing.height = 24;
+    closing.add(ReportElement::makeLine(QPoint(0, 2), width));
+    closing.add(
+        ReportElement::makeText(summary.closingText(), QRect(4, 6, width - 8, 16), verdana(10, true)));
+
+    ReportBand& footer = report.band(ReportBandType::PageFooter);
+    footer.height = 22;
+    footer.add(ReportElement::makeLine(QPoint(0, 0), width));
+    footer.add(
+        ReportElement::makeText(QStringLiteral("Página:"), QRect(width - 130, 4, 50, 16), verdana(9, true)));
+    footer.add(
+        ReportElement::makeSystem(ReportSystemValue::PageNumber, QRect(width - 78, 4, 70, 16), verdana(9)));
+    return report;
+}
+
+// The run's line, and while a company's archive or PDF is made (which takes a while with no file counted),
+// what is being made.
+QString progressText(const MonthClosingRun::Progress& step)
+{
+    switch (step.step) {
+    case MonthClosingRun::Step::Files:
+        break;
+    case MonthClosingRun::Step::Zip:
+        return step.text() + QStringLiteral("\nGerando o arquivo ZIP da empresa...");
+    case MonthClosingRun::Step::Danfe:
+        return step.text() + QStringLiteral("\nGerando o PDF com o DANFE das notas da empresa...");
+    }
+    return step.text();
+}
+
+// How far the run has gone, out of 1000: the share the run's own estimate of the time left gives, within
+// the current company's share (a run of one big company does not stand at nothing until it ends).
+int progressPermille(const MonthClosingRun::Progress& step, qint64 elapsedMs)
+{
+    const int companies = qMax(1, step.companies);
+    const double companyStart = double(step.company - 1) / companies;
+    const double companyEnd = double(step.company) / companies;
+    double done = companyStart;
+    if (step.secondsLeft >= 0 && elapsedMs > 0)
+        done = elapsedMs / (elapsedMs + step.secondsLeft * 1000.0);
+    return int(1000 * qBound(companyStart, done, companyEnd));
+}
+
+// The folder of the last closing, offered again while the program runs.
+QString& lastTargetFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+}
+
+void TfrmFechamento::execute(QWidget* parent)
+{
+    // The companies the main window offers, as the login or its last refresh read them.
+    if (!dm->qryEmpresa->active())
+        dm->openLinkedCompanies(dm->UsuarioLogado);
+    auto* window = new TfrmFechamento(
+        dm->ConectaSite->params(), MonthClosingRun::companiesOf(*dm->qryEmpresa), parent);
+    window->exec(); // frees the window once it has closed
+}
+
+TfrmFechamento::TfrmFechamento(
+    const ConnectionParams& server, const QList<MonthClosingRun::Company>& companies, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::TfrmFechamento>())
+    , m_server(server)
+    , m_model(new MonthClosingSummaryModel(this))
+{
+    m_ui->setupUi(this);
+    frmFechamento = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
+    setFixedSize(size());
+
+    edtMes = m_ui->edtMes;
+    edtPasta = m_ui->edtPasta;
+    edtFiltroEmpresas = m_ui->edtFiltroEmpresas;
+    lstEmpresas = m_ui->lstEmpresas;
+    lblMarcadas = m_ui->lblMarcadas;
+    btnMarcarTodas = m_ui->btnMarcarTodas;
+    btnDesmarcarTodas = m_ui->btnDesmarcarTodas;
+    chkXml = m_ui->chkXml;
+    chkZip = m_ui->chkZip;
+    chkDanfe = m_ui->chkDanfe;
+    chkNumeracao = m_ui->chkNumeracao;
+    btnIniciar = m_ui->btnIniciar;
+    btnCancelar = m_ui->btnCancelar;
+    grdResumo = m_ui->grdResumo;
+    lblSituacao = m_ui->lblSituacao;
+    rbExcel = m_ui->rbExcel;
+    rbHtml = m_ui->rbHtml;
+    rbTexto = m_ui->rbTexto;
+    btnSalvar = m_ui->btnSalvar;
+    btnImprimir = m_ui->btnImprimir;
+
+    lblSituacao->setFont(FontFaces::verdana(11, true));
+    // The month just ended is the one to close.
+    edtMes->setText(monthText(Clock::today().addMonths(-1)));
+    edtPasta->setText(lastTargetFolder());
+    setUpCompanies(companies);
+    setUpGrid();
+
+    connect(edtFiltroEmpresas, &QLineEdit::textChanged, this,
+        Guard::slot([this](const QString& text) { applyFilter(text); }));
+    connect(lstEmpresas, &QListWidget::itemChanged, this, Guard::slot([this] { countChecked(); }));
+    connect(btnMarcarTodas, &QPushButton::clicked, this, Guard::slot([this] { setAllShownChecked(true); }));
+    connect(
+        btnDesmarcarTodas, &QPushButton::clicked, this, Guard::slot([this] { setAllShownChecked(false); }));
+    connect(btnIniciar, &QPushButton::clicked, this, Guard::slot([this] { btnIniciarClick(); }));
+    connect(btnCancelar, &QPushButton::clicked, this, Guard::slot([this] { btnCancelarClick(); }));
+    connect(btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
+    connect(btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
+
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    else
+        WindowPlacement::centreOnScreen(this);
+}
+
+TfrmFechamento::~TfrmFechamento()
+{
+    if (frmFechamento == this)
+        frmFechamento = nullptr;
+}
+
+void TfrmFechamento::setUpCompanies(const QList<MonthClosingRun::Company>& companies)
+{
+    // A company linked twice to the account would be closed twice, the second time into a folder of its own.
+    QSet<QString> keys;
+    for (const MonthClosingRun::Company& company : companies) {
+        if (keys.contains(company.key))
+            continue;
+        keys.insert(company.key);
+        m_companies.append(company);
+        auto* item = new QListWidgetItem(company.key + QStringLiteral(" - ") + company.name, lstEmpresas);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    if (lstEmpresas->count() > 0)
+        lstEmpresas->setCurrentRow(0);
+    countChecked();
+}
+
+void TfrmFechamento::setUpGrid()
+{
+    grdResumo->setModel(m_model);
+    grdResumo->setRawValueRole(MonthClosingSummaryModel::RawValueRole);
+    for (const SummaryColumnLook& look : summaryColumnLooks) {
+        grdResumo->addColumn(QString::fromUtf8(look.caption), QLatin1String(look.field), look.width);
+        grdResumo->setColumnVisible(grdResumo->columnCount() - 1, look.shown == SummaryColumnShown::Always);
+    }
+    grdResumo->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
+    grdResumo->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
+    grdResumo->setRowTextColor(QColor(54, 54, 54));
+}
+
+void TfrmFechamento::showOptionColumns(const MonthClosingRun::Options& options)
+{
+    for (const SummaryColumnLook& look : summaryColumnLooks) {
+        bool shown = false;
+        switch (look.shown) {
+        case SummaryColumnShown::Zip:
+            shown = options.zip;
+            break;
+        case SummaryColumnShown::Danfe:
+            shown = options.danfe;
+            break;
+        case SummaryColumnShown::Numbering:
+            shown = options.numbering;
+            break;
+        case SummaryColumnShown::Always:
+        case SummaryColumnShown::OnRequest:
+            continue;
+        }
+        grdResumo->setColumnVisible(grdResumo->columnOfField(QLatin1String(look.field)), shown);
+    }
+}
+
+bool TfrmFechamento::companyMatches(const MonthClosingRun::Company& company, const QString& filter)
+{
+    const QString wanted = filter.trimmed();
+    if (wanted.isEmpty())
+        return true;
+    if (looksLikeCnpj(wanted) && digitsIn(company.key).contains(digitsIn(wanted)))
+        return true;
+    const QString folded = foldedForSearch(wanted);
+    return foldedForSearch(company.name).contains(folded) || foldedForSearch(company.key).contains(folded);
+}
+
+void TfrmFechamento::applyFilter(const QString& filter)
+{
+    for (int row = 0; row < lstEmpresas->count(); ++row)
+        lstEmpresas->item(row)->setHidden(!companyMatches(m_companies.at(row), filter));
+    // The current row stays one the user can see.
+    QListWidgetItem* current = lstEmpresas->currentItem();
+    if (!current || current->isHidden()) {
+        for (int row = 0; row < lstEmpresas->count(); ++row) {
+            if (!lstEmpresas->item(row)->isHidden()) {
+                lstEmpresas->setCurrentRow(row);
+                break;
+            }
+        }
+    }
+    countChecked();
+}
+
+void TfrmFechamento::setAllShownChecked(bool checked)
+{
+    // The filter chooses what the buttons act on: filter, then mark or unmark the companies found.
+    for (int row = 0; row < lstEmpresas->count(); ++row) {
+        QListWidgetItem* item = lstEmpresas->item(row);
+        if (!item->isHidden())
+            item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    countChecked();
+}
+
+void TfrmFechamento::countChecked()
+{
+    int checked = 0;
+    int shown = 0;
+    for (int row = 0; row < lstEmpresas->count(); ++row) {
+        checked += lstEmpresas->item(row)->checkState() == Qt::Checked ? 1 : 0;
+        shown += lstEmpresas->item(row)->isHidden() ? 0 : 1;
+    }
+    const int total = lstEmpresas->count();
+    QString text;
+    if (total == 0)
+        text = QStringLiteral("Nenhuma empresa vinculada");
+    else
+        text = QStringLiteral("%1 de %2 %3")
+                   .arg(checked)
+                   .arg(total)
+                   .arg(total == 1 ? QStringLiteral("marcada") : QStringLiteral("marcadas"));
+    if (shown < total)
+        text += QStringLiteral(" (%1 %2)")
+                    .arg(shown)
+                    .arg(shown == 1 ? QStringLiteral("mostrada") : QStringLiteral("mostradas"));
+    lblMarcadas->setText(text);
+}
+
+QDate TfrmFechamento::month() const
+{
+    if (!edtMes->hasAcceptableInput())
+        return QDate();
+    const QDate first = QDate::fromString(edtMes->text(), QStringLiteral("MM/yyyy"));
+    return first.isValid() && first.year() >= firstClosingYear ? first : QDate();
+}
+
+QList<MonthClosingRun::Company> TfrmFechamento::checkedCompanies() const
+{
+    QList<MonthClosingRun::Company> companies;
+    for (int row = 0; row < lstEmpresas->count(); ++row) {
+        if (lstEmpresas->item(row)->checkState() == Qt::Checked)
+            companies.append(m_companies.at(row));
+    }
+    return companies;
+}
+
+bool TfrmFechamento::validate()
+{
+    const QDate chosen = month();
+    if (!chosen.isValid()) {
+        MessageBox::warning(FechamentoTexts::mesInvalido, this);
+        edtMes->setFocus();
+        return false;
+    }
+    const QDate today = Clock::today();
+    if (chosen > QDate(today.year(), today.month(), 1)) {
+        MessageBox::warning(FechamentoTexts::mesFuturo.arg(monthText(chosen)), this);
+        edtMes->setFocus();
+        return false;
+    }
+    const QString folder = edtPasta->text().trimmed();
+    if (folder.isEmpty()) {
+        MessageBox::warning(FechamentoTexts::semPasta, this);
+        edtPasta->setFocus();
+        return false;
+    }
+    if (!QFileInfo(QDir::fromNativeSeparators(folder)).isDir()) {
+        MessageBox::warning(FechamentoTexts::pastaInexistente.arg(folder), this);
+        edtPasta->setFocus();
+        return false;
+    }
+    if (checkedCompanies().isEmpty()) {
+        MessageBox::warning(FechamentoTexts::semEmpresa, this);
+        lstEmpresas->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmFechamento::setInputsEnabled(bool enabled)
+{
+    for (QWidget* input : std::initializer_list<QWidget*> { edtMes, edtPasta, edtFiltroEmpresas, lstEmpresas,
+             btnMarcarTodas, btnDesmarcarTodas, chkZip, chkDanfe, chkNumeracao, btnIniciar, grdResumo,
+             rbExcel, rbHtml, rbTexto, btnSalvar, btnImprimir })
+        input->setEnabled(enabled);
+}
+
+void TfrmFechamento::btnIniciarClick()
+{
+    if (m_run || !validate())
+        return;
+    const QDate chosen = month();
+    const QString folder = QDir::fromNativeSeparators(edtPasta->text().trimmed());
+    const QList<MonthClosingRun::Company> companies = checkedCompanies();
+    MonthClosingRun::Options options;
+    options.zip = chkZip->isChecked();
+    options.danfe = chkDanfe->isChecked();
+    options.numbering = chkNumeracao->isChecked();
+    // The run streams each company's notes and lets the window breathe between them: another statement on
+    // the data module's session meanwhile (the account watch) would break the stream, so the run has a
+    // session of its own, closed with it.
+    Connection session;
+    session.setParams(m_server);
+    MonthClosingRun run(session, folder, chosen, options);
+
+    ReportProgressDialog progress(this);
+    progress.setWindowTitle(FechamentoTexts::titulo + QLatin1Char(' ') + monthText(chosen));
+    // The line names the company, which may be long: it wraps rather than widening the window as it runs.
+    if (auto* line = progress.findChild<QLabel*>(QStringLiteral("progressLabel"))) {
+        line->setWordWrap(true);
+        line->setFixedWidth(460);
+        line->setMinimumHeight(line->fontMetrics().lineSpacing() * 3);
+        line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    progress.setProgressText(
+        QStringLiteral("Preparando o fechamento de %1...").arg(monthText(chosen)), 0, int(companies.size()));
+
+    QElapsedTimer runClock;
+    runClock.start();
+    QElapsedTimer sinceShown;
+    int shownCompany = 0;
+    MonthClosingRun::Step shownStep = MonthClosingRun::Step::Files;
+    run.setProgress([&](const MonthClosingRun::Progress& step) {
+        if (step.company != shownCompany || step.step != shownStep || !sinceShown.isValid()
+            || sinceShown.elapsed() >= progressRefreshMs) {
+            progress.setProgressText(progressText(step), progressPermille(step, runClock.elapsed()), 1000);
+            shownCompany = step.company;
+            shownStep = step.step;
+            sinceShown.start();
+        }
+        MessagePump::processPending();
+        if (progress.cancelled())
+            run.cancel();
+    });
+
+    MonthClosingSummary summary;
+    QString failed;
+    {
+        m_run = &run;
+        setInputsEnabled(false);
+        lblSituacao->setText(QStringLiteral("Fechando o mês %1...").arg(monthText(chosen)));
+        progress.show();
+        // Whatever ends the run, the window is itself again.
+        const auto restore = qScopeGuard([this, &progress] {
+            progress.hide();
+            m_run = nullptr;
+            setInputsEnabled(true);
+            btnIniciar->setFocus();
+        });
+        try {
+            summary = run.run(companies);
+        } catch (const Failure& failure) {
+            failed = failure.message(); // the target folder went away before the run started
+        }
+    }
+    if (!failed.isEmpty()) {
+        lblSituacao->clear();
+        MessageBox::error(failed, this);
+        return;
+    }
+    lastTargetFolder() = edtPasta->text().trimmed();
+    showOptionColumns(options);
+    showSummary(summary);
+}
+
+void TfrmFechamento::showSummary(const MonthClosingSummary& summary)
+{
+    m_model->setSummary(summary);
+    QString text = summary.closingText();
+    if (!summary.workbookPath.isEmpty())
+        text += QStringLiteral(" Resumo salvo em %1.").arg(QDir::toNativeSeparators(summary.workbookPath));
+    lblSituacao->setText(text);
+
+    QStringList warnings;
+    if (summary.failed() == 1)
+        warnings << QStringLiteral(
+            "Uma empresa não pôde ser fechada: o motivo está na coluna Situação do resumo.");
+    else if (summary.failed() > 1)
+        warnings << QStringLiteral(
+            "%1 empresas não puderam ser fechadas: o motivo está na coluna Situação do "
+            "resumo.")
+                        .arg(summary.failed());
+    if (!summary.workbookFailure.isEmpty())
+        warnings << QStringLiteral("O resumo não pôde ser salvo como planilha: ") + summary.workbookFailure;
+    if (!warnings.isEmpty())
+        MessageBox::warning(warnings.join(QStringLiteral("\r\r")), this);
+}
+
+void TfrmFechamento::btnCancelarClick()
+{
+    if (m_run)
+        m_run->cancel();
+    else
+        close();
+}
+
+void TfrmFechamento::reject()
+{
+    // Esc and the window's close button, while the closing runs, stop it after the current file: the window
+    // stays, to show what was done.
+    if (m_run) {
+        m_run->cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmFechamento::btnSalvarClick()
+{
+    if (m_model->rowCount() == 0) {
+        MessageBox::warning(FechamentoTexts::semResumo, this);
+        return;
+    }
+    FileDialog::SaveRequest dlgSave;
+    GridExportFormat format = GridExportFormat::Xls;
+    if (rbExcel->isChecked()) {
+        dlgSave.filter = QStringLiteral("Planilha de Cálculo Excel (*.xls) | *.xls");
+    } else if (rbHtml->isChecked()) {
+        dlgSave.filter = QStringLiteral("Arquivos HTML (*.html) | *.html");
+        format = GridExportFormat::Html;
+    } else {
+        dlgSave.filter = QStringLiteral("Arquivos Texto | *.txt");
+        format = GridExportFormat::Text;
+    }
+    dlgSave.title = QStringLiteral("Salvar - Quelbor");
+    dlgSave.directory = m_lastExportFolder;
+    dlgSave.fileName = m_lastExportName;
+    const QString fileName = FileDialog::getSaveFileName(this, dlgSave);
+    if (fileName.isEmpty())
+        return;
+    m_lastExportFolder = QFileInfo(fileName).absolutePath();
+    m_lastExportName = QFileInfo(fileName).fileName();
+    grdResumo->exportToFile(fileName, format);
+    // The grid gives the file the format's extension: the message names the file as it was written.
+    MessageBox::information(
+        FechamentoTexts::arquivoSalvoEm + GridExporter::targetFileName(fileName, format), this);
+}
+
+void TfrmFechamento::btnImprimirClick()
+{
+    if (m_model->rowCount() == 0) {
+        MessageBox::warning(FechamentoTexts::semResumo, this);
+        return;
+    }
+    ReportEngine::preview(printedSummary(m_model, m_model->summary()), this);
+}

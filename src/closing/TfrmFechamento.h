@@ -1,0 +1,105 @@
+#pragma once
+
+#include "closing/MonthClosingRun.h"
+#include "database/ConnectionParams.h"
+
+#include <QDate>
+#include <QDialog>
+#include <memory>
+
+class DataGrid;
+class DirectoryEdit;
+class MonthClosingSummaryModel;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+namespace Ui {
+class TfrmFechamento;
+}
+
+// The month closing of the linked companies: the month (the previous one at first), the companies to close
+// (all checked at first, a filter to find them), the target folder and what to produce besides the XML files
+// (a ZIP and a DANFE PDF per company, the numbering check). "Iniciar" runs it with a progress window that can
+// cancel; the summary per company then shows in the grid, which is saved and printed as the other lists are,
+// and the run has saved it beside the company folders as a workbook. "Cancelar" closes the window, or while
+// the closing runs, cancels it. It frees itself when closed.
+class TfrmFechamento : public QDialog
+{
+    Q_OBJECT
+public:
+    // A new window over the data module's linked companies and server, which becomes frmFechamento, shown
+    // modally; returns when it has closed and freed itself. No company need be chosen.
+    static void execute(QWidget* parent = nullptr);
+
+    // The companies in the order given; a key listed twice is offered once. Each closing reads on a session
+    // of its own with these parameters: the data module's session stays free for the main window's account
+    // watch, which goes on while the closing lets the window breathe between its notes.
+    TfrmFechamento(const ConnectionParams& server, const QList<MonthClosingRun::Company>& companies,
+        QWidget* parent = nullptr);
+    ~TfrmFechamento() override;
+
+    QLineEdit* edtMes = nullptr;
+    DirectoryEdit* edtPasta = nullptr;
+    QLineEdit* edtFiltroEmpresas = nullptr;
+    QListWidget* lstEmpresas = nullptr;
+    QLabel* lblMarcadas = nullptr;
+    QPushButton* btnMarcarTodas = nullptr;
+    QPushButton* btnDesmarcarTodas = nullptr;
+    QCheckBox* chkXml = nullptr;
+    QCheckBox* chkZip = nullptr;
+    QCheckBox* chkDanfe = nullptr;
+    QCheckBox* chkNumeracao = nullptr;
+    QPushButton* btnIniciar = nullptr;
+    QPushButton* btnCancelar = nullptr;
+    DataGrid* grdResumo = nullptr;
+    QLabel* lblSituacao = nullptr;
+    QRadioButton* rbExcel = nullptr;
+    QRadioButton* rbHtml = nullptr;
+    QRadioButton* rbTexto = nullptr;
+    QPushButton* btnSalvar = nullptr;
+    QPushButton* btnImprimir = nullptr;
+
+    // The month typed, its first day; invalid when the text is not a month.
+    QDate month() const;
+    // The checked companies, in the list's order, whether the filter shows them or not.
+    QList<MonthClosingRun::Company> checkedCompanies() const;
+    MonthClosingSummaryModel* summaryModel() const { return m_model; }
+    bool running() const { return m_run != nullptr; }
+
+    // "11.111.111/0001-91" and "Padaria São José" match "111111110001", "padaria" and "sao jose".
+    static bool companyMatches(const MonthClosingRun::Company& company, const QString& filter);
+
+    // Handlers, as the window's events run them.
+    void btnIniciarClick();
+    void btnCancelarClick();
+    void btnSalvarClick();
+    void btnImprimirClick();
+    void setAllShownChecked(bool checked);
+    void applyFilter(const QString& filter);
+
+protected:
+    void reject() override;
+
+private:
+    void setUpCompanies(const QList<MonthClosingRun::Company>& companies);
+    void setUpGrid();
+    // The columns of the ZIP, the DANFE and the numbering show after a closing that asked for them.
+    void showOptionColumns(const MonthClosingRun::Options& options);
+    void countChecked();
+    bool validate();
+    void setInputsEnabled(bool enabled);
+    void showSummary(const MonthClosingSummary& summary);
+
+    std::unique_ptr<Ui::TfrmFechamento> m_ui;
+    ConnectionParams m_server;
+    QList<MonthClosingRun::Company> m_companies; // by the list's rows
+    MonthClosingSummaryModel* m_model;
+    MonthClosingRun* m_run = nullptr; // while a closing runs
+    QString m_lastExportFolder;
+    QString m_lastExportName;
+};
+
+extern TfrmFechamento* frmFechamento;

@@ -1,0 +1,699 @@
+// The month closing's window against the real portal database, logged in as the fixture's accountant: what
+// it offers at first, the company filter and the mark buttons, its refusals, a closing of the fixture's
+// companies into the grid and the workbook, a second closing with nothing new, a cancel while it runs, the
+// saved and printed summary, and the walk through its controls by keyboard.
+#include "ClosingFixture.h"
+#include "closing/MonthClosingSummaryModel.h"
+#include "closing/TfrmFechamento.h"
+#include "components/core/Clock.h"
+#include "components/grid/DataGrid.h"
+#include "components/grid/GridHeaderView.h"
+#include "components/report/ReportEngine.h"
+#include "components/report/ReportPreview.h"
+#include "components/report/ReportProgressDialog.h"
+#include "components/widgets/DirectoryEdit.h"
+#include "components/widgets/FileDialog.h"
+#include "components/widgets/MessageBox.h"
+#include "database/Connection.h"
+#include "database/DataSet.h"
+#include "database/Tdm.h"
+#include "presentation/PortugueseComponentTexts.h"
+#include "support/FolderTree.h"
+#include "support/TestDatabase.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace ClosingFixture;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The control a focused widget belongs to: the grid's rows and header, the folder field's text box.
+QString controlOf(QWidget* widget, const QWidget* window)
+{
+    static const QStringList controls { "edtMes", "edtPasta", "edtFiltroEmpresas", "lstEmpresas",
+        "btnMarcarTodas", "btnDesmarcarTodas", "chkXml", "chkZip", "chkDanfe", "chkNumeracao", "btnIniciar",
+        "btnCancelar", "grdResumo", "rbExcel", "rbHtml", "rbTexto", "btnSalvar", "btnImprimir" };
+    for (QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        if (controls.contains(w->objectName()))
+            return w->objectName();
+    }
+    return widget ? QStringLiteral("?") + widget->metaObject()->className() : QStringLiteral("(nenhum)");
+}
+
+}
+
+class TestFechamento : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<MessageBox::Shown> m_boxes;
+    std::unique_ptr<TfrmFechamento> m_window;
+    std::unique_ptr<QTemporaryDir> m_target;
+    QStringList m_printedTexts;
+
+    QString target() const { return m_target->path(); }
+
+    QStringList shownKeys() const
+    {
+        QStringList keys;
+        for (int row = 0; row < m_window->lstEmpresas->count(); ++row) {
+            if (!m_window->lstEmpresas->item(row)->isHidden())
+                keys << m_window->lstEmpresas->item(row)->text().section(QStringLiteral(" - "), 0, 0);
+        }
+        return keys;
+    }
+
+    QStringList checkedKeys() const
+    {
+        QStringList keys;
+        for (const MonthClosingRun::Company& company : m_window->checkedCompanies())
+            keys << company.key;
+        return keys;
+    }
+
+    // A cell of the summary by the company's key and the column's field name.
+    QString cell(const QString& key, const char* field) const
+    {
+        const MonthClosingSummaryModel* model = m_window->summaryModel();
+        const int column = int(MonthClosingSummary::fieldNames().indexOf(QLatin1String(field)));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == key)
+                return model->index(row, column).data().toString();
+        }
+        return QStringLiteral("(sem linha)");
+    }
+
+    QStringList column(const char* field) const
+    {
+        const MonthClosingSummaryModel* model = m_window->summaryModel();
+        const int index = int(MonthClosingSummary::fieldNames().indexOf(QLatin1String(field)));
+        QStringList cells;
+        for (int row = 0; row < model->rowCount(); ++row)
+            cells << model->index(row, index).data().toString();
+        return cells;
+    }
+
+    void start()
+    {
+        m_window->edtPasta->setText(target());
+        QTest::mouseClick(m_window->btnIniciar, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QUELBOR_REQUIRE_DATABASE();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        // The month before "today" is the fixture's.
+        Clock::setFixedForTests(QDateTime(QDate(2026, 2, 10), QTime(9, 0)));
+        Settings::setCurrent(TestDatabase::appSettings());
+        dm = new Tdm(this);
+        // As the main window leaves them: the grid and the progress window speak Portuguese.
+        dm->componentTextsInstaller = &PortugueseComponentTexts::install;
+        dm->SetCxGridFilterDialogString();
+        MessageBox::setHandler([this](const MessageBox::Shown& box) { m_boxes << box; });
+        ReportEngine::setPreviewHandler([this](ReportPreview& preview) {
+            m_printedTexts.clear();
+            for (const ReportPage& page : preview.document().pages) {
+                for (const ReportPlacedBand& band : page.bands) {
+                    for (const ReportItem& item : band.items) {
+                        if (item.kind == ReportItem::Kind::Text)
+                            m_printedTexts << item.text;
+                    }
+                }
+            }
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        ReportEngine::setPreviewHandler({});
+        MessageBox::setHandler({});
+        Clock::setFixedForTests(QDateTime());
+    }
+
+    void init()
+    {
+        TestDatabase::resetPortal();
+        TestDatabase::exec(insertSql(linkedCompanies(), notes()));
+        dm->ConectaSite->close();
+        dm->openLinkedCompanies(login);
+        m_boxes.clear();
+        m_printedTexts.clear();
+        FileDialog::clearAnswers();
+        m_target = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_target->isValid());
+        m_window = std::make_unique<TfrmFechamento>(
+            dm->ConectaSite->params(), MonthClosingRun::companiesOf(*dm->qryEmpresa));
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        QCOMPARE(frmFechamento, nullptr);
+        m_target.reset();
+    }
+
+    void opening()
+    {
+        QCOMPARE(m_window->objectName(), QStringLiteral("frmFechamento"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Fechamento do Mês"));
+        QCOMPARE(m_window->edtMes->text(), QStringLiteral("01/2026"));
+        QCOMPARE(m_window->month(), month);
+        QVERIFY(m_window->edtPasta->text().isEmpty());
+
+        QStringList all;
+        for (const Company& company : linkedCompanies())
+            all << company.cnpj;
+        QStringList listed = shownKeys();
+        listed.sort();
+        QCOMPARE(listed, all);
+        QCOMPARE(checkedKeys().size(), 4);
+        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("4 de 4 marcadas"));
+        QVERIFY(m_window->lstEmpresas
+                    ->findItems(QStringLiteral("11.111.111/0001-91 - Padaria São José"), Qt::MatchExactly)
+                    .size()
+            == 1);
+
+        QVERIFY(m_window->chkXml->isChecked());
+        QVERIFY(!m_window->chkXml->isEnabled());
+        QVERIFY(!m_window->chkZip->isChecked());
+        QVERIFY(!m_window->chkDanfe->isChecked());
+        QVERIFY(!m_window->chkNumeracao->isChecked());
+        QCOMPARE(m_window->chkXml->text(), QStringLiteral("Arquivos XML autorizados"));
+        QCOMPARE(m_window->chkZip->text(), QStringLiteral("Um arquivo ZIP por empresa"));
+        QCOMPARE(m_window->chkDanfe->text(),
+            QStringLiteral("Um PDF por empresa com o DANFE das notas autorizadas"));
+        QCOMPARE(m_window->chkNumeracao->text(), QStringLiteral("Verificar a numeração"));
+        QCOMPARE(m_window->btnMarcarTodas->text(), QStringLiteral("Marcar Todas"));
+        QCOMPARE(m_window->btnDesmarcarTodas->text(), QStringLiteral("Desmarcar Todas"));
+        QCOMPARE(m_window->btnIniciar->text(), QStringLiteral("Iniciar"));
+        QCOMPARE(m_window->btnCancelar->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(m_window->grdResumo->columnCount(), int(MonthClosingSummary::fieldNames().size()));
+        QCOMPARE(m_window->grdResumo->column(1).caption(), QStringLiteral("Empresa"));
+        for (const QString& field : MonthClosingSummary::fieldNames())
+            QVERIFY2(m_window->grdResumo->columnOfField(field) >= 0, qPrintable(field));
+        QCOMPARE(m_window->summaryModel()->rowCount(), 0);
+
+        // Every label names the control it stands by, and every control can be told apart by a screen
+        // reader.
+        const QMap<QString, QString> buddies { { "lblMes", "edtMes" }, { "lblPasta", "edtPasta" },
+            { "lblEmpresas", "lstEmpresas" }, { "lblFiltro", "edtFiltroEmpresas" },
+            { "lblResumo", "grdResumo" } };
+        for (auto it = buddies.cbegin(); it != buddies.cend(); ++it) {
+            auto* label = m_window->findChild<QLabel*>(it.key());
+            QVERIFY2(label && label->buddy(), qPrintable(it.key()));
+            QCOMPARE(label->buddy()->objectName(), it.value());
+        }
+        QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("lblEmpresas"))->text(),
+            QStringLiteral("&Empresas Vinculadas:"));
+        QSet<QString> names;
+        for (QWidget* control : std::initializer_list<QWidget*> { m_window->edtMes,
+                 m_window->edtPasta->lineEdit(), m_window->edtFiltroEmpresas, m_window->lstEmpresas,
+                 m_window->btnMarcarTodas, m_window->btnDesmarcarTodas, m_window->chkXml, m_window->chkZip,
+                 m_window->chkDanfe, m_window->chkNumeracao, m_window->btnIniciar, m_window->btnCancelar,
+                 m_window->grdResumo, m_window->rbExcel, m_window->rbHtml, m_window->rbTexto,
+                 m_window->btnSalvar, m_window->btnImprimir }) {
+            const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names.insert(name);
+        }
+    }
+
+    // Opened as the main window opens it: the data module's linked companies, and freed once closed.
+    void executeFreesItself()
+    {
+        m_window.reset();
+        int listed = -1;
+        QTimer::singleShot(0, [&listed] {
+            QVERIFY(frmFechamento);
+            listed = frmFechamento->lstEmpresas->count();
+            frmFechamento->btnCancelar->click();
+        });
+        TfrmFechamento::execute();
+        QCOMPARE(listed, 4);
+        QCOMPARE(frmFechamento, nullptr);
+    }
+
+    // A company linked twice to the login (two accounts under one login, both linked to it) is offered
+    // once, and closed once, into its one folder.
+    void companyLinkedTwice()
+    {
+        TestDatabase::exec(
+            QStringLiteral("insert into PORTAL_CONTADOR (id_codigo, LOGIN, SENHA, NOME_CONTADOR, "
+                           "SITUACAO) values (2, '%1', 'segredo', 'Contador', 'ATIVO');\n"
+                           "insert into VINCULO (id_contador, CNP_EMPRESA) values (2, '%2')")
+                .arg(login, padaria().cnpj));
+        dm->openLinkedCompanies(login);
+        QCOMPARE(dm->qryEmpresa->recordCount(), 5);
+        m_window = std::make_unique<TfrmFechamento>(
+            dm->ConectaSite->params(), MonthClosingRun::companiesOf(*dm->qryEmpresa));
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(m_window->lstEmpresas->count(), 4);
+        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("4 de 4 marcadas"));
+        start();
+        QCOMPARE(m_window->summaryModel()->rowCount(), 4);
+        QStringList folders;
+        for (const QString& path : FolderTree::of(target()))
+            folders << path.section(QLatin1Char('/'), 0, 0);
+        folders.removeDuplicates();
+        folders.sort();
+        QStringList expected { QStringLiteral("Fechamento-012026.xls") };
+        for (const Company& company : linkedCompanies())
+            expected << company.folder;
+        expected.sort();
+        QCOMPARE(folders, expected);
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("shown");
+        const QString a = padaria().cnpj;
+        const QString b = loja().cnpj;
+        const QString c = mercadoC().cnpj;
+        const QString d = mercadoD().cnpj;
+        QTest::newRow("nada") << "" << QStringList { a, b, c, d };
+        QTest::newRow("parte do nome") << "padaria" << QStringList { a };
+        QTest::newRow("sem acentos") << "SAO JOSE" << QStringList { a };
+        QTest::newRow("com acentos") << "preço" << QStringList { c, d };
+        QTest::newRow("CNPJ com pontuação") << "22.222.222" << QStringList { b };
+        QTest::newRow("CNPJ só dígitos") << "33333333000191" << QStringList { c };
+        QTest::newRow("brancos em volta") << "  mercado " << QStringList { c, d };
+        QTest::newRow("nenhuma") << "farmácia" << QStringList {};
+    }
+
+    void filter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, shown);
+        m_window->edtFiltroEmpresas->setText(filter); // keyClicks types Latin-1 alone
+        QStringList listed = shownKeys();
+        listed.sort();
+        QCOMPARE(listed, shown);
+        // Hidden or not, every company stays checked.
+        QCOMPARE(checkedKeys().size(), 4);
+        m_window->edtFiltroEmpresas->clear();
+        QCOMPARE(shownKeys().size(), 4);
+    }
+
+    // The buttons act on the companies shown; what is checked is what runs, shown or not.
+    void markAndUnmark()
+    {
+        QTest::mouseClick(m_window->btnDesmarcarTodas, Qt::LeftButton);
+        QVERIFY(checkedKeys().isEmpty());
+        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("0 de 4 marcadas"));
+
+        QTest::keyClicks(m_window->edtFiltroEmpresas, QStringLiteral("mercado"));
+        QTest::mouseClick(m_window->btnMarcarTodas, Qt::LeftButton);
+        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("2 de 4 marcadas (2 mostradas)"));
+        m_window->edtFiltroEmpresas->clear();
+        QStringList checked = checkedKeys();
+        checked.sort();
+        QCOMPARE(checked, QStringList({ mercadoC().cnpj, mercadoD().cnpj }));
+
+        QTest::mouseClick(m_window->btnMarcarTodas, Qt::LeftButton);
+        QCOMPARE(checkedKeys().size(), 4);
+        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("4 de 4 marcadas"));
+
+        // The space bar on the current company, as the keyboard marks and unmarks.
+        m_window->lstEmpresas->setFocus();
+        m_window->lstEmpresas->setCurrentRow(0);
+        QTest::keyClick(m_window->lstEmpresas, Qt::Key_Space);
+        QCOMPARE(checkedKeys().size(), 3);
+        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("3 de 4 marcadas"));
+        QTest::keyClick(m_window->lstEmpresas, Qt::Key_Space);
+        QCOMPARE(checkedKeys().size(), 4);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("folder"); // "ok": the test's target
+        QTest::addColumn<bool>("noneChecked");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("mês em branco") << ""
+                                       << "ok" << false << "Informe um mês válido, no formato mm/aaaa."
+                                       << "edtMes";
+        QTest::newRow("mês 13") << "13/2025"
+                                << "ok" << false << "Informe um mês válido, no formato mm/aaaa."
+                                << "edtMes";
+        QTest::newRow("mês incompleto") << "1/2026"
+                                        << "ok" << false << "Informe um mês válido, no formato mm/aaaa."
+                                        << "edtMes";
+        QTest::newRow("ano antigo") << "01/1999"
+                                    << "ok" << false << "Informe um mês válido, no formato mm/aaaa."
+                                    << "edtMes";
+        QTest::newRow("mês futuro")
+            << "03/2026"
+            << "ok" << false
+            << "O mês 03/2026 ainda não começou: informe o mês atual ou um mês anterior a ele."
+            << "edtMes";
+        QTest::newRow("sem pasta") << "01/2026"
+                                   << "" << false << "Informe a pasta de destino."
+                                   << "edtPasta";
+        QTest::newRow("pasta inexistente") << "01/2026"
+                                           << "missing" << false << "A pasta de destino \"%1\" não existe."
+                                           << "edtPasta";
+        QTest::newRow("nenhuma empresa") << "01/2026"
+                                         << "ok" << true << "Marque ao menos uma empresa para o fechamento."
+                                         << "lstEmpresas";
+    }
+
+    void refused()
+    {
+        QFETCH(QString, month);
+        QFETCH(QString, folder);
+        QFETCH(bool, noneChecked);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->edtMes->clear();
+        QTest::keyClicks(m_window->edtMes, month);
+        const QString missing = target() + QStringLiteral("/não existe");
+        m_window->edtPasta->setText(folder == QLatin1String("ok") ? target()
+                : folder == QLatin1String("missing")              ? missing
+                                                                  : folder);
+        if (noneChecked)
+            m_window->btnDesmarcarTodas->click();
+        QTest::mouseClick(m_window->btnIniciar, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
+        QCOMPARE(m_boxes[0].text, text.contains(QLatin1String("%1")) ? text.arg(missing) : text);
+        QCOMPARE(controlOf(QApplication::focusWidget(), m_window.get()), focus);
+        QCOMPARE(FolderTree::of(target()), QStringList());
+        QCOMPARE(m_window->summaryModel()->rowCount(), 0);
+    }
+
+    // Every checked company closed with every option: the grid's lines, the status line, the workbook and
+    // the files beside it; the progress window while it runs, the window's controls at rest.
+    void closing()
+    {
+        m_window->chkZip->setChecked(true);
+        m_window->chkDanfe->setChecked(true);
+        m_window->chkNumeracao->setChecked(true);
+        QString progressLine;
+        bool progressShown = false;
+        bool inputsAtRest = true;
+        QTimer::singleShot(0, [&] {
+            auto* progress = m_window->findChild<ReportProgressDialog*>();
+            QVERIFY(progress);
+            progressShown = progress->isVisible();
+            progressLine = progress->findChild<QLabel*>(QStringLiteral("progressLabel"))->text();
+            inputsAtRest = m_window->btnIniciar->isEnabled() || m_window->lstEmpresas->isEnabled();
+            QVERIFY(m_window->running());
+            QVERIFY(m_window->btnCancelar->isEnabled());
+        });
+        start();
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
+        QVERIFY(progressShown);
+        QVERIFY(!inputsAtRest);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Empresa 1 de 4: .+ – \\d+ arquivos? XML gravados? – "))
+                     .match(progressLine)
+                     .hasMatch(),
+            qPrintable(progressLine));
+        QVERIFY(!m_window->running());
+        QVERIFY(m_window->btnIniciar->isEnabled());
+        QVERIFY(!m_window->findChild<ReportProgressDialog*>()
+            || !m_window->findChild<ReportProgressDialog*>()->isVisible());
+
+        QCOMPARE(m_window->summaryModel()->rowCount(), 4);
+        QCOMPARE(m_window->grdResumo->viewDataRowCount(), 4);
+        QCOMPARE(column("SITUACAO"), QStringList(4, QStringLiteral("Concluída")));
+        QCOMPARE(cell(padaria().cnpj, "EMPRESA"), padaria().name);
+        QCOMPARE(cell(padaria().cnpj, "AUTORIZADAS"), QStringLiteral("3"));
+        QCOMPARE(cell(padaria().cnpj, "CANCELADAS"), QStringLiteral("1"));
+        QCOMPARE(cell(padaria().cnpj, "VALOR_TOTAL"), QStringLiteral("1.345,06"));
+        QCOMPARE(cell(padaria().cnpj, "SEM_XML"), QStringLiteral("1"));
+        QCOMPARE(cell(padaria().cnpj, "FALTANTES"), QStringLiteral("1"));
+        QCOMPARE(cell(padaria().cnpj, "ZIP"), QStringLiteral("Gravado"));
+        QVERIFY(!cell(padaria().cnpj, "DANFE").isEmpty());
+        QCOMPARE(cell(loja().cnpj, "GRAVADOS"), QStringLiteral("3"));
+        for (const char* field : { "ZIP", "DANFE", "FALTANTES" })
+            QVERIFY2(m_window->grdResumo->isColumnVisible(m_window->grdResumo->columnOfField(field)), field);
+        // Shown after the closing, each takes its share of the width, as it would have from the start.
+        const auto widthOf = [this](const char* field) {
+            return m_window->grdResumo->headerView()->sectionSize(m_window->grdResumo->columnOfField(field));
+        };
+        const double zipShare = double(widthOf("ZIP")) / widthOf("SITUACAO");
+        QVERIFY2(qAbs(zipShare - 100.0 / 160.0) < 0.03, qPrintable(QString::number(zipShare)));
+        QVERIFY(qAbs(widthOf("FALTANTES") - widthOf("GRAVADOS")) <= 2);
+
+        const QString workbook = target() + QStringLiteral("/Fechamento-012026.xls");
+        QVERIFY(readAll(workbook).startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
+        QCOMPARE(m_window->lblSituacao->text(),
+            QStringLiteral("Fechamento de 01/2026: 4 empresas, 7 arquivos XML gravados, 0 já estavam em dia. "
+                           "Resumo salvo em %1.")
+                .arg(QDir::toNativeSeparators(workbook)));
+        const QMap<QString, QByteArray> files = expectedFiles(linkedCompanies(), notes());
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QVERIFY2(readAll(target() + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY(QFile::exists(target() + QLatin1Char('/') + padaria().folder + QLatin1Char('/')
+            + padaria().folder + QStringLiteral("-012026.zip")));
+    }
+
+    // Only what is checked is closed, and without the options nothing but the XML files is made.
+    void onlyCheckedCompanies()
+    {
+        m_window->lstEmpresas->findItems(loja().cnpj, Qt::MatchStartsWith)
+            .value(0)
+            ->setCheckState(Qt::Unchecked);
+        start();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(m_window->summaryModel()->rowCount(), 3);
+        QCOMPARE(cell(loja().cnpj, "SITUACAO"), QStringLiteral("(sem linha)"));
+        QCOMPARE(column("ZIP"), QStringList(3, QString()));
+        QCOMPARE(column("DANFE"), QStringList(3, QString()));
+        QCOMPARE(column("FALTANTES"), QStringList(3, QString()));
+        for (const char* field : { "ZIP", "DANFE", "FALTANTES" })
+            QVERIFY2(!m_window->grdResumo->isColumnVisible(m_window->grdResumo->columnOfField(field)), field);
+        for (const QString& path : FolderTree::of(target())) {
+            QVERIFY2(!path.startsWith(loja().folder), qPrintable(path));
+            QVERIFY2(
+                path.endsWith(QLatin1String("-Nfe.xml")) || path == QLatin1String("Fechamento-012026.xls"),
+                qPrintable(path));
+        }
+    }
+
+    // The same month again writes nothing, and the window says so.
+    void secondClosingSaysNothingNew()
+    {
+        m_window->chkZip->setChecked(true);
+        start();
+        const QStringList first = FolderTree::of(target());
+        start();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(FolderTree::of(target()), first);
+        QCOMPARE(column("SITUACAO"), QStringList(4, QStringLiteral("Concluída: nada novo")));
+        QCOMPARE(column("ZIP"), QStringList(4, QStringLiteral("Sem alteração")));
+        QVERIFY2(m_window->lblSituacao->text().startsWith(QStringLiteral(
+                     "Fechamento de 01/2026: 4 empresas, nada novo: nenhum arquivo XML gravado, 7 já estavam "
+                     "em dia.")),
+            qPrintable(m_window->lblSituacao->text()));
+    }
+
+    // The main window watches the account on the data module's session every half minute, also while a
+    // closing lets the window breathe between its notes: the closing reads on a session of its own.
+    void dataModuleSessionStaysFree()
+    {
+        QStringList watched;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&watched] {
+            try {
+                dm->QryManut->close();
+                dm->QryManut->setCommandText(QStringLiteral("select count(*) from PORTAL_CONTADOR"));
+                dm->QryManut->open();
+                watched << dm->QryManut->cell(0, 0).toString();
+            } catch (const std::exception& failure) {
+                watched << QString::fromUtf8(failure.what());
+            }
+        });
+        watch.start();
+        start();
+        watch.stop();
+        QVERIFY(watched.size() > 4); // between the notes of every company
+        QCOMPARE(watched, QStringList(watched.size(), QStringLiteral("1")));
+        QCOMPARE(column("SITUACAO"), QStringList(4, QStringLiteral("Concluída")));
+    }
+
+    // A company that cannot be closed and a workbook that cannot be saved: the others are closed all the
+    // same, and one box says what went wrong.
+    void failuresSaySo()
+    {
+        QFile blocker(target() + QLatin1Char('/') + loja().folder); // a file where the folder must go
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(QDir(target()).mkdir(QStringLiteral("Fechamento-012026.xls")));
+        start();
+        QVERIFY2(cell(loja().cnpj, "SITUACAO").startsWith(QStringLiteral("Falha: ")),
+            qPrintable(cell(loja().cnpj, "SITUACAO")));
+        QCOMPARE(column("SITUACAO").count(QStringLiteral("Concluída")), 3);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
+        QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral(
+                     "Uma empresa não pôde ser fechada: o motivo está na coluna Situação do resumo.\r\r"
+                     "O resumo não pôde ser salvo como planilha: ")),
+            qPrintable(m_boxes[0].text));
+        QVERIFY2(m_window->lblSituacao->text().endsWith(QStringLiteral("1 empresa com falha.")),
+            qPrintable(m_window->lblSituacao->text()));
+    }
+
+    void cancel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancelar da janela de progresso") << "progresso";
+        QTest::newRow("Cancelar da janela") << "janela";
+        QTest::newRow("fechar a janela") << "fechar";
+    }
+
+    // Stopped at the first note: that company is listed as cancelled, the others as not run, the window
+    // stays open, and every file left is whole.
+    void cancel()
+    {
+        QFETCH(QString, how);
+        m_window->chkZip->setChecked(true);
+        QTimer::singleShot(0, [&] {
+            if (how == QLatin1String("progresso"))
+                QTest::mouseClick(
+                    m_window->findChild<ReportProgressDialog*>()->cancelButton(), Qt::LeftButton);
+            else if (how == QLatin1String("janela"))
+                m_window->btnCancelar->click();
+            else
+                m_window->close();
+        });
+        start();
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->running());
+        QStringList states = column("SITUACAO");
+        QCOMPARE(states.count(QStringLiteral("Cancelada")), 1);
+        QCOMPARE(states.count(QStringLiteral("Não processada")), 3);
+        QVERIFY2(m_window->lblSituacao->text().contains(
+                     QStringLiteral("Cancelado: ficaram só os arquivos completos")),
+            qPrintable(m_window->lblSituacao->text()));
+        const QMap<QString, QByteArray> files = expectedFiles(linkedCompanies(), notes());
+        for (const QString& path : FolderTree::of(target())) {
+            if (path == QLatin1String("Fechamento-012026.xls") || path.endsWith(QLatin1Char('/')))
+                continue;
+            QVERIFY2(files.contains(path), qPrintable(path)); // no archive, no temporary file
+            QCOMPARE(readAll(target() + QLatin1Char('/') + path), files.value(path));
+        }
+
+        // The window is itself again: the next closing runs to the end, and closing it closes it.
+        start();
+        QCOMPARE(column("SITUACAO").count(QStringLiteral("Concluída")), 4);
+        m_window->btnCancelar->click();
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void savedList_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("Excel") << "rbExcel"
+                               << ".xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+        QTest::newRow("HTML") << "rbHtml"
+                              << ".html" << QByteArray("<");
+        QTest::newRow("Texto") << "rbTexto"
+                               << ".txt" << QByteArray("CNPJ");
+    }
+
+    void savedList()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, start);
+        m_window->btnSalvar->click();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Nenhum resumo a mostrar: faça o fechamento primeiro."));
+        m_boxes.clear();
+
+        this->start();
+        m_window->findChild<QRadioButton*>(format)->setChecked(true);
+        QTemporaryDir exports;
+        const QString fileName = exports.path() + QStringLiteral("/resumo");
+        FileDialog::queueAnswer(fileName);
+        m_window->btnSalvar->click();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Arquivo Salvo com Sucesso em ") + fileName + extension);
+        const QByteArray saved = readAll(fileName + extension);
+        QVERIFY2(saved.startsWith(start), saved.left(40).constData());
+        if (format != QLatin1String("rbExcel"))
+            QVERIFY(QString::fromUtf8(saved).contains(QStringLiteral("Padaria São José")));
+    }
+
+    void printedSummary()
+    {
+        start();
+        m_window->btnImprimir->click();
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_printedTexts.contains(QStringLiteral("Fechamento do Mês 01/2026")));
+        QVERIFY(m_printedTexts.contains(padaria().name));
+        QVERIFY(m_printedTexts.contains(QStringLiteral("1.345,06")));
+        QVERIFY(m_printedTexts.contains(m_window->summaryModel()->summary().closingText()));
+    }
+
+    // Tab walks the controls as they stand in the window; the whole closing can be done by keyboard.
+    void keyboardOnly()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->edtMes->setFocus();
+        QStringList walk { controlOf(QApplication::focusWidget(), m_window.get()) };
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QString control = controlOf(QApplication::focusWidget(), m_window.get());
+            if (control == QLatin1String("edtMes"))
+                break;
+            if (walk.last() != control)
+                walk << control;
+        }
+        QCOMPARE(walk,
+            QStringList({ "edtMes", "edtPasta", "edtFiltroEmpresas", "lstEmpresas", "btnMarcarTodas",
+                "btnDesmarcarTodas", "chkZip", "chkDanfe", "chkNumeracao", "btnIniciar", "btnCancelar",
+                "grdResumo", "rbExcel", "btnSalvar", "btnImprimir" }));
+
+        // The month typed over, the folder typed, one option by the space bar, Enter to start.
+        m_window->edtMes->setFocus();
+        QTest::keyClick(m_window->edtMes, Qt::Key_Home);
+        QTest::keyClicks(m_window->edtMes, QStringLiteral("012026"));
+        QCOMPARE(m_window->edtMes->text(), QStringLiteral("01/2026"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), target());
+        QCOMPARE(m_window->edtPasta->text(), target());
+        m_window->chkNumeracao->setFocus();
+        QTest::keyClick(m_window->chkNumeracao, Qt::Key_Space);
+        QVERIFY(m_window->chkNumeracao->isChecked());
+        m_window->edtFiltroEmpresas->setFocus();
+        QTest::keyClick(m_window->edtFiltroEmpresas, Qt::Key_Return);
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(m_window->summaryModel()->rowCount(), 4);
+        QCOMPARE(cell(padaria().cnpj, "FALTANTES"), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TestFechamento)
+#include "tst_fechamento.moc"
