@@ -14,6 +14,7 @@
 #include "database/Settings.h"
 #include "database/Tdm.h"
 #include "support/TestDatabase.h"
+#include "workspace/AuthenticityColumn.h"
 #include "workspace/KeyCheckColumn.h"
 #include "workspace/NotesGridColumns.h"
 #include "workspace/NotesSearch.h"
@@ -88,20 +89,22 @@ struct OpenSearch
     Tdm module;
 };
 
-// The result's grid as the main window builds it: the key check column over the data module's source, the
-// window's columns, shown at the window's size.
+// The result's grid as the main window builds it: the key check and XML authenticity columns over the data
+// module's source, the window's columns, shown at the window's size.
 struct NotesGrid
 {
     explicit NotesGrid(Tdm& module)
     {
         keyCheck.setSourceModel(module.DataSource);
-        grid.setModel(&keyCheck);
+        authenticity.setSourceModel(&keyCheck);
+        grid.setModel(&authenticity);
         NotesGridColumns::addTo(grid);
         grid.resize(900, 600);
         grid.show();
     }
 
     KeyCheckColumn keyCheck;
+    AuthenticityColumn authenticity;
     DataGrid grid;
 };
 

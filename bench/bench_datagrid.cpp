@@ -1,6 +1,7 @@
 // The data grid's costly operations as a user starts them on a fresh search result: the program's search
 // reads the notes from the private server into its data module, the grid shows them as the main window does
-// (the key check column over the data module's source), and each operation also reads the values it needs.
+// (the key check and XML authenticity columns, hidden, over the data module's source), and each operation
+// also reads the values it needs.
 // Each is set against its floor: the same operation on the same values already held in plain vectors, a
 // std::stable_sort of the row numbers or a linear scan, with the same comparison (for texts, the grid's
 // collation, each distinct text's sort key worked out once). Both give a list of row numbers in view order,
@@ -186,7 +187,7 @@ void freshGrid(BenchNotes::NotesGrid& shown, QApplication& app)
     grid.clearSorting();
     for (const int column : grid.groupColumns())
         grid.ungroupColumn(column);
-    grid.setModel(&shown.keyCheck);
+    grid.setModel(&shown.authenticity);
     app.processEvents();
 }
 

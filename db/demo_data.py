@@ -11,7 +11,16 @@ The retail companies also write some consumer notes (NFC-e, model 65, with their
 ones bill some sales in instalments and ship them by carrier. Notes issued from 2026 on carry the tax reform's
 groups (IBS and CBS per item, at the test year's rates, and their totals).
 
-The output depends only on --seed, --notes and --today, so the same reference day gives the same bytes.
+With --certificates and --signer the notes carry real signatures, as an emitter's software makes them: the
+generator makes a demo certificate authority and one e-CNPJ-like certificate per company with the openssl
+command in the folder given (the keys live there only, never in the repository), and the signer program of the
+build (quelbor_demo_signer) signs each note with its company's key; the protocol's digVal is then the
+signature's DigestValue. A few notes of each company are tampered with after signing, each in its own way (an
+item changed, the stored value changed, another note's protocol, another digVal, another company's
+certificate), so the program's authenticity check has something to find.
+
+The output depends only on --seed, --notes and --today, so the same reference day gives the same bytes (the
+signatures aside: each run makes new keys).
 The companies and the accounts are fixed (they do not depend on the seed): demos and manual tests can count
 on them. With --check nothing is written; every generated row is validated instead (check digits, column
 widths, Latin-1 texts, XML) and the exit status is non-zero on any fault.
@@ -22,9 +31,13 @@ Standard library only: it runs on a bare Debian python3.
 import argparse
 import base64
 import datetime
+import hashlib
 import os
 import random
+import re
+import subprocess
 import sys
+import unicodedata
 import xml.etree.ElementTree as ElementTree
 from decimal import ROUND_CEILING, ROUND_HALF_UP, Decimal
 from xml.sax.saxutils import escape as xml_escape
@@ -779,6 +792,216 @@ def nfe_xml(note):
 
 
 # ---------------------------------------------------------------------------------------------------------
+# Signatures
+
+# How the signed notes are tampered with, in the order the chosen notes of each company get them; what the
+# program's check must then say is in the comment.
+TAMPERINGS = (
+    "item",  # an item's description changed after signing: the DigestValue no longer matches infNFe
+    "valor",  # the portal's VALOR differs from the note's total: the XML differs from the database
+    "protocolo",  # another note's authorisation put in its place: the protocol is of another key
+    "digval",  # the protocol's digVal is not the signature's digest: the authority approved other content
+    "certificado",  # signed with another company's certificate: not the emitter's
+)
+
+# The authority's database and policy for `openssl ca`, the one openssl command of Debian 12 that takes fixed
+# start and end dates (the certificates must be valid on the notes' days, months back).
+AUTHORITY_CONFIG = """[ca]
+default_ca = demo
+[demo]
+database = index.txt
+serial = serial
+new_certs_dir = emitidos
+default_md = sha256
+policy = any_name
+unique_subject = no
+copy_extensions = none
+preserve = yes
+[any_name]
+commonName = supplied
+organizationName = optional
+organizationalUnitName = optional
+countryName = optional
+[authority]
+basicConstraints = critical, CA:true
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+"""
+
+# ICP-Brasil's e-CNPJ names its company in otherName 2.16.76.1.3.3 (after the responsible person's data in
+# 2.16.76.1.3.4) and in the common name after a colon.
+LEAF_EXTENSIONS = """[leaf]
+basicConstraints = critical, CA:false
+keyUsage = critical, digitalSignature, nonRepudiation
+subjectAltName = otherName:2.16.76.1.3.4;OCTETSTRING:01011980123456789010000000000000000000000000000000, \
+otherName:2.16.76.1.3.3;OCTETSTRING:{cnpj}
+"""
+
+
+def openssl_moment(day):
+    return day.strftime("%Y%m%d") + "000000Z"
+
+
+def plain_upper(text):
+    """The name as certificates write it: upper case, without accents."""
+    decomposed = unicodedata.normalize("NFKD", text)
+    return "".join(c for c in decomposed if not unicodedata.combining(c)).upper()
+
+
+def subject_text(name):
+    """The name as certificates write it (upper case, without accents), its slashes escaped for -subj."""
+    return plain_upper(name).replace("/", "\\/")
+
+
+def run_all(commands, folder):
+    """Runs the commands at once (key generation is the slow part) and fails on the first that fails."""
+    processes = [subprocess.Popen(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                 for command in commands]
+    for command, process in zip(commands, processes):
+        _, error = process.communicate()
+        if process.returncode != 0:
+            raise SystemExit(f"demo_data: {' '.join(command)} falhou: {error.decode(errors='replace').strip()}")
+
+
+def make_certificates(folder, companies, today):
+    """The demo's authority (its certificate also in raizes/, the folder of trusted roots the settings name)
+    and one certificate per company, NAME.key and NAME.pem with the company's 14 digits as NAME, valid from a
+    month before the first note to a year after the reference day. Whatever the folder held is replaced."""
+    issued = os.path.join(folder, "emitidos")
+    roots = os.path.join(folder, "raizes")
+    for path in (folder, issued, roots):
+        os.makedirs(path, mode=0o700, exist_ok=True)
+    for path in (issued, roots):
+        for name in os.listdir(path):
+            os.remove(os.path.join(path, name))
+    with open(os.path.join(folder, "ac.cnf"), "w", encoding="ascii") as config:
+        config.write(AUTHORITY_CONFIG)
+    for name, text in (("index.txt", ""), ("serial", "1000\n")):
+        with open(os.path.join(folder, name), "w", encoding="ascii") as state:
+            state.write(text)
+
+    keys = ["ac"] + [company["cnpj14"] for company in companies]
+    run_all([["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+              f"{name}.key"] for name in keys], folder)
+    first_day = months_before(today, MONTHS_BACK)
+    run_all([["openssl", "req", "-new", "-key", "ac.key", "-subj",
+              "/C=BR/O=Quelbor Demonstracao/CN=AC Quelbor Demonstracao", "-out", "ac.csr"]], folder)
+    run_all([["openssl", "ca", "-batch", "-config", "ac.cnf", "-selfsign", "-keyfile", "ac.key", "-in", "ac.csr",
+              "-startdate", openssl_moment(first_day - datetime.timedelta(days=365)),
+              "-enddate", openssl_moment(today + datetime.timedelta(days=3650)),
+              "-extensions", "authority", "-out", "ac.pem"]], folder)
+    with open(os.path.join(folder, "ac.pem"), "rb") as source, \
+            open(os.path.join(roots, "ac-demonstracao.pem"), "wb") as target:
+        target.write(source.read())
+    for company in companies:
+        cnpj = company["cnpj14"]
+        with open(os.path.join(folder, f"{cnpj}.ext"), "w", encoding="ascii") as extensions:
+            extensions.write(LEAF_EXTENSIONS.format(cnpj=cnpj))
+        run_all([["openssl", "req", "-new", "-key", f"{cnpj}.key", "-subj",
+                  f"/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN={subject_text(company['name'])}:{cnpj}",
+                  "-out", f"{cnpj}.csr"]], folder)
+        # One at a time: `openssl ca` keeps its serial number and index in files.
+        run_all([["openssl", "ca", "-batch", "-config", "ac.cnf", "-cert", "ac.pem", "-keyfile", "ac.key",
+                  "-in", f"{cnpj}.csr", "-startdate", openssl_moment(first_day - datetime.timedelta(days=30)),
+                  "-enddate", openssl_moment(today + datetime.timedelta(days=365)), "-extfile", f"{cnpj}.ext",
+                  "-extensions", "leaf", "-out", f"{cnpj}.pem"]], folder)
+
+
+class Signer:
+    """The build's quelbor_demo_signer, one process for every note: "SIGN NAME LENGTH" and the document go in,
+    "OK LENGTH" and the signed document come out."""
+
+    def __init__(self, program, folder):
+        self.process = subprocess.Popen([program, folder], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def sign(self, key_name, xml):
+        self.process.stdin.write(f"SIGN {key_name} {len(xml)}\n".encode("ascii") + xml)
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline()
+        if not answer.startswith(b"OK "):
+            raise SystemExit(f"demo_data: o assinador recusou a nota: {answer.decode(errors='replace').strip()}")
+        length = int(answer[3:])
+        signed = self.process.stdout.read(length)
+        if len(signed) != length:
+            raise SystemExit("demo_data: o assinador terminou antes de devolver a nota")
+        return signed
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
+
+
+DIGEST_VALUE = re.compile(rb"<DigestValue>([^<]*)</DigestValue>")
+DIG_VAL = re.compile(rb"<digVal>[^<]*</digVal>")
+PROTOCOL = re.compile(rb"<protNFe\b.*?</protNFe>", re.S)
+ITEM_NAME = re.compile(rb"<xProd>([^<]*)</xProd>")
+
+
+def with_dig_val(xml, dig_val):
+    return DIG_VAL.sub(b"<digVal>" + dig_val + b"</digVal>", xml, count=1)
+
+
+def choose_tampered(notes, companies):
+    """{note id: tampering} for the latest authorised NF-e of each company that have an XML, every other one
+    from the second latest, so they fall in the program's first search; the latest is left alone, as the note
+    whose protocol is borrowed."""
+    chosen = {}
+    for company in companies:
+        own = sorted((n for n in notes if n["company"] is company and n["model"] == 55
+                      and n["tipo"] == "APROVADA" and n["xml"] is not None),
+                     key=lambda n: (n["day"], n["time"]), reverse=True)
+        picks = own[1:2 * len(TAMPERINGS):2]
+        for kind, note in zip(TAMPERINGS, picks):
+            chosen[note["id"]] = (kind, own[0])
+    return chosen
+
+
+def sign_notes(notes, companies, folder, program, today):
+    """Signs every note that has an XML with its company's certificate, its digVal made the new DigestValue,
+    then tampers with the chosen ones. Returns how many were signed and how many tampered with."""
+    make_certificates(folder, companies, today)
+    tampered = choose_tampered(notes, companies)
+    others = {company["cnpj14"]: companies[(index + 1) % len(companies)]["cnpj14"]
+              for index, company in enumerate(companies)}
+    signer = Signer(program, folder)
+    signed = 0
+    try:
+        for note in notes:
+            if note["xml"] is None:
+                continue
+            kind = tampered.get(note["id"], (None, None))[0]
+            key_name = note["company"]["cnpj14"]
+            if kind == "certificado":
+                key_name = others[key_name]
+            xml = signer.sign(key_name, note["xml"])
+            digest = DIGEST_VALUE.search(xml)
+            if digest is None:
+                raise SystemExit(f"demo_data: a nota {note['id']} voltou sem DigestValue")
+            note["xml"] = with_dig_val(xml, digest.group(1))
+            note["signed"] = True
+            signed += 1
+    finally:
+        signer.close()
+    for note in notes:
+        if note["id"] not in tampered:
+            continue
+        kind, untouched = tampered[note["id"]]
+        note["tampered"] = kind
+        if kind == "item":
+            note["xml"] = ITEM_NAME.sub(lambda m: b"<xProd>" + m.group(1) + b" - LOTE ESPECIAL</xProd>",
+                                        note["xml"], count=1)
+        elif kind == "valor":
+            note["valor"] = comma_value(note["total"] + Decimal("100.00"))
+        elif kind == "protocolo":
+            note["xml"] = PROTOCOL.sub(lambda m: PROTOCOL.search(untouched["xml"]).group(0), note["xml"],
+                                       count=1)
+        elif kind == "digval":
+            other = hashlib.sha1(b"adulterado " + note["key"].encode("ascii")).digest()
+            note["xml"] = with_dig_val(note["xml"], base64.b64encode(other))
+    return signed, len(tampered)
+
+
+# ---------------------------------------------------------------------------------------------------------
 # SQL
 
 def sql_value(value):
@@ -908,6 +1131,11 @@ def check_xml(note, faults):
         "protNFe/infProt/chNFe": note["key"],
         "protNFe/infProt/nProt": note["protocol"],
     }
+    # What a note was tampered with on purpose no longer agrees, by design.
+    if note.get("tampered") == "valor":
+        del expected["NFe/infNFe/total/ICMSTot/vNF"]
+    if note.get("tampered") == "protocolo":
+        del expected["protNFe/infProt/chNFe"], expected["protNFe/infProt/nProt"]
     for path, value in expected.items():
         found = root.findtext("n:" + path.replace("/", "/n:"), namespaces=ns)
         if found != value:
@@ -919,6 +1147,22 @@ def check_xml(note, faults):
     if sum((Decimal(p.text) for p in products), Decimal(0)) != note["total"]:
         faults.append(f"{label}: a soma dos itens não fecha com o total")
     check_xml_groups(root, note, label, faults)
+    if note.get("signed"):
+        check_signature(root, note, label, faults)
+
+
+def check_signature(root, note, label, faults):
+    """A signed note's Signature refers to its infNFe and, unless tampered with there, its protocol's digVal
+    is the signature's DigestValue."""
+    ns = {"n": NFE_NAMESPACE, "d": "http://www.w3.org/2000/09/xmldsig#"}
+    reference = root.find("n:NFe/d:Signature/d:SignedInfo/d:Reference", ns)
+    if reference is None or reference.get("URI") != "#NFe" + note["key"]:
+        faults.append(f"{label}: a assinatura não se refere ao infNFe da nota")
+        return
+    digest = reference.findtext("d:DigestValue", namespaces=ns)
+    dig_val = root.findtext("n:protNFe/n:infProt/n:digVal", namespaces=ns)
+    if note.get("tampered") not in ("digval", "protocolo") and digest != dig_val:
+        faults.append(f"{label}: digVal {dig_val!r} difere do DigestValue {digest!r}")
 
 
 def decimal_sum(root, path, ns):
@@ -1062,10 +1306,18 @@ def parse_arguments(argv):
     parser.add_argument("--notes", type=note_count, default=DEFAULT_NOTES,
                         help=f"quantidade de notas (padrão: {DEFAULT_NOTES})")
     parser.add_argument("--seed", type=int, default=DEFAULT_SEED, help=f"semente (padrão: {DEFAULT_SEED})")
+    parser.add_argument("--certificates", metavar="PASTA", default=None,
+                        help="assina as notas: cria nesta pasta a autoridade certificadora de demonstração e "
+                             "um certificado por empresa (com o comando openssl); exige --signer")
+    parser.add_argument("--signer", metavar="PROGRAMA", default=None,
+                        help="o assinador da compilação (quelbor_demo_signer); exige --certificates")
     parser.add_argument("--check", action="store_true",
                         help="não gera SQL: valida chaves, CNPJs, CPFs, larguras e XML; "
                              "sai com erro se houver falha")
-    return parser.parse_args(argv)
+    arguments = parser.parse_args(argv)
+    if (arguments.certificates is None) != (arguments.signer is None):
+        parser.error("--certificates e --signer vão juntos")
+    return arguments
 
 
 def main(argv=None):
@@ -1075,6 +1327,10 @@ def main(argv=None):
     companies = build_companies()
     accounts = build_accounts()
     notes = build_notes(rng, companies, arguments.notes, today)
+    if arguments.certificates is not None:
+        signed, tampered = sign_notes(notes, companies, arguments.certificates, arguments.signer, today)
+        print(f"demo_data: {signed} notas assinadas, {tampered} delas adulteradas de propósito depois de "
+              f"assinadas", file=sys.stderr)
     tables = table_rows(companies, accounts, notes)
 
     if arguments.check:

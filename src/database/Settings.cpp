@@ -92,6 +92,10 @@ Settings Settings::loadFrom(const QString& path)
     s.reportVendorLines = ini.value(QStringLiteral("Linhas")).toStringList();
     ini.endGroup();
 
+    ini.beginGroup(QStringLiteral("Autenticidade"));
+    s.trustedRootsFolder = ini.value(QStringLiteral("PastaRaizesConfiaveis")).toString().trimmed();
+    ini.endGroup();
+
     if (ini.status() == QSettings::AccessError)
         s.fileProblem = QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\".")
                             .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));

@@ -41,6 +41,11 @@ struct Settings
     QString reportLogoFile;
     QStringList reportVendorLines;
 
+    // [Autenticidade]
+    // A folder of the ICP-Brasil root (and intermediate) certificates that the signing certificates of the
+    // stored notes must chain to; empty: the chain is not checked.
+    QString trustedRootsFolder;
+
     static QString filePath();
     // A warning for the user when the file at path holds the database password and other users of the machine
     // may read it; empty otherwise (and always on systems without such permissions).

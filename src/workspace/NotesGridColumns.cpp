@@ -1,6 +1,7 @@
 #include "workspace/NotesGridColumns.h"
 
 #include "components/grid/DataGrid.h"
+#include "workspace/AuthenticityColumn.h"
 #include "workspace/KeyCheckColumn.h"
 
 void NotesGridColumns::addTo(DataGrid& grid)
@@ -18,4 +19,7 @@ void NotesGridColumns::addTo(DataGrid& grid)
     // Offered in the column customisation for the accountant who wants to see which keys are wrong.
     grid.addColumn(QStringLiteral("Verificação da Chave"), KeyCheckColumn::fieldName, 200);
     grid.setColumnVisible(grid.columnOfField(KeyCheckColumn::fieldName), false);
+    // The same for the verdict of each note's stored XML; hidden, no note is checked.
+    grid.addColumn(QStringLiteral("Autenticidade do XML"), AuthenticityColumn::fieldName, 300);
+    grid.setColumnVisible(grid.columnOfField(AuthenticityColumn::fieldName), false);
 }

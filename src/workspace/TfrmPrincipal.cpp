@@ -9,6 +9,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "closing/TfrmFechamento.h"
 #include "components/core/Clock.h"
 #include "components/core/MessagePump.h"
 #include "components/core/NumberFormat.h"
@@ -43,10 +44,13 @@
 #include "presentation/PortugueseComponentTexts.h"
 #include "report/TfrmRelatorio.h"
 #include "workspace/AccountWatch.h"
+#include "workspace/AuthenticityColumn.h"
 #include "workspace/CompanyRegister.h"
 #include "workspace/KeyCheckColumn.h"
+#include "workspace/NoteAuthenticity.h"
 #include "workspace/NotesGridColumns.h"
 #include "workspace/NotesSearch.h"
+#include "workspace/TfrmAutenticidade.h"
 #include "workspace/TfrmNumeracao.h"
 #include "workspace/WorkspaceMessages.h"
 #include "workspace/WorkspacePictures.h"
@@ -97,6 +101,20 @@ QString shortDate(const QDate& date)
 {
     return QLocale().toString(date, QLocale::ShortFormat);
 }
+
+// The summary panel's verdict line: red when something is wrong, green when all holds.
+QColor authenticityColour(NfeAuthenticityVerdict::State state, const QColor& plain)
+{
+    switch (state) {
+    case NfeAuthenticityVerdict::State::Problems:
+        return QColor(192, 0, 0);
+    case NfeAuthenticityVerdict::State::Authentic:
+        return QColor(0, 110, 0);
+    case NfeAuthenticityVerdict::State::NoXml:
+        break;
+    }
+    return plain;
+}
 }
 
 TfrmPrincipal::TfrmPrincipal(QWidget* parent)
@@ -108,7 +126,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     // These labels show what the portal database holds, which may look like markup: they show it as written.
     for (QLabel* l : { lblContador, Label6, LBLEmitente, lblDoc, LblEnd, lblChave, lblValor, lblProtocolo,
-             lblDataHora, lblRecibo, lblChaveAnalise })
+             lblDataHora, lblRecibo, lblChaveAnalise, lblAutenticidade })
         l->setTextFormat(Qt::PlainText);
 
     setUpFonts();
@@ -177,6 +195,7 @@ void TfrmPrincipal::takeControls()
     lblDataHora = m_ui->lblDataHora;
     lblRecibo = m_ui->lblRecibo;
     lblChaveAnalise = m_ui->lblChaveAnalise;
+    lblAutenticidade = m_ui->lblAutenticidade;
     imgVisualizarDanfe = m_ui->imgVisualizarDanfe;
     Image2 = m_ui->Image2;
     Image3 = m_ui->Image3;
@@ -190,6 +209,8 @@ void TfrmPrincipal::takeControls()
     VerificarNumeracao1 = m_ui->VerificarNumeracao1;
     VisualizarDanfe1 = m_ui->VisualizarDanfe1;
     DanfeNotasSelecionadas1 = m_ui->DanfeNotasSelecionadas1;
+    VerificarAutenticidade1 = m_ui->VerificarAutenticidade1;
+    FechamentoMes1 = m_ui->FechamentoMes1;
 }
 
 // The captions size themselves to their texts, as drawn in the faces below; the skin's sheet comes later and
@@ -210,6 +231,7 @@ void TfrmPrincipal::setUpFonts()
     // The key's line has only the strip between the note frame and the panel's outline, and a narrow face
     // to hold the key's fields.
     lblChaveAnalise->setFont(FontFaces::font(FontFaces::Arial, 9));
+    lblAutenticidade->setFont(lblChaveAnalise->font());
 
     for (QWidget* caption : std::initializer_list<QWidget*> { lblContador, Label6, m_ui->Label5, m_ui->Label1,
              m_ui->Label2, m_ui->Label3, m_ui->Label4, RadioButton3, RadioButton4, rb3, m_ui->Label8 })
@@ -239,7 +261,9 @@ void TfrmPrincipal::setUpResult()
 {
     m_keyCheck = new KeyCheckColumn(this);
     m_keyCheck->setSourceModel(dm->DataSource);
-    cxgrd1->setModel(m_keyCheck);
+    m_authenticity = new AuthenticityColumn(this);
+    m_authenticity->setSourceModel(m_keyCheck);
+    cxgrd1->setModel(m_authenticity);
     NotesGridColumns::addTo(*cxgrd1);
     // Several notes at once, for the DANFE of the selected notes.
     cxgrd1->setMultiSelect(true);
@@ -289,11 +313,19 @@ void TfrmPrincipal::setUpPopupMenu()
     // The key is named beside the text only: the window's key handling runs F7, as it runs F2 and F3.
     VerificarNumeracao1->setText(VerificarNumeracao1->text() + QStringLiteral("\tF7"));
     PopupMenu1->addAction(VerificarNumeracao1);
+    FechamentoMes1->setText(FechamentoMes1->text() + QStringLiteral("\tF9"));
+    PopupMenu1->addAction(FechamentoMes1);
     VisualizarDanfe1->setIcon(QIcon(WorkspacePictures::danfe(QSize(16, 16))));
     VisualizarDanfe1->setText(VisualizarDanfe1->text() + QStringLiteral("\tF8"));
     PopupMenu1->addAction(VisualizarDanfe1);
     PopupMenu1->addAction(DanfeNotasSelecionadas1);
+    PopupMenu1->addAction(VerificarAutenticidade1);
     cxgrd1->setPopupMenu(PopupMenu1);
+    // The action on several notes says, as the menu opens, how many it will take.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        DanfeNotasSelecionadas1->setText(
+            QStringLiteral("DANFE das Notas Selecionadas (%1)").arg(cxgrd1->selectedRowCount()));
+    });
 }
 
 void TfrmPrincipal::connectHandlers()
@@ -326,6 +358,9 @@ void TfrmPrincipal::connectHandlers()
     connect(VisualizarDanfe1, &QAction::triggered, this, Guard::slot([this] { VisualizarDanfe1Click(); }));
     connect(DanfeNotasSelecionadas1, &QAction::triggered, this,
         Guard::slot([this] { DanfeNotasSelecionadas1Click(); }));
+    connect(VerificarAutenticidade1, &QAction::triggered, this,
+        Guard::slot([this] { VerificarAutenticidade1Click(); }));
+    connect(FechamentoMes1, &QAction::triggered, this, Guard::slot([this] { FechamentoMes1Click(); }));
     connect(cxgrd1, &DataGrid::doubleClicked, this,
         Guard::slot([this] { cxgrdbtblvwGrid1DBTableView1DblClick(); }));
     cxgrd1->setCustomDrawCell(
@@ -362,7 +397,8 @@ QString TfrmPrincipal::companyCaption() const
 
 void TfrmPrincipal::setStatusPanelText(int panel, const QString& text)
 {
-    m_statusPanels.value(panel)->setText(text);
+    // Through the panels' own setter: a screen reader hears the result of a search or a save.
+    StatusBarPanels::setText(m_statusPanels.value(panel), text);
 }
 
 // ---- Window events
@@ -509,6 +545,8 @@ void TfrmPrincipal::FormKeyDown(QKeyEvent* event)
         VerificarNumeracao1Click();
     } else if (event->key() == Qt::Key_F8) {
         VisualizarDanfe1Click();
+    } else if (event->key() == Qt::Key_F9) {
+        FechamentoMes1Click();
     }
 }
 
@@ -699,6 +737,7 @@ void TfrmPrincipal::cxgrdbtblvwGrid1DBTableView1DblClick()
     for (QLabel* l : { lblChave, lblValor, lblDataHora, lblProtocolo, lblRecibo })
         l->adjustSize();
     showKeyAnalysis();
+    showAuthenticity();
     MessagePump::processPending();
     Panel2->show();
     Panel2->raise();
@@ -727,6 +766,27 @@ void TfrmPrincipal::showKeyAnalysis()
         lblChaveAnalise->fontMetrics().elidedText(line, Qt::ElideRight, lblChaveAnalise->width()));
 }
 
+// The verdict of the current note's stored XML: what is wrong first, in red; the five checks in the tip.
+void TfrmPrincipal::showAuthenticity()
+{
+    const auto raw = [](const QString& field) { return dm->ClientDataSet->fieldByName(field).value(); };
+    const NfeAuthenticityVerdict verdict
+        = NoteAuthenticity::check(dm->ClientDataSetXML->asBytes(), NoteAuthenticity::storedNote(raw));
+    const QString line = verdict.summary;
+    QStringList checks;
+    for (const NfeAuthenticityCheck* check : verdict.checks())
+        checks << check->sentence;
+    lblAutenticidade->setToolTip(line + QStringLiteral("\n\n") + checks.join(QLatin1Char('\n')));
+    lblAutenticidade->setAccessibleName(line);
+    lblAutenticidade->setAccessibleDescription(checks.join(QLatin1Char('\n')));
+    QPalette colours = lblAutenticidade->palette();
+    colours.setColor(
+        QPalette::WindowText, authenticityColour(verdict.state, palette().color(QPalette::WindowText)));
+    lblAutenticidade->setPalette(colours);
+    lblAutenticidade->setText(
+        lblAutenticidade->fontMetrics().elidedText(line, Qt::ElideRight, lblAutenticidade->width()));
+}
+
 // The numbering check works on the chosen company's notes, as the search does: its key compared exactly.
 void TfrmPrincipal::VerificarNumeracao1Click()
 {
@@ -735,6 +795,12 @@ void TfrmPrincipal::VerificarNumeracao1Click()
         return;
     }
     TfrmNumeracao::execute(*dm->ConectaSite, cxLookupComboBox1->keyValue().toString(), Label6->text());
+}
+
+// Every linked company's month at once: no company need be chosen.
+void TfrmPrincipal::FechamentoMes1Click()
+{
+    TfrmFechamento::execute(this);
 }
 
 // The current note's DANFE from its stored XML, a cancelled note's too (its sheets say so).
@@ -804,6 +870,31 @@ void TfrmPrincipal::DanfeNotasSelecionadas1Click()
         MessageBox::warning(text, this);
     else
         MessageBox::information(text, this);
+}
+
+// Every note of the result, whatever the grid's filter shows, checked with a progress window that can cancel;
+// the verdicts then go to their own list, and their counts to the status bar.
+void TfrmPrincipal::VerificarAutenticidade1Click()
+{
+    if (dm->ClientDataSet->isEmpty()) {
+        MessageBox::information(WorkspaceMessages::nenhumRegistro, this);
+        return;
+    }
+    ReportProgressDialog progress(this);
+    progress.setWindowTitle(QStringLiteral("Verificar Autenticidade dos XML"));
+    progress.show();
+    const NoteAuthenticity::Batch batch
+        = NoteAuthenticity::checkAll(*dm->ClientDataSet, [&](int done, int total) {
+              progress.setProgressText(
+                  QStringLiteral("Verificando o XML %1 de %2...").arg(done).arg(total), done, total);
+              MessagePump::processPending();
+              return !progress.cancelled();
+          });
+    progress.hide();
+    if (batch.cancelled)
+        return;
+    setStatusPanelText(1, QLatin1Char(' ') + batch.statusText());
+    TfrmAutenticidade::execute(batch, this);
 }
 
 void TfrmPrincipal::DetalheNotaFiscalEletrnica1Click()

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+class AuthenticityColumn;
 class DataGrid;
 class DateEdit;
 class DirectoryEdit;
@@ -89,6 +90,8 @@ public:
     QLabel* lblRecibo = nullptr;
     // Below the note labels: the current note's access key in words, and whether it holds.
     QLabel* lblChaveAnalise = nullptr;
+    // Below the key's line: whether the note's stored XML is authentic, or what is wrong with it.
+    QLabel* lblAutenticidade = nullptr;
     ImageButton* imgVisualizarDanfe = nullptr;
     ImageButton* Image2 = nullptr;
     ImageButton* Image3 = nullptr;
@@ -106,6 +109,8 @@ public:
     QAction* VerificarNumeracao1 = nullptr;
     QAction* VisualizarDanfe1 = nullptr;
     QAction* DanfeNotasSelecionadas1 = nullptr;
+    QAction* VerificarAutenticidade1 = nullptr;
+    QAction* FechamentoMes1 = nullptr;
 
     // The status bar's panel texts (0 user and access time, 1 search status, 2 and 3 key hints).
     QString statusPanelText(int panel) const override;
@@ -130,6 +135,8 @@ public:
     void VerificarNumeracao1Click();
     void VisualizarDanfe1Click();
     void DanfeNotasSelecionadas1Click();
+    void VerificarAutenticidade1Click();
+    void FechamentoMes1Click();
     void cxButton4Click();
     void cxButton5Click();
     void Image5Click();
@@ -163,11 +170,13 @@ private:
     void hideWaitPanel();
     void centreHiddenPanels();
     void showKeyAnalysis();
+    void showAuthenticity();
     void layoutAnchored();
 
     std::unique_ptr<Ui::TfrmPrincipal> m_ui;
-    // The result as the grid sees it: the result's fields and the key check.
+    // The result as the grid sees it: the result's fields, the key check and the XML's authenticity.
     KeyCheckColumn* m_keyCheck = nullptr;
+    AuthenticityColumn* m_authenticity = nullptr;
     QList<QLabel*> m_statusPanels;
     // The key press last handed to the window's key handling, and the control it was first delivered to.
     const QKeyEvent* m_keyEvent = nullptr;

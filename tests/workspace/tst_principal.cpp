@@ -1,5 +1,6 @@
 // The main window against the real portal database: the company choice and the account watch, the notes
 // search, the result grid and the note summary, the export of the list and the XML files saved by month.
+#include "closing/TfrmFechamento.h"
 #include "components/core/Clock.h"
 #include "components/core/GridViewModel.h"
 #include "components/core/MessagePump.h"
@@ -938,10 +939,10 @@ private slots:
         QStringList captions;
         for (int column = 0; column < grid()->columnCount(); ++column)
             captions << grid()->column(column).caption();
-        // The key check comes last and hidden: the grid shows what it always showed.
+        // The key check and the XML's authenticity come last, hidden: the grid shows what it always showed.
         QCOMPARE(captions,
             QStringList({ "Chave NFE", "Valor", "Data", "Hora", "Protocolo", "Numero", "Recibo",
-                "Verificação da Chave" }));
+                "Verificação da Chave", "Autenticidade do XML" }));
         QCOMPARE(grid()->visibleColumns(), QList<int>({ 0, 1, 2, 3, 4, 5, 6 }));
         STEP(searchAll());
         // The record's display formats: thousands and two decimals, six-digit numbers, the short date.
@@ -1386,6 +1387,10 @@ private slots:
         const QString path = dir() + QStringLiteral("/notas.pdf");
         FileDialog::queueAnswer(path);
         QVERIFY(m_window->PopupMenu1->actions().contains(m_window->DanfeNotasSelecionadas1));
+        // Opening, the menu says how many notes the action takes.
+        emit m_window->PopupMenu1->aboutToShow();
+        QCOMPARE(m_window->DanfeNotasSelecionadas1->text(),
+            QStringLiteral("DANFE das Notas Selecionadas (%1)").arg(dm->ClientDataSet->recordCount()));
         m_window->DanfeNotasSelecionadas1->trigger();
         QCOMPARE(FileDialog::lastSaveRequest().title, QStringLiteral("Salvar DANFE das Notas Selecionadas"));
         QCOMPARE(m_boxes.size(), 1);
@@ -1567,6 +1572,32 @@ private slots:
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
         QVERIFY(m_window->PopupMenu1->actions().contains(m_window->VerificarNumeracao1));
         QCOMPARE(m_window->VerificarNumeracao1->text(), QStringLiteral("Verificar Numeração das Notas\tF7"));
+    }
+
+    // F9 and the grid's menu item open the month closing, with no company chosen.
+    void monthClosingOpens()
+    {
+        QList<QPointer<TfrmFechamento>> opened;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (frmFechamento && frmFechamento->isVisible() && !opened.contains(frmFechamento)) {
+                opened << frmFechamento;
+                frmFechamento->close();
+            }
+        });
+        closer.start();
+        QApplication::setActiveWindow(m_window.get());
+        grid()->view()->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        STEP(pressKey(Qt::Key_F9));
+        QTRY_COMPARE(opened.size(), 1);
+        QApplication::setActiveWindow(m_window.get());
+        m_window->FechamentoMes1->trigger();
+        QTRY_COMPARE(opened.size(), 2);
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
+        QVERIFY(m_window->PopupMenu1->actions().contains(m_window->FechamentoMes1));
+        QCOMPARE(m_window->FechamentoMes1->text(), QStringLiteral("Fechamento do Mês\tF9"));
     }
 
     void accessibleNames()

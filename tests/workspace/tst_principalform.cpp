@@ -80,8 +80,10 @@ private slots:
             { "StatusBar1", QRect(0, 571, 964, 19) },
             { "Panel1", QRect(355, 243, 253, 104) },
             { "RxGIFAnimator1", QRect(1, 2, 250, 100) },
-            { "Panel2", QRect(189, 174, 585, 241) },
-            { "Shape3", QRect(3, 2, 579, 235) },
+            // 15 pixels taller than drawn, for the XML authenticity line under the key's.
+            { "Panel2", QRect(189, 167, 585, 256) },
+            { "Shape3", QRect(3, 2, 579, 250) },
+            { "lblAutenticidade", QRect(16, 237, 553, 12) },
             { "Image1", QRect(10, 9, 565, 73) },
             { "GroupBox5", QRect(16, 88, 553, 65) },
             { "LBLEmitente", QRect(16, 16, 0, 0) },
