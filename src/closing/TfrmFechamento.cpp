@@ -617,26 +617,12 @@ void TfrmFechamento::btnSalvarClick()
         MessageBox::warning(FechamentoTexts::semResumo, this);
         return;
     }
-    FileDialog::SaveRequest dlgSave;
-    GridExportFormat format = GridExportFormat::Xls;
-    if (rbExcel->isChecked()) {
-        dlgSave.filter = QStringLiteral("Planilha de Cálculo Excel (*.xls) | *.xls");
-    } else if (rbHtml->isChecked()) {
-        dlgSave.filter = QStringLiteral("Arquivos HTML (*.html) | *.html");
-        format = GridExportFormat::Html;
-    } else {
-        dlgSave.filter = QStringLiteral("Arquivos Texto | *.txt");
-        format = GridExportFormat::Text;
-    }
-    dlgSave.title = QStringLiteral("Salvar - Quelbor");
-    dlgSave.directory = m_lastExportFolder;
-    dlgSave.fileName = m_lastExportName;
-    const QString fileName = FileDialog::getSaveFileName(this, dlgSave);
+    const GridExportFormat format = rbExcel->isChecked()
+        ? GridExportFormat::Xls
+        : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const QString fileName = m_saveAs.run(this, *grdResumo, format);
     if (fileName.isEmpty())
         return;
-    m_lastExportFolder = QFileInfo(fileName).absolutePath();
-    m_lastExportName = QFileInfo(fileName).fileName();
-    grdResumo->exportToFile(fileName, format);
     // The grid gives the file the format's extension: the message names the file as it was written.
     MessageBox::information(
         FechamentoTexts::arquivoSalvoEm + GridExporter::targetFileName(fileName, format), this);

@@ -2,6 +2,7 @@
 
 #include "closing/MonthClosingRun.h"
 #include "database/ConnectionParams.h"
+#include "presentation/GridSaveAs.h"
 
 #include <QDate>
 #include <QDialog>
@@ -98,8 +99,7 @@ private:
     QList<MonthClosingRun::Company> m_companies; // by the list's rows
     MonthClosingSummaryModel* m_model;
     MonthClosingRun* m_run = nullptr; // while a closing runs
-    QString m_lastExportFolder;
-    QString m_lastExportName;
+    GridSaveAs m_saveAs;
 };
 
 extern TfrmFechamento* frmFechamento;

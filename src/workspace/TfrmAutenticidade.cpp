@@ -206,25 +206,11 @@ void TfrmAutenticidade::btnSalvarClick()
         MessageBox::warning(WorkspaceMessages::consultaSemDados, this);
         return;
     }
-    FileDialog::SaveRequest dlgSave;
-    GridExportFormat format = GridExportFormat::Xls;
-    if (rbExcel->isChecked()) {
-        dlgSave.filter = QStringLiteral("Planilha de Cálculo Excel (*.xls) | *.xls");
-    } else if (rbHtml->isChecked()) {
-        dlgSave.filter = QStringLiteral("Arquivos HTML (*.html) | *.html");
-        format = GridExportFormat::Html;
-    } else {
-        dlgSave.filter = QStringLiteral("Arquivos Texto | *.txt");
-        format = GridExportFormat::Text;
-    }
-    dlgSave.title = QStringLiteral("Salvar - Quelbor");
-    dlgSave.directory = m_lastExportFolder;
-    dlgSave.fileName = m_lastExportName;
-    const QString fileName = FileDialog::getSaveFileName(this, dlgSave);
+    const GridExportFormat format = rbExcel->isChecked()
+        ? GridExportFormat::Xls
+        : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const QString fileName = m_saveAs.run(this, *grdAutenticidade, format);
     if (fileName.isEmpty())
         return;
-    m_lastExportFolder = QFileInfo(fileName).absolutePath();
-    m_lastExportName = QFileInfo(fileName).fileName();
-    grdAutenticidade->exportToFile(fileName, format);
     MessageBox::information(WorkspaceMessages::arquivoSalvoEm + fileName, this);
 }

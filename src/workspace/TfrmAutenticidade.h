@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/GridSaveAs.h"
 #include "workspace/NoteAuthenticity.h"
 
 #include <QDialog>
@@ -54,8 +55,7 @@ private:
     std::unique_ptr<Ui::TfrmAutenticidade> m_ui;
     NoteAuthenticity::Batch m_batch;
     QStandardItemModel* m_model;
-    QString m_lastExportFolder;
-    QString m_lastExportName;
+    GridSaveAs m_saveAs;
 };
 
 extern TfrmAutenticidade* frmAutenticidade;

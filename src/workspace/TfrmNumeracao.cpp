@@ -262,26 +262,12 @@ void TfrmNumeracao::btnSalvarClick()
         MessageBox::warning(NumberingMessages::semLista, this);
         return;
     }
-    FileDialog::SaveRequest dlgSave;
-    GridExportFormat format = GridExportFormat::Xls;
-    if (rbExcel->isChecked()) {
-        dlgSave.filter = QStringLiteral("Planilha de Cálculo Excel (*.xls) | *.xls");
-    } else if (rbHtml->isChecked()) {
-        dlgSave.filter = QStringLiteral("Arquivos HTML (*.html) | *.html");
-        format = GridExportFormat::Html;
-    } else {
-        dlgSave.filter = QStringLiteral("Arquivos Texto | *.txt");
-        format = GridExportFormat::Text;
-    }
-    dlgSave.title = QStringLiteral("Salvar - Quelbor");
-    dlgSave.directory = m_lastExportFolder;
-    dlgSave.fileName = m_lastExportName;
-    const QString fileName = FileDialog::getSaveFileName(this, dlgSave);
+    const GridExportFormat format = rbExcel->isChecked()
+        ? GridExportFormat::Xls
+        : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const QString fileName = m_saveAs.run(this, *grdNumeracao, format);
     if (fileName.isEmpty())
         return;
-    m_lastExportFolder = QFileInfo(fileName).absolutePath();
-    m_lastExportName = QFileInfo(fileName).fileName();
-    grdNumeracao->exportToFile(fileName, format);
     MessageBox::information(WorkspaceMessages::arquivoSalvoEm + fileName, this);
 }
 

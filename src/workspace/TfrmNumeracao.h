@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nfe/NumberingGaps.h"
+#include "presentation/GridSaveAs.h"
 
 #include <QDialog>
 #include <memory>
@@ -68,8 +69,7 @@ private:
     NumberingGaps::Report m_report;
     QString m_periodText;
     bool m_checked = false;
-    QString m_lastExportFolder;
-    QString m_lastExportName;
+    GridSaveAs m_saveAs;
 };
 
 extern TfrmNumeracao* frmNumeracao;

@@ -936,26 +936,12 @@ void TfrmPrincipal::cxButton4Click()
         MessageBox::warning(WorkspaceMessages::consultaSemDados, this);
         return;
     }
-    FileDialog::SaveRequest dlgSave;
-    GridExportFormat format = GridExportFormat::Xls;
-    if (RadioButton3->isChecked()) {
-        dlgSave.filter = QStringLiteral("Planilha de Cálculo Excel (*.xls) | *.xls");
-    } else if (RadioButton4->isChecked()) {
-        dlgSave.filter = QStringLiteral("Arquivos HTML (*.html) | *.html");
-        format = GridExportFormat::Html;
-    } else {
-        dlgSave.filter = QStringLiteral("Arquivos Texto | *.txt");
-        format = GridExportFormat::Text;
-    }
-    dlgSave.title = QStringLiteral("Salvar - Quelbor");
-    dlgSave.directory = m_lastExportFolder;
-    dlgSave.fileName = m_lastExportName;
-    const QString fileName = FileDialog::getSaveFileName(this, dlgSave);
+    const GridExportFormat format = RadioButton3->isChecked()
+        ? GridExportFormat::Xls
+        : (RadioButton4->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const QString fileName = m_saveAs.run(this, *cxgrd1, format);
     if (fileName.isEmpty())
         return;
-    m_lastExportFolder = QFileInfo(fileName).absolutePath();
-    m_lastExportName = QFileInfo(fileName).fileName();
-    cxgrd1->exportToFile(fileName, format);
     MessageBox::information(WorkspaceMessages::arquivoSalvoEm + fileName, this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "portal/PortalOpener.h"
+#include "presentation/GridSaveAs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -186,8 +187,7 @@ private:
     bool m_portalPreloaded = false;
     bool m_watching = false;
     // The export dialog proposes the folder and name of its previous use.
-    QString m_lastExportFolder;
-    QString m_lastExportName;
+    GridSaveAs m_saveAs;
 };
 
 extern TfrmPrincipal* frmPrincipal;
