@@ -8,9 +8,14 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -41,6 +46,23 @@ bool syncFile(const QByteArray& path)
     ::close(fd);
     errno = savedErrno;
     return synced;
+}
+
+// libzip gives every entry a deflate stream of its own: some 400 KB that zlib takes and hands back for each
+// file. With glibc's default policy those blocks come from mmap, or from the top of the heap that is
+// trimmed again at once, so each file of the archive costs a hundred page faults and a flush of every
+// processor's page tables: a month of a thousand 10 KB notes spent most of its archive time there. Blocks
+// up to 1 MiB are served from the heap and up to 16 MiB of free heap is kept, so the same memory serves file
+// after file. Both values lie within the range glibc's own adaptive policy moves in; set once per process.
+void keepDeflateStreamsInHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+    });
+#endif
 }
 
 }
@@ -128,6 +150,7 @@ bool ZipArchive::commit()
 
     // libzip writes a file of its own beside the temporary name and renames it there; it removes its file
     // when the writing fails or is cancelled.
+    keepDeflateStreamsInHeap();
     if (zip_close(archive) != 0) {
         zip_error_t* error = zip_get_error(archive);
         const bool cancelled = zip_error_code_zip(error) == ZIP_ER_CANCELLED;
