@@ -56,14 +56,13 @@ private slots:
         Connection connection;
         connection.setParams(params());
         QCOMPARE(runStatement(connection), QString());
-        const qint64 pid = m_server.pid();
-        QVERIFY(pid > 0);
-        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        // Frozen once every thread of it has stopped: a thread still running could answer the statement.
+        QVERIFY(m_server.freeze());
         QElapsedTimer clock;
         clock.start();
         const QString failure = runStatement(connection);
         const qint64 waited = clock.elapsed();
-        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QVERIFY(m_server.thaw());
         QVERIFY2(!failure.isEmpty(), "the statement did not fail");
         QVERIFY2(waited < 15000, qPrintable(QString::number(waited)));
 

@@ -53,7 +53,7 @@ QStringList effectiveSettings(const QString& iniFile)
         QString::number(c.connectTimeoutSeconds), QString::number(c.readTimeoutSeconds),
         QString::number(int(c.tlsMode)), c.tlsCaFile, s.echoHost, s.portalHost,
         QString::number(s.xmlSavePauseMs), QString::number(s.portalWaitSeconds), s.portalCertificateFile,
-        s.reportLogoFile, s.reportVendorLines.join(QLatin1Char('|')) };
+        s.reportLogoFile, s.reportVendorLines.join(QLatin1Char('|')), s.trustedRootsFolder };
 }
 
 // "name (>= 1.2)" -> name, operator, version.
@@ -311,7 +311,13 @@ private slots:
             const QRegularExpression location(
                 QStringLiteral(R"(^\s*%1 => (\S+))").arg(QRegularExpression::escape(library)),
                 QRegularExpression::MultilineOption);
-            const QString path = location.match(resolved.out).captured(1);
+            // The dynamic loader, when the program names it, is listed by its path alone.
+            const QRegularExpression loader(
+                QStringLiteral(R"(^\s*(/\S*/%1)\s)").arg(QRegularExpression::escape(library)),
+                QRegularExpression::MultilineOption);
+            QString path = location.match(resolved.out).captured(1);
+            if (path.isEmpty())
+                path = loader.match(resolved.out).captured(1);
             QVERIFY2(!path.isEmpty(), qPrintable(library));
             const QString owner = owningPackage(path);
             QVERIFY2(!owner.isEmpty(), qPrintable(path));
