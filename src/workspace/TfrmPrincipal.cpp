@@ -294,6 +294,12 @@ void TfrmPrincipal::setUpPanels()
     for (ImageButton* save : { Image2, Image5 })
         save->setPicture(WorkspacePictures::saveXml(save->size()));
     imgVisualizarDanfe->setPicture(WorkspacePictures::danfe(imgVisualizarDanfe->size()));
+    // A screen reader takes the note's lines in the order of the group's children: made the order the eye
+    // reads them in (date and time beside the value, then protocol and receipt), the pictures after them.
+    // Nothing here overlaps, so the stacking this also sets shows nothing different.
+    for (QWidget* line : std::initializer_list<QWidget*> {
+             lblChave, lblValor, lblDataHora, lblProtocolo, lblRecibo, Image2, Image3 })
+        line->raise();
     // By keyboard the save picture stays the first stop after the grid; the DANFE's comes after it.
     setTabOrder(Image2, imgVisualizarDanfe);
     setTabOrder(imgVisualizarDanfe, Image3);

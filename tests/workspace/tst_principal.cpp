@@ -1574,6 +1574,30 @@ private slots:
         QCOMPARE(m_window->VerificarNumeracao1->text(), QStringLiteral("Verificar Numeração das Notas\tF7"));
     }
 
+    // A screen reader reads the summary's lines as the eye does: key, value, date and time, protocol,
+    // receipt.
+    void summaryReadsAsShown()
+    {
+        QAccessibleInterface* group
+            = QAccessible::queryAccessibleInterface(m_window->lblChave->parentWidget());
+        QVERIFY(group);
+        QList<QObject*> order;
+        for (int i = 0; i < group->childCount(); ++i)
+            order << group->child(i)->object();
+        const QList<QObject*> lines { m_window->lblChave, m_window->lblValor, m_window->lblDataHora,
+            m_window->lblProtocolo, m_window->lblRecibo };
+        QList<qsizetype> places;
+        for (QObject* line : lines)
+            places << order.indexOf(line);
+        QVERIFY2(std::is_sorted(places.begin(), places.end()) && places.first() >= 0,
+            qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(places[0])
+                           .arg(places[1])
+                           .arg(places[2])
+                           .arg(places[3])
+                           .arg(places[4])));
+    }
+
     // F9 and the grid's menu item open the month closing, with no company chosen.
     void monthClosingOpens()
     {
