@@ -127,6 +127,9 @@ TfrmAutenticidade::TfrmAutenticidade(const NoteAuthenticity::Batch& batch, QWidg
 
 TfrmAutenticidade::~TfrmAutenticidade()
 {
+    // The grid goes with the window's children, after this part of the window is gone: its last row changes
+    // must not reach a handler of it.
+    disconnect(grdAutenticidade, nullptr, this, nullptr);
     if (frmAutenticidade == this)
         frmAutenticidade = nullptr;
 }
