@@ -3,6 +3,8 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUELBOR_BUILD_DIR:-$root/build}
+# How many compilers and test programs run at once: every core, unless QUELBOR_JOBS says fewer.
+quelbor_jobs=${QUELBOR_JOBS:-$(nproc)}
 
 # The browser engine's sandbox refuses to run as root; as root there is no sandbox to give up, so only then
 # does the browser run without it.
@@ -42,7 +44,7 @@ quelbor_configure() {
 quelbor_build() {
     quelbor_timed bootstrap "$root/scripts/bootstrap"
     quelbor_timed configure quelbor_configure
-    quelbor_timed build cmake --build "$build" -j "$(nproc)"
+    quelbor_timed build cmake --build "$build" -j "$quelbor_jobs"
 }
 
 # On exit, even after a failure: the private server (if one was started) stops and the phase timings show.
