@@ -144,6 +144,78 @@ QVariant timeValue(const Slot& slot)
     return ValueConversion::convert(QDateTime(date, time), slot.target);
 }
 
+// Points the library's binding of one result column at the slot's buffer for its carrier.
+void bindSlot(Slot& slot, MYSQL_BIND& bind, const MYSQL_FIELD& field)
+{
+    bind = MYSQL_BIND {};
+    slot.sourceType = field.type;
+    bind.length = &slot.length;
+    bind.is_null = &slot.isNull;
+    bind.error = &slot.error;
+    bind.is_unsigned = (field.flags & UNSIGNED_FLAG) != 0;
+    switch (slot.carrier) {
+    case Carrier::Integer:
+        bind.buffer_type = MYSQL_TYPE_LONGLONG;
+        bind.buffer = &slot.integer;
+        break;
+    case Carrier::Real:
+        bind.buffer_type = MYSQL_TYPE_DOUBLE;
+        bind.buffer = &slot.real;
+        break;
+    case Carrier::Time:
+        bind.buffer_type = field.type;
+        bind.buffer = &slot.time;
+        bind.buffer_length = sizeof(MYSQL_TIME);
+        break;
+    case Carrier::Text:
+        slot.text = QByteArray(qMax<qsizetype>(qsizetype(field.length), 64), Qt::Uninitialized);
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer = slot.text.data();
+        bind.buffer_length = static_cast<unsigned long>(slot.text.size());
+        break;
+    case Carrier::Fetched:
+    case Carrier::Skip:
+        // No buffer: the library only reports the length, and a wanted value is fetched on its own.
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        break;
+    }
+}
+
+// The cell of one column of the fetched row; `whole` fetches a value its buffer could not hold.
+template <typename FetchWhole> QVariant cellOf(const Slot& slot, const MYSQL_FIELD& field, FetchWhole whole)
+{
+    if (slot.isNull)
+        return QVariant();
+    switch (slot.carrier) {
+    case Carrier::Integer: {
+        const QVariant value = (field.flags & UNSIGNED_FLAG) ? QVariant(qint64(quint64(slot.integer)))
+                                                             : QVariant(slot.integer);
+        return slot.target == FieldType::Integer ? value : ValueConversion::convert(value, slot.target);
+    }
+    case Carrier::Real:
+        return slot.target == FieldType::Decimal ? QVariant(slot.real)
+                                                 : ValueConversion::convert(slot.real, slot.target);
+    case Carrier::Time:
+        return timeValue(slot);
+    case Carrier::Text:
+        if (slot.length <= static_cast<unsigned long>(slot.text.size()))
+            return ValueConversion::fromText(slot.text.constData(), slot.length, slot.target);
+        else {
+            const QByteArray bytes = whole();
+            return ValueConversion::fromText(bytes.constData(), bytes.size(), slot.target);
+        }
+    case Carrier::Fetched: {
+        const QByteArray bytes = whole();
+        return slot.target == FieldType::Blob
+            ? QVariant(bytes)
+            : ValueConversion::fromText(bytes.constData(), bytes.size(), slot.target);
+    }
+    case Carrier::Skip:
+        break;
+    }
+    return QVariant();
+}
+
 }
 
 void Statement::StatementDeleter::operator()(MYSQL_STMT* statement) const
@@ -294,65 +366,10 @@ int Statement::fetchRows(
         slot.target = target.type;
         slot.carrier = carrierFor(fields[target.column], target.type);
     }
-    for (unsigned int i = 0; i < columnCount; ++i) {
-        Slot& slot = columnSlots[i];
-        MYSQL_BIND& bind = binds[i];
-        bind = MYSQL_BIND {};
-        slot.sourceType = fields[i].type;
-        bind.length = &slot.length;
-        bind.is_null = &slot.isNull;
-        bind.error = &slot.error;
-        bind.is_unsigned = (fields[i].flags & UNSIGNED_FLAG) != 0;
-        switch (slot.carrier) {
-        case Carrier::Integer:
-            bind.buffer_type = MYSQL_TYPE_LONGLONG;
-            bind.buffer = &slot.integer;
-            break;
-        case Carrier::Real:
-            bind.buffer_type = MYSQL_TYPE_DOUBLE;
-            bind.buffer = &slot.real;
-            break;
-        case Carrier::Time:
-            bind.buffer_type = fields[i].type;
-            bind.buffer = &slot.time;
-            bind.buffer_length = sizeof(MYSQL_TIME);
-            break;
-        case Carrier::Text:
-            slot.text = QByteArray(qMax<qsizetype>(qsizetype(fields[i].length), 64), Qt::Uninitialized);
-            bind.buffer_type = MYSQL_TYPE_STRING;
-            bind.buffer = slot.text.data();
-            bind.buffer_length = static_cast<unsigned long>(slot.text.size());
-            break;
-        case Carrier::Fetched:
-        case Carrier::Skip:
-            // No buffer: the library only reports the length, and a wanted value is fetched on its own.
-            bind.buffer_type = MYSQL_TYPE_STRING;
-            break;
-        }
-    }
+    for (unsigned int i = 0; i < columnCount; ++i)
+        bindSlot(columnSlots[i], binds[i], fields[i]);
     if (mysql_stmt_bind_result(statement, binds.data()) != 0)
         fail();
-
-    // Fetches the whole value of a column of the current row into a buffer of exactly its size; the buffer is
-    // then stored as it is, so a document is copied once, from the library's row into its cell.
-    auto fetchColumn = [&](unsigned int column, const Slot& slot) {
-        QByteArray bytes(qsizetype(slot.length), Qt::Uninitialized);
-        if (slot.length == 0)
-            return bytes;
-        MYSQL_BIND bind {};
-        unsigned long length = 0;
-        my_bool isNull = 0;
-        my_bool error = 0;
-        bind.buffer_type = MYSQL_TYPE_STRING;
-        bind.buffer = bytes.data();
-        bind.buffer_length = slot.length;
-        bind.length = &length;
-        bind.is_null = &isNull;
-        bind.error = &error;
-        if (mysql_stmt_fetch_column(statement, &bind, column, 0) != 0)
-            fail();
-        return bytes;
-    };
 
     // However the reading ends (the last row, a stop, a failure here or in afterRow), the session is free
     // again afterwards.
@@ -364,57 +381,40 @@ int Statement::fetchRows(
             break;
         if (status == 1)
             fail();
-        // MYSQL_DATA_TRUNCATED only says that some buffer was short: those columns are fetched whole below.
+        // MYSQL_DATA_TRUNCATED only says that some buffer was short: those columns are fetched whole.
         for (const Target& target : targets) {
             const unsigned int column = unsigned(target.column);
             const Slot& slot = columnSlots[column];
-            if (slot.isNull) {
-                cells.emplace_back();
-                continue;
-            }
-            switch (slot.carrier) {
-            case Carrier::Integer: {
-                const QVariant value = (fields[column].flags & UNSIGNED_FLAG)
-                    ? QVariant(qint64(quint64(slot.integer)))
-                    : QVariant(slot.integer);
-                cells.push_back(
-                    slot.target == FieldType::Integer ? value : ValueConversion::convert(value, slot.target));
-                break;
-            }
-            case Carrier::Real:
-                cells.push_back(slot.target == FieldType::Decimal
-                        ? QVariant(slot.real)
-                        : ValueConversion::convert(slot.real, slot.target));
-                break;
-            case Carrier::Time:
-                cells.push_back(timeValue(slot));
-                break;
-            case Carrier::Text:
-                if (slot.length <= static_cast<unsigned long>(slot.text.size())) {
-                    cells.push_back(
-                        ValueConversion::fromText(slot.text.constData(), slot.length, slot.target));
-                } else {
-                    const QByteArray whole = fetchColumn(column, slot);
-                    cells.push_back(ValueConversion::fromText(whole.constData(), whole.size(), slot.target));
-                }
-                break;
-            case Carrier::Fetched: {
-                const QByteArray bytes = fetchColumn(column, slot);
-                cells.push_back(slot.target == FieldType::Blob
-                        ? QVariant(bytes)
-                        : ValueConversion::fromText(bytes.constData(), bytes.size(), slot.target));
-                break;
-            }
-            case Carrier::Skip:
-                cells.emplace_back();
-                break;
-            }
+            cells.push_back(
+                cellOf(slot, fields[column], [&] { return fetchWholeColumn(column, slot.length); }));
         }
         ++rows;
         if (afterRow && !afterRow())
             break;
     }
     return rows;
+}
+
+// Fetches the whole value of a column of the current row into a buffer of exactly its size; the buffer is
+// then stored as it is, so a document is copied once, from the library's row into its cell.
+QByteArray Statement::fetchWholeColumn(unsigned int column, unsigned long length)
+{
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    if (length == 0)
+        return bytes;
+    MYSQL_BIND bind {};
+    unsigned long fetched = 0;
+    my_bool isNull = 0;
+    my_bool error = 0;
+    bind.buffer_type = MYSQL_TYPE_STRING;
+    bind.buffer = bytes.data();
+    bind.buffer_length = length;
+    bind.length = &fetched;
+    bind.is_null = &isNull;
+    bind.error = &error;
+    if (mysql_stmt_fetch_column(m_statement.get(), &bind, column, 0) != 0)
+        fail();
+    return bytes;
 }
 
 void Statement::discardResult() noexcept

@@ -68,6 +68,7 @@ private:
     // Appends each row's values to cells; afterRow, when given, is asked after every row whether to go on.
     int fetchRows(const std::vector<Target>& targets, std::vector<QVariant>& cells,
         const std::function<bool()>& afterRow);
+    QByteArray fetchWholeColumn(unsigned int column, unsigned long length);
 
     std::unique_ptr<st_mysql_stmt, StatementDeleter> m_statement;
     std::unique_ptr<st_mysql_res, ResultDeleter> m_metadata;
