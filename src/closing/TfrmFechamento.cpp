@@ -620,12 +620,10 @@ void TfrmFechamento::btnSalvarClick()
     const GridExportFormat format = rbExcel->isChecked()
         ? GridExportFormat::Xls
         : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const QString fileName = m_saveAs.run(this, *grdResumo, format);
-    if (fileName.isEmpty())
+    const GridSaveAs::Saved saved = m_saveAs.run(this, *grdResumo, format);
+    if (saved.cancelled())
         return;
-    // The grid gives the file the format's extension: the message names the file as it was written.
-    MessageBox::information(
-        FechamentoTexts::arquivoSalvoEm + GridExporter::targetFileName(fileName, format), this);
+    MessageBox::information(FechamentoTexts::arquivoSalvoEm + saved.written, this);
 }
 
 void TfrmFechamento::btnImprimirClick()

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-QString GridSaveAs::run(QWidget* parent, DataGrid& grid, GridExportFormat format)
+GridSaveAs::Saved GridSaveAs::run(QWidget* parent, DataGrid& grid, GridExportFormat format)
 {
     FileDialog::SaveRequest dlgSave;
     if (format == GridExportFormat::Xls)
@@ -22,6 +22,7 @@ QString GridSaveAs::run(QWidget* parent, DataGrid& grid, GridExportFormat format
         return {};
     m_lastFolder = QFileInfo(fileName).absolutePath();
     m_lastName = QFileInfo(fileName).fileName();
-    grid.exportToFile(fileName, format);
-    return fileName;
+    const Saved saved { fileName, GridExporter::targetFileName(fileName, format) };
+    grid.exportToFile(saved.written, format);
+    return saved;
 }

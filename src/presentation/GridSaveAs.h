@@ -13,8 +13,15 @@ class QWidget;
 class GridSaveAs
 {
 public:
-    // The path as the dialog gave it; empty when the user cancelled. A failed export throws its failure.
-    QString run(QWidget* parent, DataGrid& grid, GridExportFormat format);
+    struct Saved
+    {
+        QString chosen; // the name as the dialog gave it; empty when the user cancelled
+        QString written; // the file written: the chosen name with the format's extension in place of its own
+        bool cancelled() const { return chosen.isEmpty(); }
+    };
+
+    // A failed export throws its failure.
+    Saved run(QWidget* parent, DataGrid& grid, GridExportFormat format);
 
 private:
     QString m_lastFolder;

@@ -212,8 +212,8 @@ void TfrmAutenticidade::btnSalvarClick()
     const GridExportFormat format = rbExcel->isChecked()
         ? GridExportFormat::Xls
         : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const QString fileName = m_saveAs.run(this, *grdAutenticidade, format);
-    if (fileName.isEmpty())
+    const GridSaveAs::Saved saved = m_saveAs.run(this, *grdAutenticidade, format);
+    if (saved.cancelled())
         return;
-    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + fileName, this);
+    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + saved.written, this);
 }

@@ -265,10 +265,10 @@ void TfrmNumeracao::btnSalvarClick()
     const GridExportFormat format = rbExcel->isChecked()
         ? GridExportFormat::Xls
         : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const QString fileName = m_saveAs.run(this, *grdNumeracao, format);
-    if (fileName.isEmpty())
+    const GridSaveAs::Saved saved = m_saveAs.run(this, *grdNumeracao, format);
+    if (saved.cancelled())
         return;
-    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + fileName, this);
+    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + saved.written, this);
 }
 
 void TfrmNumeracao::btnImprimirClick()

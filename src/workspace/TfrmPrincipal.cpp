@@ -945,10 +945,11 @@ void TfrmPrincipal::cxButton4Click()
     const GridExportFormat format = RadioButton3->isChecked()
         ? GridExportFormat::Xls
         : (RadioButton4->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const QString fileName = m_saveAs.run(this, *cxgrd1, format);
-    if (fileName.isEmpty())
+    const GridSaveAs::Saved saved = m_saveAs.run(this, *cxgrd1, format);
+    if (saved.cancelled())
         return;
-    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + fileName, this);
+    // This window's message has always named the file as the accountant typed it.
+    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + saved.chosen, this);
 }
 
 // ---- XML files into month folders

@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(FileDialog::lastSaveRequest().filter, QStringLiteral("Arquivos Texto | *.txt"));
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text,
-            QStringLiteral("Arquivo Salvo com Sucesso em ") + dir.path() + QStringLiteral("/numeracao"));
+            QStringLiteral("Arquivo Salvo com Sucesso em ") + dir.path() + QStringLiteral("/numeracao.txt"));
         QFile file(dir.path() + QStringLiteral("/numeracao.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
