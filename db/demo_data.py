@@ -340,11 +340,11 @@ def random_digits(rng, count):
 
 def build_companies():
     companies = []
-    for spec in COMPANIES:
-        company = dict(spec)
-        company["cnpj14"] = cnpj_digits(spec["base"])
+    for entry in COMPANIES:
+        company = dict(entry)
+        company["cnpj14"] = cnpj_digits(entry["base"])
         company["cnpj"] = format_cnpj(company["cnpj14"])
-        company["city"], company["city_code"] = CITIES[spec["uf"]][0][:2]
+        company["city"], company["city_code"] = CITIES[entry["uf"]][0][:2]
         companies.append(company)
     return companies
 

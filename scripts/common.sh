@@ -41,10 +41,11 @@ quelbor_configure() {
     fi
 }
 
+# quelbor_build [TARGET...]: the named targets only (and what they need), or every target without a name.
 quelbor_build() {
     quelbor_timed bootstrap "$root/scripts/bootstrap"
     quelbor_timed configure quelbor_configure
-    quelbor_timed build cmake --build "$build" -j "$quelbor_jobs"
+    quelbor_timed build cmake --build "$build" -j "$quelbor_jobs" ${1:+--target "$@"}
 }
 
 # On exit, even after a failure: the private server (if one was started) stops and the phase timings show.

@@ -122,6 +122,9 @@ private:
     QString m_root; // where the package was unpacked: its usr/ lies below
 
     QString installed(const QString& path) const { return m_root + QLatin1Char('/') + path; }
+    static QString desktopEntry() { return QStringLiteral("usr/share/applications/%1.desktop").arg(appId()); }
+    static QString metainfo() { return QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(appId()); }
+    static QString appId() { return QStringLiteral("br.com.quelbor.PortalContador"); }
     QString exampleSettings() const
     {
         return installed(QStringLiteral("usr/share/doc/quelbor/quelbor.ini.example"));
@@ -168,7 +171,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("programa") << "usr/bin/quelbor";
-        QTest::newRow("atalho") << "usr/share/applications/quelbor.desktop";
+        QTest::newRow("atalho") << desktopEntry();
+        QTest::newRow("descrição para os catálogos") << metainfo();
+        QTest::newRow("manual") << "usr/share/man/man1/quelbor.1.gz";
+        QTest::newRow("histórico do pacote") << "usr/share/doc/quelbor/changelog.Debian.gz";
         QTest::newRow("ícone vetorial") << "usr/share/icons/hicolor/scalable/apps/quelbor.svg";
         QTest::newRow("configuração de exemplo") << "usr/share/doc/quelbor/quelbor.ini.example";
         QTest::newRow("leia-me") << "usr/share/doc/quelbor/README.md";
@@ -226,7 +232,7 @@ private slots:
 
     void desktopEntryStartsTheInstalledProgram()
     {
-        QFile file(installed(QStringLiteral("usr/share/applications/quelbor.desktop")));
+        QFile file(installed(desktopEntry()));
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
         QHash<QString, QString> entry;
         for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
@@ -248,6 +254,88 @@ private slots:
             installed(QStringLiteral("usr/share/icons/hicolor/scalable/apps/%1.svg").arg(icon))));
         QVERIFY(QFileInfo::exists(
             installed(QStringLiteral("usr/share/icons/hicolor/48x48/apps/%1.png").arg(icon))));
+    }
+
+    void debianToolsAcceptTheFiles_data()
+    {
+        // The menus, the software catalogues and Debian's policy each have their checker; what they refuse a
+        // desktop or a catalogue may drop without a word.
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("atalho") << "desktop-file-validate" << QStringList() << desktopEntry();
+        QTest::newRow("metainfo") << "appstreamcli"
+                                  << QStringList { QStringLiteral("validate"), QStringLiteral("--no-net") }
+                                  << metainfo();
+    }
+
+    void debianToolsAcceptTheFiles()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        const Run check = run(tool, arguments << installed(file));
+        QVERIFY2(check.exitCode == 0, qPrintable(tool + QLatin1Char('\n') + check.out + check.err));
+    }
+
+    void lintianFindsNoError()
+    {
+        // Warnings are shown in the log; an error is a package Debian's policy refuses.
+        const Run lintian
+            = run(QStringLiteral("lintian"), { QStringLiteral("--fail-on"), QStringLiteral("error"), m_deb });
+        QVERIFY2(lintian.exitCode != -1, qPrintable(lintian.err));
+        static const QRegularExpression tagLine(
+            QStringLiteral(R"(^[EW]: .*$)"), QRegularExpression::MultilineOption);
+        QStringList errors;
+        for (auto it = tagLine.globalMatch(lintian.out); it.hasNext();) {
+            const QString line = it.next().captured(0);
+            if (line.startsWith(QLatin1String("E:")))
+                errors << line;
+            else
+                qInfo("lintian: %s", qPrintable(line));
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QVERIFY2(lintian.exitCode == 0, qPrintable(lintian.out + lintian.err));
+    }
+
+    void metainfoLaunchesTheDesktopEntryAndShowsARealScreenshot()
+    {
+        QFile file(installed(metainfo()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString id;
+        QString launchable;
+        QList<QPair<QString, QSize>> images;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("id"))
+                id = xml.readElementText();
+            else if (xml.name() == QLatin1String("launchable"))
+                launchable = xml.readElementText();
+            else if (xml.name() == QLatin1String("image")) {
+                const QSize size(xml.attributes().value(QLatin1String("width")).toInt(),
+                    xml.attributes().value(QLatin1String("height")).toInt());
+                images.append({ xml.readElementText().trimmed(), size });
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+
+        // The catalogue starts the program through the menu's entry, which must be this package's.
+        QCOMPARE(id, appId());
+        QCOMPARE(launchable, id + QStringLiteral(".desktop"));
+        QVERIFY(QFileInfo::exists(installed(QStringLiteral("usr/share/applications/") + launchable)));
+
+        // Each screenshot is published from data/screenshots/ of the sources, as large as it says it is.
+        QVERIFY(!images.isEmpty());
+        const QString screenshots
+            = qEnvironmentVariable("QUELBOR_SOURCE_DIR") + QStringLiteral("/data/screenshots/");
+        for (const auto& [url, size] : images) {
+            QVERIFY2(url.startsWith(QLatin1String("https://")), qPrintable(url));
+            const QImage image(screenshots + url.section(QLatin1Char('/'), -1));
+            QVERIFY2(!image.isNull(), qPrintable(url));
+            QCOMPARE(image.size(), size);
+        }
     }
 
     void dependenciesAreInstalledHere()
