@@ -1,6 +1,9 @@
 // The authenticity of the stored XML as the main window shows it, against the real portal database and notes
 // really signed: the summary panel's line, the grid's optional column, and the batch over the whole result
 // with its progress window, its list of verdicts, their export and the counts on the status line.
+#include "authenticity/AuthenticityColumn.h"
+#include "authenticity/NoteAuthenticity.h"
+#include "authenticity/TfrmAutenticidade.h"
 #include "components/core/Clock.h"
 #include "components/core/GridViewModel.h"
 #include "components/core/MessagePump.h"
@@ -22,9 +25,6 @@
 #include "support/SignedNoteFixture.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
-#include "workspace/AuthenticityColumn.h"
-#include "workspace/NoteAuthenticity.h"
-#include "workspace/TfrmAutenticidade.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QAbstractItemModelTester>

@@ -1,6 +1,6 @@
-#include "workspace/AuthenticityColumn.h"
+#include "authenticity/AuthenticityColumn.h"
 
-#include "workspace/NoteAuthenticity.h"
+#include "authenticity/NoteAuthenticity.h"
 
 namespace {
 // The source's raw-value role, which the grid sorts and filters by.
