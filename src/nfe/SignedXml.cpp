@@ -2,6 +2,7 @@
 
 #include "nfe/NfeFormat.h"
 #include "nfe/SigningCertificate.h"
+#include "nfe/XmlParserMessage.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -33,13 +34,11 @@ void keepFirstLibraryError(const QString& text)
         firstLibraryError = text.simplified();
 }
 
+// Warnings (a namespace URI that is not absolute, say) do not stop the reading: the cause is the first error.
 extern "C" void collectLibxmlError(void*, xmlErrorPtr error)
 {
-    if (error && error->message) {
-        keepFirstLibraryError(error->line > 0
-                ? QStringLiteral("linha %1: %2").arg(error->line).arg(QString::fromUtf8(error->message))
-                : QString::fromUtf8(error->message));
-    }
+    if (error && error->level != XML_ERR_WARNING)
+        keepFirstLibraryError(XmlParserMessage::portuguese(*error));
 }
 
 extern "C" void collectXmlSecError(

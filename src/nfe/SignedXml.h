@@ -94,7 +94,8 @@ public:
     SignedXml& operator=(const SignedXml&) = delete;
 
     Problem problem() const { return m_problem; }
-    // What was wrong, in the accountant's words (with the parser's own when not well-formed); empty if none.
+    // What was wrong, in the accountant's words (where and why the parser stopped, when not well-formed);
+    // empty if none.
     QString problemText() const { return m_problemText; }
 
     Element root() const;

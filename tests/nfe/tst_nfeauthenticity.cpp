@@ -118,6 +118,8 @@ private slots:
     void verdicts_data();
     void verdicts();
     void noXml();
+    void unreadableXml_data();
+    void unreadableXml();
     void trustedRoots_data();
     void trustedRoots();
     void verifierGivesDigestAndCertificate();
@@ -476,9 +478,8 @@ void TestNfeAuthenticity::verdicts_data()
     // What is no NF-e at all, refused before anything is checked.
     QTest::newRow("não é XML") << QByteArray("isto não é uma NF-e") << m_row << int(SignatureCheck)
                                << Outcome::Failed
-                               << QStringLiteral(
-                                      "O arquivo não é um XML bem formado (linha 1: Start tag expected, "
-                                      "'<' not found)")
+                               << QStringLiteral("O arquivo não é um XML bem formado (linha 1, coluna 1: o "
+                                                 "documento não começa por um elemento)")
                                << false;
     QTest::newRow("DOCTYPE") << replaced(
         m_signed, "<nfeProc ", "<!DOCTYPE nfeProc [<!ENTITY e \"x\">]><nfeProc ")
@@ -537,6 +538,50 @@ void TestNfeAuthenticity::noXml()
         for (const NfeAuthenticityCheck* check : verdict.checks())
             QCOMPARE(check->outcome, Outcome::NotChecked);
     }
+}
+
+// What the XML parser finds wrong reaches the accountant in Portuguese, with where it stopped; a fault
+// without a sentence of its own gets the general one, never the parser's English.
+void TestNfeAuthenticity::unreadableXml_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("sentence"); // inside "O arquivo não é um XML bem formado (...)"
+
+    QTest::newRow("cortado dentro do infNFe")
+        << m_signed.left(m_signed.indexOf("<natOp>"))
+        << QStringLiteral("linha 8, coluna 9: o XML terminou antes do fim do elemento <ide>");
+    QTest::newRow("marca de fim trocada") << replaced(m_signed, "</nNF>", "</nNf>")
+                                          << QStringLiteral("linha 11, coluna 24: a marca de fim </nNf> não "
+                                                            "corresponde ao elemento aberto <nNF>");
+    QTest::newRow("caractere proibido") << replaced(m_signed, "<mod>55</mod>",
+        "<mod>5\x01</mod>") << QStringLiteral("linha 9, coluna 15: há um caractere que o XML não admite");
+    QTest::newRow("texto fora de UTF-8")
+        << replaced(m_signed, "Açúcar cristal",
+               "A\xe7\xfa"
+               "car cristal")
+        << QStringLiteral("linha 245, coluna 19: há bytes que não formam texto na codificação declarada");
+    QTest::newRow("conteúdo depois do fim") << m_signed
+            + "<outra/>" << QStringLiteral("linha 457, coluna 1: há conteúdo depois do fim do documento");
+    QTest::newRow("entidade inexistente")
+        << replaced(m_signed, "Açúcar cristal", "A&ccedil;úcar cristal")
+        << QStringLiteral("linha 245, coluna 27: a entidade \"&ccedil;\" não existe");
+    QTest::newRow("atributo repetido")
+        << replaced(m_signed, "<infNFe Id=", "<infNFe versao=\"4.00\" Id=")
+        << QStringLiteral("linha 4, coluna 93: o atributo \"versao\" aparece duas vezes no mesmo elemento");
+    QTest::newRow("sem sentença própria")
+        << replaced(m_signed, "encoding=\"UTF-8\"?>", "encoding=\"UTF-8\" standalone=\"talvez\"?>")
+        << QStringLiteral("linha 1, coluna 50: erro de sintaxe (código 78 do leitor de XML)");
+}
+
+void TestNfeAuthenticity::unreadableXml()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, sentence);
+    const NfeAuthenticityVerdict verdict = NfeAuthenticity::check(xml, m_row);
+    QCOMPARE(verdict.signature.sentence,
+        QStringLiteral("O arquivo não é um XML bem formado (") + sentence + QLatin1Char(')'));
+    QCOMPARE(verdict.signature.outcome, Outcome::Failed);
+    QCOMPARE(verdict.summary, verdict.signature.sentence);
 }
 
 // The chain is checked only against a folder of trusted roots: the fixture's own authority (PEM or DER)
