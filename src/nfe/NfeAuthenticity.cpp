@@ -2,6 +2,7 @@
 
 #include "nfe/AccessKey.h"
 #include "nfe/NfeFormat.h"
+#include "nfe/NfeXmlReader.h"
 #include "nfe/SignedXml.h"
 #include "nfe/SigningCertificate.h"
 #include "nfe/TrustedRoots.h"
@@ -451,6 +452,18 @@ AuthenticityCheck databaseCheck(const NoteParts& parts, const NfeStoredNote& not
     return passedCheck(QStringLiteral("Emitente, valor, data, número e série conferem com o banco"));
 }
 
+// A document the checks cannot go into: why, as the first check's failure; the others not checked.
+NfeAuthenticityVerdict refusedVerdict(const QString& why, const QString& othersSentence)
+{
+    NfeAuthenticityVerdict verdict;
+    verdict.signature = failedCheck(why);
+    verdict.signedElement = verdict.protocol = verdict.certificate = verdict.database
+        = uncheckedCheck(othersSentence);
+    verdict.state = NfeAuthenticityVerdict::State::Problems;
+    verdict.summary = why;
+    return verdict;
+}
+
 NfeAuthenticityVerdict unreadVerdict(const SignedXml& document)
 {
     NfeAuthenticityVerdict verdict;
@@ -463,12 +476,7 @@ NfeAuthenticityVerdict unreadVerdict(const SignedXml& document)
         verdict.summary = QStringLiteral("A nota não tem XML gravado");
         return verdict;
     }
-    const AuthenticityCheck unread = uncheckedCheck(QStringLiteral("Não conferido: o XML não pôde ser lido"));
-    verdict.signature = failedCheck(document.problemText());
-    verdict.signedElement = verdict.protocol = verdict.certificate = verdict.database = unread;
-    verdict.state = NfeAuthenticityVerdict::State::Problems;
-    verdict.summary = verdict.signature.sentence;
-    return verdict;
+    return refusedVerdict(document.problemText(), QStringLiteral("Não conferido: o XML não pôde ser lido"));
 }
 
 } // namespace
@@ -493,6 +501,13 @@ NfeAuthenticityVerdict NfeAuthenticity::check(
     if (document.problem() != SignedXml::Problem::None)
         return unreadVerdict(document);
 
+    // An event or a lot carries a signature of its own, but it is no note: it is told what it is, as the
+    // DANFE tells it.
+    if (const QString notANote
+        = NfeXmlReader::notANote(document.root().name(), document.root().namespaceUri());
+        !notANote.isEmpty()) {
+        return refusedVerdict(notANote, QStringLiteral("Não conferido: o XML não é de uma NF-e"));
+    }
     const NoteParts parts = findParts(document);
     std::optional<SignedXml::Verification> verification;
     NfeAuthenticityVerdict verdict;

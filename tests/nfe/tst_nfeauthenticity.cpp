@@ -135,6 +135,7 @@ private:
     QMap<QString, QByteArray> m_signedBy; // note A signed with the certificates of the rows below
     QByteArray m_alphanumeric; // a note of an alphanumeric CNPJ, signed by its head office
     QByteArray m_partlySigned; // note A whose signature covers only infAdic
+    QByteArray m_signedEvent; // a cancellation event of note A, signed over its infEvento
     NfeStoredNote m_row;
 };
 
@@ -197,6 +198,28 @@ void TestNfeAuthenticity::initTestCase()
         issue(QStringLiteral("EMPRESA ALFA"), "12ABC345000190", from, until, Naming::FieldAndName));
     m_partlySigned = sign(
         replaced(m_base, "<infAdic>", "<infAdic Id=\"ref-outra\">"), m_emitter, QByteArrayLiteral("infAdic"));
+
+    // Signed inside an NFe (where the fixture puts signatures), then made the event it is: the canonical
+    // form of infEvento is the same under either parent, so the signature stays valid.
+    const QByteArray eventInNfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infEvento Id=\"ID110111"
+        + keyA + "01\"><cOrgao>35</cOrgao><tpAmb>1</tpAmb><CNPJ>" + emitterCnpj + "</CNPJ><chNFe>" + keyA
+        + "</chNFe><dhEvento>2026-03-11T09:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+          "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+          "<descEvento>Cancelamento</descEvento><nProt>"
+        + protocolA + "</nProt><xJust>Pedido cancelado pelo cliente</xJust></detEvento></infEvento></NFe>";
+    m_signedEvent
+        = replaced(replaced(sign(eventInNfe, m_emitter, "infEvento"),
+                       "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">",
+                       "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+                       "<evento versao=\"1.00\">"),
+            "</NFe>",
+            "</evento><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat></infEvento></retEvento>"
+            "</procEventoNFe>");
+    SignedXml event(m_signedEvent);
+    const SignedXml::Element evento = event.root().child("evento");
+    QVERIFY(event.declareId(evento.child("infEvento"), "Id"));
+    QCOMPARE(event.verify(evento.child("Signature", "http://www.w3.org/2000/09/xmldsig#")).outcome,
+        SignedXml::Verification::Outcome::Valid);
 
     m_row = { QStringLiteral("48.291.357/0001-00"), QString::fromLatin1(keyA), QString::fromLatin1(protocolA),
         QStringLiteral("4062,94"), QDate(2026, 3, 10) };
@@ -488,6 +511,31 @@ void TestNfeAuthenticity::verdicts_data()
                                     "O XML tem uma declaração DOCTYPE, que nenhuma NF-e tem; ele não foi "
                                     "lido")
                              << false;
+    // Documents of the national layout that are no note, each with a valid signature of its own: an event
+    // (signed over its infEvento) and a lot holding the signed note. They are told what they are.
+    QTest::newRow("evento (procEventoNFe)")
+        << m_signedEvent << m_row << int(SignatureCheck) << Outcome::Failed
+        << QStringLiteral("O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"procEventoNFe\")")
+        << false;
+    const QByteArray signedNfe = elementText(m_signed, "NFe");
+    QTest::newRow("lote (enviNFe)")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+           "versao=\"4.00\"><idLote>1</idLote><indSinc>1</indSinc>"
+            + signedNfe + "</enviNFe>"
+        << m_row << int(SignatureCheck) << Outcome::Failed
+        << QStringLiteral("O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"enviNFe\")") << false;
+    QTest::newRow("lote: elemento assinado")
+        << "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + signedNfe + "</enviNFe>"
+        << m_row << int(SignedElementCheck) << Outcome::NotChecked
+        << QStringLiteral("Não conferido: o XML não é de uma NF-e") << false;
+    QTest::newRow("NFe fora do espaço de nomes")
+        << replaced(replaced(SignedNoteFixture::withoutSignature(signedNfe),
+                        " xmlns=\"http://www.portalfiscal.inf.br/nfe\"", ""),
+               "<NFe", "<NFe xmlns=\"http://example.com/nfe\"")
+        << m_row << int(SignatureCheck) << Outcome::Failed
+        << QStringLiteral("O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"NFe\" fora do espaço de "
+                          "nomes http://www.portalfiscal.inf.br/nfe)")
+        << false;
     const qsizetype sixtyFourMiB = 64 * 1024 * 1024;
     QTest::newRow("64 MiB") << m_signed + "<!--" + QByteArray(sixtyFourMiB - m_signed.size() - 7, 'x') + "-->"
                             << m_row << int(SignatureCheck) << Outcome::Failed
