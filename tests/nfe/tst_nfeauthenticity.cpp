@@ -122,6 +122,8 @@ private slots:
     void unreadableXml();
     void trustedRoots_data();
     void trustedRoots();
+    void everyCertificateFault_data();
+    void everyCertificateFault();
     void verifierGivesDigestAndCertificate();
 
 private:
@@ -185,6 +187,12 @@ void TestNfeAuthenticity::initTestCase()
     m_signedBy[QStringLiteral("vencido")] = sign(m_base,
         issue(QStringLiteral("COMERCIAL TRES MARIAS LTDA"), emitterCnpj, utc(2020, 1, 1), utc(2021, 1, 1),
             Naming::FieldAndName));
+    m_signedBy[QStringLiteral("outra empresa, vencido")] = sign(m_base,
+        issue(QStringLiteral("OUTRA EMPRESA SA"), "11222333000181", utc(2020, 1, 1), utc(2021, 1, 1),
+            Naming::FieldAndName));
+    m_signedBy[QStringLiteral("sem CNPJ, ainda não válido")] = sign(m_base,
+        issue(QStringLiteral("EMPRESA SEM CNPJ"), emitterCnpj, utc(2026, 6, 1), utc(2028, 1, 1),
+            Naming::Neither));
     m_signedBy[QStringLiteral("só o campo ICP-Brasil")] = sign(m_base,
         issue(QStringLiteral("COMERCIAL TRES MARIAS LTDA"), emitterCnpj, from, until, Naming::FieldOnly));
     m_signedBy[QStringLiteral("só o nome")] = sign(m_base,
@@ -653,9 +661,9 @@ void TestNfeAuthenticity::trustedRoots_data()
                "das raízes confiáveis");
     QTest::newRow("raiz de outra autoridade")
         << m_otherAuthority->authorityFile() << false << Outcome::Failed
-        << QStringLiteral(
-               "O certificado da assinatura não vem de uma autoridade das raízes confiáveis (unable to "
-               "get local issuer certificate)");
+        << QStringLiteral("O certificado da assinatura não vem de uma autoridade das raízes confiáveis "
+                          "(falta na pasta a "
+                          "autoridade que emitiu o certificado da assinatura)");
     QTest::newRow("pasta sem certificados")
         << QString() << false << Outcome::Failed
         << QStringLiteral(
@@ -691,6 +699,58 @@ void TestNfeAuthenticity::trustedRoots()
     QCOMPARE(verdict.state,
         outcome == Outcome::Passed ? NfeAuthenticityVerdict::State::Authentic
                                    : NfeAuthenticityVerdict::State::Problems);
+}
+
+// A certificate with several faults is told every one of them, in one sentence that names it once; a fault
+// of the folder of roots is told beside the certificate's own.
+void TestNfeAuthenticity::everyCertificateFault_data()
+{
+    QTest::addColumn<QString>("signedBy");
+    QTest::addColumn<QString>("roots"); // "", "outra" (another authority's root), "vazia" (no certificate)
+    QTest::addColumn<QString>("sentence"); // %1: the folder of roots
+
+    const QString otherCompany = QStringLiteral(
+        "O certificado da assinatura é de 11.222.333/0001-81, não do emitente (48.291.357/0001-00)");
+    const QString expired = QStringLiteral(
+        "não era válido na emissão (10/03/2026 14:22): vale de 31/12/2019 21:00 a 31/12/2020 21:00");
+    QTest::newRow("de outra empresa e vencido") << QStringLiteral("outra empresa, vencido") << QString()
+                                                << otherCompany + QStringLiteral("; ") + expired;
+    QTest::newRow("de outra empresa, vencido e de outra autoridade")
+        << QStringLiteral("outra empresa, vencido") << QStringLiteral("outra")
+        << otherCompany + QStringLiteral("; ") + expired
+            + QStringLiteral(
+                "; não vem de uma autoridade das raízes confiáveis (falta na pasta a autoridade que "
+                "emitiu o certificado da assinatura)");
+    QTest::newRow("sem CNPJ e ainda não válido")
+        << QStringLiteral("sem CNPJ, ainda não válido") << QString()
+        << QStringLiteral(
+               "O certificado da assinatura (\"EMPRESA SEM CNPJ\") não traz o CNPJ do titular, nem "
+               "no campo ICP-Brasil nem no fim do nome; não era válido na emissão (10/03/2026 "
+               "14:22): vale de 31/05/2026 21:00 a 31/12/2027 21:00");
+    QTest::newRow("de outra empresa, pasta sem certificados")
+        << QStringLiteral("outra empresa") << QStringLiteral("vazia")
+        << otherCompany
+            + QStringLiteral("; a cadeia do certificado não pôde ser conferida: a pasta de raízes confiáveis "
+                             "\"%1\" não tem certificados legíveis");
+}
+
+void TestNfeAuthenticity::everyCertificateFault()
+{
+    QFETCH(QString, signedBy);
+    QFETCH(QString, roots);
+    QFETCH(QString, sentence);
+
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (roots == QLatin1String("outra"))
+        QVERIFY(QFile::copy(m_otherAuthority->authorityFile(), folder.filePath(QStringLiteral("raiz.crt"))));
+    const TrustedRoots trusted = TrustedRoots::fromFolder(folder.path());
+    const NfeAuthenticityVerdict verdict
+        = NfeAuthenticity::check(m_signedBy[signedBy], m_row, roots.isEmpty() ? nullptr : &trusted);
+    QCOMPARE(verdict.certificate.sentence,
+        sentence.contains(QLatin1String("%1")) ? sentence.arg(folder.path()) : sentence);
+    QCOMPARE(verdict.certificate.outcome, Outcome::Failed);
+    QCOMPARE(verdict.summary, verdict.certificate.sentence);
 }
 
 // The wrapper on its own: what it hands the checks above.
