@@ -99,6 +99,7 @@ struct NotesGrid
         authenticity.setSourceModel(&keyCheck);
         grid.setModel(&authenticity);
         NotesGridColumns::addTo(grid);
+        authenticity.followColumnOf(grid);
         grid.resize(900, 600);
         grid.show();
     }

@@ -265,6 +265,7 @@ void TfrmPrincipal::setUpResult()
     m_authenticity->setSourceModel(m_keyCheck);
     cxgrd1->setModel(m_authenticity);
     NotesGridColumns::addTo(*cxgrd1);
+    m_authenticity->followColumnOf(*cxgrd1);
     // Several notes at once, for the DANFE of the selected notes.
     cxgrd1->setMultiSelect(true);
     cxgrd1->setOddRowStyle(QColor(192, 220, 192), verdana(11));
