@@ -262,6 +262,12 @@ SigningCertificate::ChainCheck SigningCertificate::chainTo(
                 X509_free(certificate);
         }
     }
+    // Notes carry only their own certificate: the authorities between it and a root come from the folder.
+    for (int i = 0; roots.intermediates() && i < sk_X509_num(roots.intermediates()); ++i) {
+        X509* certificate = sk_X509_value(roots.intermediates(), i);
+        if (X509_up_ref(certificate) == 1 && sk_X509_push(intermediates.get(), certificate) <= 0)
+            X509_free(certificate);
+    }
     ChainCheck check;
     QStringList faults;
     if (X509_STORE_CTX_init(context.get(), roots.store(), m_certificate.get(), intermediates.get()) == 1) {

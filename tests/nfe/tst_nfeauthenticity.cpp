@@ -1,3 +1,4 @@
+#include "closing/ZipArchive.h"
 #include "nfe/AccessKey.h"
 #include "nfe/NfeAuthenticity.h"
 #include "nfe/SignedXml.h"
@@ -122,6 +123,8 @@ private slots:
     void unreadableXml();
     void trustedRoots_data();
     void trustedRoots();
+    void chainThroughIntermediates_data();
+    void chainThroughIntermediates();
     void everyCertificateFault_data();
     void everyCertificateFault();
     void verifierGivesDigestAndCertificate();
@@ -130,6 +133,8 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<SignedNoteFixture> m_fixture;
     std::unique_ptr<SignedNoteFixture> m_otherAuthority;
+    std::unique_ptr<SignedNoteFixture> m_intermediate; // issued by m_fixture's authority
+    QByteArray m_signedUnderIntermediate; // note A signed by a certificate of m_intermediate
     SignedNoteFixture::Certificate m_emitter;
     QByteArray m_base; // the fixture note, its fake signature still in it
     QByteArray m_signed; // note A signed by its emitter
@@ -157,6 +162,11 @@ void TestNfeAuthenticity::initTestCase()
     m_otherAuthority = std::make_unique<SignedNoteFixture>(
         m_folder.filePath(QStringLiteral("outra-ac")), QStringLiteral("AC Desconhecida"));
     QVERIFY2(m_otherAuthority->isReady(), qPrintable(m_otherAuthority->error()));
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("ac-intermediaria")));
+    m_intermediate
+        = std::make_unique<SignedNoteFixture>(m_folder.filePath(QStringLiteral("ac-intermediaria")),
+            QStringLiteral("AC Intermediaria Teste"), *m_fixture);
+    QVERIFY2(m_intermediate->isReady(), qPrintable(m_intermediate->error()));
 
     const auto issue = [this](const QString& name, const QByteArray& cnpj, const QDateTime& from,
                            const QDateTime& until, SignedNoteFixture::Naming naming) {
@@ -202,6 +212,10 @@ void TestNfeAuthenticity::initTestCase()
             Naming::FieldAndName));
     m_signedBy[QStringLiteral("sem CNPJ")]
         = sign(m_base, issue(QStringLiteral("EMPRESA SEM CNPJ"), emitterCnpj, from, until, Naming::Neither));
+    const SignedNoteFixture::Certificate underIntermediate = m_intermediate->issue(
+        QStringLiteral("COMERCIAL TRES MARIAS LTDA"), QString::fromLatin1(emitterCnpj), from, until);
+    QVERIFY2(!underIntermediate.isNull(), qPrintable(m_intermediate->error()));
+    m_signedUnderIntermediate = sign(m_base, underIntermediate);
     m_alphanumeric = sign(noteOf(m_base, "12ABC34501DE35", 4321),
         issue(QStringLiteral("EMPRESA ALFA"), "12ABC345000190", from, until, Naming::FieldAndName));
     m_partlySigned = sign(
@@ -699,6 +713,92 @@ void TestNfeAuthenticity::trustedRoots()
     QCOMPARE(verdict.state,
         outcome == Outcome::Passed ? NfeAuthenticityVerdict::State::Authentic
                                    : NfeAuthenticityVerdict::State::Problems);
+}
+
+// A note carries only its own certificate; the folder holds the chain as the authority publishes it (the root
+// and the intermediate authority as PEM or DER files, or all of them in one ZIP) and the path is built from
+// it. An intermediate is trusted for nothing by itself: without its root the chain fails.
+void TestNfeAuthenticity::chainThroughIntermediates_data()
+{
+    QTest::addColumn<QStringList>(
+        "files"); // raiz.pem, raiz.der, intermediaria.pem, intermediaria.der, outra.pem
+    QTest::addColumn<bool>("zipped"); // the files inside one ZIP (with a text file and a folder entry)
+    QTest::addColumn<int>("roots");
+    QTest::addColumn<int>("intermediates");
+    QTest::addColumn<QString>("sentence"); // %1: the folder; empty for the passing sentence
+
+    const QStringList chainPem = { QStringLiteral("raiz.pem"), QStringLiteral("intermediaria.pem") };
+    const QStringList chainDer = { QStringLiteral("raiz.der"), QStringLiteral("intermediaria.der") };
+    QTest::newRow("raiz e intermediária (PEM)") << chainPem << false << 1 << 1 << QString();
+    QTest::newRow("raiz e intermediária (DER)") << chainDer << false << 1 << 1 << QString();
+    QTest::newRow("as duas num arquivo PEM")
+        << QStringList { QStringLiteral("cadeia.pem") } << false << 1 << 1 << QString();
+    QTest::newRow("ZIP da cadeia") << QStringList { QStringLiteral("raiz.der"),
+        QStringLiteral("intermediaria.pem"), QStringLiteral("outra.pem") }
+                                   << true << 2 << 1 << QString();
+    QTest::newRow("só a raiz") << QStringList { QStringLiteral("raiz.pem") } << false << 1 << 0
+                               << QStringLiteral(
+                                      "O certificado da assinatura não vem de uma autoridade das raízes "
+                                      "confiáveis (falta na pasta a autoridade que emitiu o certificado "
+                                      "da assinatura)");
+    QTest::newRow("intermediária sem raiz")
+        << QStringList { QStringLiteral("intermediaria.pem") } << false << 0 << 1
+        << QStringLiteral(
+               "A cadeia do certificado não pôde ser conferida: a pasta de raízes confiáveis \"%1\" só "
+               "tem certificados intermediários, nenhuma raiz (autoassinada)");
+    QTest::newRow("intermediária e a raiz de outra autoridade")
+        << QStringList { QStringLiteral("intermediaria.der"), QStringLiteral("outra.pem") } << true << 1 << 1
+        << QStringLiteral(
+               "O certificado da assinatura não vem de uma autoridade das raízes confiáveis (falta na "
+               "pasta a autoridade que emitiu o certificado da autoridade \"AC Intermediaria Teste\")");
+}
+
+void TestNfeAuthenticity::chainThroughIntermediates()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, zipped);
+    QFETCH(int, roots);
+    QFETCH(int, intermediates);
+    QFETCH(QString, sentence);
+
+    const QByteArray rootPem = readAll(m_fixture->authorityFile());
+    const QByteArray intermediatePem = readAll(m_intermediate->authorityFile());
+    const QMap<QString, QByteArray> contents
+        = { { QStringLiteral("raiz.pem"), rootPem }, { QStringLiteral("raiz.der"), derOfPem(rootPem) },
+              { QStringLiteral("intermediaria.pem"), intermediatePem },
+              { QStringLiteral("intermediaria.der"), derOfPem(intermediatePem) },
+              { QStringLiteral("cadeia.pem"), intermediatePem + rootPem },
+              { QStringLiteral("outra.pem"), readAll(m_otherAuthority->authorityFile()) } };
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (zipped) {
+        ZipArchive zip(folder.filePath(QStringLiteral("ACcompactado.zip")));
+        zip.addBytes(QStringLiteral("LEIAME.txt"), "Cadeia de teste\n");
+        for (const QString& file : files)
+            zip.addBytes(QStringLiteral("certificados/") + file, contents.value(file));
+        QVERIFY(zip.commit());
+    } else {
+        for (const QString& file : files) {
+            QFile written(folder.filePath(file));
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write(contents.value(file));
+        }
+    }
+    const TrustedRoots trusted = TrustedRoots::fromFolder(folder.path());
+    QCOMPARE(trusted.count(), roots);
+    QCOMPARE(trusted.intermediateCount(), intermediates);
+
+    const NfeAuthenticityVerdict verdict = NfeAuthenticity::check(m_signedUnderIntermediate, m_row, &trusted);
+    if (sentence.isEmpty()) {
+        QCOMPARE(verdict.certificate.sentence,
+            QStringLiteral("Certificado do emitente (48.291.357/0001-00), válido na emissão e emitido por "
+                           "autoridade das raízes confiáveis"));
+        QCOMPARE(verdict.state, NfeAuthenticityVerdict::State::Authentic);
+    } else {
+        QCOMPARE(verdict.certificate.sentence,
+            sentence.contains(QLatin1String("%1")) ? sentence.arg(folder.path()) : sentence);
+        QCOMPARE(verdict.certificate.outcome, Outcome::Failed);
+    }
 }
 
 // A certificate with several faults is told every one of them, in one sentence that names it once; a fault
