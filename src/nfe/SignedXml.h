@@ -79,8 +79,8 @@ public:
             Error, // the signature could not be checked at all; detail says why
         };
         Outcome outcome = Outcome::Error;
-        QString detail; // the library's own words when it could not check
-        // The outcome in the accountant's words, with the library's own appended when it could not check.
+        QString detail; // why it could not check, in Portuguese
+        // The outcome in the accountant's words, with why when it could not check.
         QString reason() const;
         QByteArray digestValue; // the Reference's DigestValue, decoded from base64
         QByteArray certificateDer; // the certificate whose key checked the signature

@@ -359,6 +359,14 @@ void TestNfeAuthenticity::verdicts_data()
         << QStringLiteral("A assinatura não traz o certificado digital (X509Certificate)") << false;
 
     // Base64 that decodes to no certificate: libxmlsec1 cannot check, and the certificate cannot be read.
+    QTest::newRow("certificado ilegível: assinatura")
+        << replaced(
+               m_signed, elementText(m_signed, "X509Certificate"), "<X509Certificate>QUJD</X509Certificate>")
+        << m_row << int(SignatureCheck) << Outcome::Failed
+        << QStringLiteral(
+               "A assinatura digital não pôde ser conferida: o certificado ou a chave da assinatura "
+               "não pôde ser lido")
+        << false;
     QTest::newRow("certificado ilegível")
         << replaced(
                m_signed, elementText(m_signed, "X509Certificate"), "<X509Certificate>QUJD</X509Certificate>")
@@ -877,6 +885,9 @@ void TestNfeAuthenticity::verifierGivesDigestAndCertificate()
     QVERIFY(!unresolved.detail.isEmpty());
     QVERIFY2(unresolved.reason().startsWith(QStringLiteral("A assinatura digital não pôde ser conferida: ")),
         qPrintable(unresolved.reason()));
+    // In Portuguese, never the library's English.
+    QCOMPARE(unresolved.detail,
+        QStringLiteral("a biblioteca de assinaturas não conseguiu ler uma parte do XML assinado"));
 }
 
 QTEST_GUILESS_MAIN(TestNfeAuthenticity)
