@@ -6,6 +6,7 @@
 // same rows with the C library on a connection of their own. Needs the private server (scripts/bench starts
 // it and sets the variables the test support reads).
 
+#include "authenticity/AuthenticityColumn.h"
 #include "components/core/Failure.h"
 #include "components/grid/DataGrid.h"
 #include "database/Connection.h"
@@ -14,7 +15,6 @@
 #include "database/Settings.h"
 #include "database/Tdm.h"
 #include "support/TestDatabase.h"
-#include "workspace/AuthenticityColumn.h"
 #include "workspace/KeyCheckColumn.h"
 #include "workspace/NotesGridColumns.h"
 #include "workspace/NotesSearch.h"
@@ -99,6 +99,7 @@ struct NotesGrid
         authenticity.setSourceModel(&keyCheck);
         grid.setModel(&authenticity);
         NotesGridColumns::addTo(grid);
+        authenticity.followColumnOf(grid);
         grid.resize(900, 600);
         grid.show();
     }

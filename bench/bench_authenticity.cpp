@@ -10,10 +10,10 @@
 // openssl (tests/support/SignedNoteFixture); xmlsec1 is given that authority to trust.
 
 #include "BenchTable.h"
+#include "authenticity/NoteAuthenticity.h"
 #include "nfe/AccessKey.h"
 #include "nfe/NfeAuthenticity.h"
 #include "support/SignedNoteFixture.h"
-#include "workspace/NoteAuthenticity.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "nfe/AccessKey.h"
 #include "nfe/NfeFormat.h"
+#include "nfe/NfeXmlReader.h"
 #include "nfe/SignedXml.h"
 #include "nfe/SigningCertificate.h"
 #include "nfe/TrustedRoots.h"
@@ -310,63 +311,134 @@ QDateTime emissionMoment(const NoteParts& parts)
     return QDateTime::fromString(parts.infNfe.at({ "ide", "dhEmi" }).text(), Qt::ISODate);
 }
 
-// Check 4.
+// What is wrong with the signing certificate, fault by fault, said as one sentence.
+class CertificateFaults
+{
+public:
+    // A fault of the certificate, said after "O certificado da assinatura".
+    void ofCertificate(const QString& clause) { m_faults.append({ clause, true }); }
+    // A fault said as a sentence of its own (the note's data, the folder of roots).
+    void sentence(const QString& text) { m_faults.append({ text, false }); }
+    bool isEmpty() const { return m_faults.isEmpty(); }
+
+    // The faults in the order found, joined by semicolons; the certificate is named once.
+    QString text() const
+    {
+        const QString subject = QStringLiteral("O certificado da assinatura ");
+        QStringList parts;
+        bool named = false;
+        for (const Fault& fault : m_faults) {
+            QString part = fault.ofCertificate ? (named ? fault.text : subject + fault.text) : fault.text;
+            named = named || fault.ofCertificate;
+            if (!parts.isEmpty())
+                part[0] = part[0].toLower();
+            parts << part;
+        }
+        return parts.join(QStringLiteral("; "));
+    }
+
+private:
+    struct Fault
+    {
+        QString text;
+        bool ofCertificate;
+    };
+    QList<Fault> m_faults;
+};
+
+// The one libxmlsec1 checked the signature with; read from KeyInfo when it did not get that far. Null when
+// the signature carries none.
+std::shared_ptr<const SigningCertificate> signingCertificate(
+    const NoteParts& parts, const std::optional<SignedXml::Verification>& verification)
+{
+    if (verification && verification->certificate)
+        return verification->certificate;
+    const QByteArray der = QByteArray::fromBase64(
+        parts.signature.at({ "KeyInfo", "X509Data", "X509Certificate" }).text().toLatin1());
+    return der.isEmpty() ? nullptr : std::make_shared<const SigningCertificate>(der);
+}
+
+// Whose the certificate is, against the emitter; the owner's document, empty when it names none.
+QString checkOwner(const NoteParts& parts, const SigningCertificate& certificate, CertificateFaults& faults)
+{
+    const QString emitter = emitterDocument(parts);
+    if (emitter.isEmpty()) {
+        faults.sentence(QStringLiteral("O XML não tem o CNPJ nem o CPF do emitente (emit)"));
+        return QString();
+    }
+    const bool company = emitter.size() == 14;
+    const QString owner = company ? certificate.cnpj() : certificate.cpf();
+    if (owner.isEmpty()) {
+        faults.ofCertificate(QStringLiteral("(%1) não traz o %2 do titular, nem no campo ICP-Brasil nem no "
+                                            "fim do nome")
+                                 .arg(orNone(certificate.commonName()),
+                                     company ? QStringLiteral("CNPJ") : QStringLiteral("CPF")));
+        return owner;
+    }
+    // The head office's e-CNPJ signs for its branches: the root of the CNPJ is the company.
+    const bool ownedByEmitter = company ? owner.left(8) == emitter.left(8) : owner == emitter;
+    if (!ownedByEmitter) {
+        faults.ofCertificate(QStringLiteral("é de %1, não do emitente (%2)")
+                                 .arg(NfeFormat::document(owner), NfeFormat::document(emitter)));
+    }
+    return owner;
+}
+
+void checkValidity(const SigningCertificate& certificate, const QDateTime& emitted, CertificateFaults& faults)
+{
+    if (!emitted.isValid()) {
+        faults.sentence(QStringLiteral("A data de emissão (dhEmi) falta ou não é válida: a validade do "
+                                       "certificado não pôde ser conferida"));
+        return;
+    }
+    if (!certificate.isValidAt(emitted)) {
+        const QDateTime from = certificate.notBefore().toOffsetFromUtc(emitted.offsetFromUtc());
+        const QDateTime to = certificate.notAfter().toOffsetFromUtc(emitted.offsetFromUtc());
+        faults.ofCertificate(QStringLiteral("não era válido na emissão (%1): vale de %2 a %3")
+                                 .arg(momentText(emitted), momentText(from), momentText(to)));
+    }
+}
+
+void checkChain(const SigningCertificate& certificate, const QDateTime& emitted,
+    const std::optional<SignedXml::Verification>& verification, const TrustedRoots& roots,
+    CertificateFaults& faults)
+{
+    if (!roots.isUsable()) {
+        faults.sentence(
+            QStringLiteral("A cadeia do certificado não pôde ser conferida: %1").arg(roots.problem()));
+        return;
+    }
+    // The chain is judged as it stood at issue; without a moment of issue (a fault said already) it is not.
+    if (!emitted.isValid())
+        return;
+    const SigningCertificate::ChainCheck chain = certificate.chainTo(
+        roots, emitted, verification ? verification->otherCertificatesDer : QList<QByteArray>());
+    if (!chain.trusted) {
+        faults.ofCertificate(
+            QStringLiteral("não vem de uma autoridade das raízes confiáveis (%1)").arg(chain.detail));
+    }
+}
+
+// Check 4: every fault of the certificate, so the accountant sees at once all that is wrong with it.
 AuthenticityCheck certificateCheck(const NoteParts& parts,
     const std::optional<SignedXml::Verification>& verification, const TrustedRoots* roots)
 {
     if (parts.signature.isNull())
         return uncheckedCheck(QStringLiteral("Não conferido: a NF-e não tem assinatura digital"));
-    // The one libxmlsec1 checked the signature with; read from KeyInfo when it did not get that far.
-    std::shared_ptr<const SigningCertificate> certificate
-        = verification ? verification->certificate : nullptr;
-    if (!certificate) {
-        const QByteArray der = QByteArray::fromBase64(
-            parts.signature.at({ "KeyInfo", "X509Data", "X509Certificate" }).text().toLatin1());
-        if (der.isEmpty())
-            return uncheckedCheck(
-                QStringLiteral("Não conferido: a assinatura não traz o certificado digital"));
-        certificate = std::make_shared<const SigningCertificate>(der);
-    }
+    const std::shared_ptr<const SigningCertificate> certificate = signingCertificate(parts, verification);
+    if (!certificate)
+        return uncheckedCheck(QStringLiteral("Não conferido: a assinatura não traz o certificado digital"));
     if (!certificate->isReadable())
         return failedCheck(QStringLiteral("O certificado digital da assinatura não pôde ser lido"));
 
-    const QString emitter = emitterDocument(parts);
-    if (emitter.isEmpty())
-        return failedCheck(QStringLiteral("O XML não tem o CNPJ nem o CPF do emitente (emit)"));
-    QString owner;
-    bool ownedByEmitter = false;
-    if (emitter.size() == 14) {
-        owner = certificate->cnpj();
-        // The head office's e-CNPJ signs for its branches: the root of the CNPJ is the company.
-        ownedByEmitter = !owner.isEmpty() && owner.left(8) == emitter.left(8);
-    } else {
-        owner = certificate->cpf();
-        ownedByEmitter = !owner.isEmpty() && owner == emitter;
-    }
-    if (owner.isEmpty()) {
-        return failedCheck(
-            QStringLiteral("O certificado da assinatura (%1) não traz o %2 do titular, nem no campo "
-                           "ICP-Brasil nem no fim do nome")
-                .arg(orNone(certificate->commonName()),
-                    emitter.size() == 14 ? QStringLiteral("CNPJ") : QStringLiteral("CPF")));
-    }
-    if (!ownedByEmitter) {
-        return failedCheck(QStringLiteral("O certificado da assinatura é de %1, não do emitente (%2)")
-                               .arg(NfeFormat::document(owner), NfeFormat::document(emitter)));
-    }
-
+    CertificateFaults faults;
+    const QString owner = checkOwner(parts, *certificate, faults);
     const QDateTime emitted = emissionMoment(parts);
-    if (!emitted.isValid()) {
-        return failedCheck(QStringLiteral("A data de emissão (dhEmi) falta ou não é válida: a validade do "
-                                          "certificado não pôde ser conferida"));
-    }
-    if (!certificate->isValidAt(emitted)) {
-        const QDateTime from = certificate->notBefore().toOffsetFromUtc(emitted.offsetFromUtc());
-        const QDateTime to = certificate->notAfter().toOffsetFromUtc(emitted.offsetFromUtc());
-        return failedCheck(
-            QStringLiteral("O certificado da assinatura não era válido na emissão (%1): vale de %2 a %3")
-                .arg(momentText(emitted), momentText(from), momentText(to)));
-    }
+    checkValidity(*certificate, emitted, faults);
+    if (roots)
+        checkChain(*certificate, emitted, verification, *roots, faults);
+    if (!faults.isEmpty())
+        return failedCheck(faults.text());
 
     const QString whose
         = QStringLiteral("Certificado do emitente (%1), válido na emissão").arg(NfeFormat::document(owner));
@@ -375,16 +447,6 @@ AuthenticityCheck certificateCheck(const NoteParts& parts,
             + QStringLiteral(
                 "; cadeia até a raiz ICP-Brasil não conferida (nenhuma pasta de raízes confiáveis "
                 "configurada)"));
-    }
-    if (!roots->isUsable())
-        return failedCheck(
-            QStringLiteral("A cadeia do certificado não pôde ser conferida: %1").arg(roots->problem()));
-    const SigningCertificate::ChainCheck chain = certificate->chainTo(
-        *roots, emitted, verification ? verification->otherCertificatesDer : QList<QByteArray>());
-    if (!chain.trusted) {
-        return failedCheck(
-            QStringLiteral("O certificado da assinatura não vem de uma autoridade das raízes confiáveis (%1)")
-                .arg(chain.detail));
     }
     return passedCheck(whose + QStringLiteral(" e emitido por autoridade das raízes confiáveis"));
 }
@@ -451,6 +513,18 @@ AuthenticityCheck databaseCheck(const NoteParts& parts, const NfeStoredNote& not
     return passedCheck(QStringLiteral("Emitente, valor, data, número e série conferem com o banco"));
 }
 
+// A document the checks cannot go into: why, as the first check's failure; the others not checked.
+NfeAuthenticityVerdict refusedVerdict(const QString& why, const QString& othersSentence)
+{
+    NfeAuthenticityVerdict verdict;
+    verdict.signature = failedCheck(why);
+    verdict.signedElement = verdict.protocol = verdict.certificate = verdict.database
+        = uncheckedCheck(othersSentence);
+    verdict.state = NfeAuthenticityVerdict::State::Problems;
+    verdict.summary = why;
+    return verdict;
+}
+
 NfeAuthenticityVerdict unreadVerdict(const SignedXml& document)
 {
     NfeAuthenticityVerdict verdict;
@@ -463,12 +537,7 @@ NfeAuthenticityVerdict unreadVerdict(const SignedXml& document)
         verdict.summary = QStringLiteral("A nota não tem XML gravado");
         return verdict;
     }
-    const AuthenticityCheck unread = uncheckedCheck(QStringLiteral("Não conferido: o XML não pôde ser lido"));
-    verdict.signature = failedCheck(document.problemText());
-    verdict.signedElement = verdict.protocol = verdict.certificate = verdict.database = unread;
-    verdict.state = NfeAuthenticityVerdict::State::Problems;
-    verdict.summary = verdict.signature.sentence;
-    return verdict;
+    return refusedVerdict(document.problemText(), QStringLiteral("Não conferido: o XML não pôde ser lido"));
 }
 
 } // namespace
@@ -493,6 +562,13 @@ NfeAuthenticityVerdict NfeAuthenticity::check(
     if (document.problem() != SignedXml::Problem::None)
         return unreadVerdict(document);
 
+    // An event or a lot carries a signature of its own, but it is no note: it is told what it is, as the
+    // DANFE tells it.
+    if (const QString notANote
+        = NfeXmlReader::notANote(document.root().name(), document.root().namespaceUri());
+        !notANote.isEmpty()) {
+        return refusedVerdict(notANote, QStringLiteral("Não conferido: o XML não é de uma NF-e"));
+    }
     const NoteParts parts = findParts(document);
     std::optional<SignedXml::Verification> verification;
     NfeAuthenticityVerdict verdict;

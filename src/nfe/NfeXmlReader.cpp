@@ -429,14 +429,7 @@ NfeDocument NfeParse::read()
     } else if (isNfe("NFe")) {
         readNfe();
     } else {
-        const bool knownName
-            = m_xml.name() == QLatin1String("nfeProc") || m_xml.name() == QLatin1String("NFe");
-        throw Refusal {
-            QStringLiteral("O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"%1\"%2)")
-                .arg(m_xml.name(),
-                    knownName ? QStringLiteral(" fora do espaço de nomes %1").arg(QLatin1String(nfeNamespace))
-                              : QString())
-        };
+        throw Refusal { NfeXmlReader::notANote(m_xml.name(), m_xml.namespaceUri()) };
     }
     // Whatever follows the root must still be well formed: a second root is damage, not an extra.
     while (!m_xml.atEnd())
@@ -791,4 +784,15 @@ NfeReadResult NfeXmlReader::read(const QByteArray& xml)
     } catch (const Refusal& refusal) {
         return { std::nullopt, refusal.message };
     }
+}
+
+QString NfeXmlReader::notANote(QStringView rootName, QStringView rootNamespace)
+{
+    const bool knownName = rootName == QLatin1String("nfeProc") || rootName == QLatin1String("NFe");
+    if (knownName && rootNamespace == QLatin1String(nfeNamespace))
+        return QString();
+    return QStringLiteral("O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"%1\"%2)")
+        .arg(rootName,
+            knownName ? QStringLiteral(" fora do espaço de nomes %1").arg(QLatin1String(nfeNamespace))
+                      : QString());
 }

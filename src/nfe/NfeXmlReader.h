@@ -24,4 +24,7 @@ class NfeXmlReader
 {
 public:
     static NfeReadResult read(const QByteArray& xml);
+    // What a document of that root element is not, when it is no note (an event, procEventoNFe, or a lot,
+    // enviNFe, say so by their root); empty for an nfeProc or NFe of the national namespace.
+    static QString notANote(QStringView rootName, QStringView rootNamespace);
 };

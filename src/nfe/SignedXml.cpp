@@ -2,6 +2,7 @@
 
 #include "nfe/NfeFormat.h"
 #include "nfe/SigningCertificate.h"
+#include "nfe/XmlParserMessage.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -33,24 +34,62 @@ void keepFirstLibraryError(const QString& text)
         firstLibraryError = text.simplified();
 }
 
+// Warnings (a namespace URI that is not absolute, say) do not stop the reading: the cause is the first error.
 extern "C" void collectLibxmlError(void*, xmlErrorPtr error)
 {
-    if (error && error->message) {
-        keepFirstLibraryError(error->line > 0
-                ? QStringLiteral("linha %1: %2").arg(error->line).arg(QString::fromUtf8(error->message))
-                : QString::fromUtf8(error->message));
+    if (error && error->level != XML_ERR_WARNING)
+        keepFirstLibraryError(XmlParserMessage::portuguese(*error));
+}
+
+// libxmlsec1 reports in English, from deep inside; what it could not do is told in Portuguese from the kind
+// of failure it names.
+QString xmlSecFailureText(int reason)
+{
+    switch (reason) {
+    case XMLSEC_ERRORS_R_MALLOC_FAILED:
+    case XMLSEC_ERRORS_R_STRDUP_FAILED:
+        return QStringLiteral("não houve memória para conferir a assinatura");
+    case XMLSEC_ERRORS_R_XML_FAILED:
+        return QStringLiteral("a biblioteca de assinaturas não conseguiu ler uma parte do XML assinado");
+    case XMLSEC_ERRORS_R_CRYPTO_FAILED:
+    case XMLSEC_ERRORS_R_INVALID_KEY_DATA:
+    case XMLSEC_ERRORS_R_INVALID_KEY_DATA_SIZE:
+        return QStringLiteral("o certificado ou a chave da assinatura não pôde ser lido");
+    case XMLSEC_ERRORS_R_INVALID_DATA:
+    case XMLSEC_ERRORS_R_INVALID_SIZE:
+    case XMLSEC_ERRORS_R_INVALID_FORMAT:
+        return QStringLiteral("um valor da assinatura não está no formato esperado");
+    case XMLSEC_ERRORS_R_INVALID_NODE:
+    case XMLSEC_ERRORS_R_INVALID_NODE_CONTENT:
+    case XMLSEC_ERRORS_R_INVALID_NODE_ATTRIBUTE:
+    case XMLSEC_ERRORS_R_MISSING_NODE_ATTRIBUTE:
+    case XMLSEC_ERRORS_R_NODE_ALREADY_PRESENT:
+    case XMLSEC_ERRORS_R_UNEXPECTED_NODE:
+    case XMLSEC_ERRORS_R_NODE_NOT_FOUND:
+        return QStringLiteral("o elemento Signature não tem a estrutura de uma assinatura XML");
+    case XMLSEC_ERRORS_R_INVALID_URI_TYPE:
+    case XMLSEC_ERRORS_R_TRANSFORM_SAME_DOCUMENT_REQUIRED:
+    case XMLSEC_ERRORS_R_DSIG_NO_REFERENCES:
+    case XMLSEC_ERRORS_R_DSIG_INVALID_REFERENCE:
+        return QStringLiteral("a referência da assinatura não alcança um elemento deste XML");
+    case XMLSEC_ERRORS_R_INVALID_TRANSFORM:
+    case XMLSEC_ERRORS_R_TRANSFORM_DISABLED:
+    case XMLSEC_ERRORS_R_DISABLED:
+        return QStringLiteral("a assinatura usa uma transformação que o leiaute da NF-e não admite");
+    case XMLSEC_ERRORS_R_KEY_DATA_NOT_FOUND:
+    case XMLSEC_ERRORS_R_KEY_NOT_FOUND:
+    case XMLSEC_ERRORS_R_CERT_NOT_FOUND:
+        return QStringLiteral("a assinatura não traz uma chave utilizável");
+    default:
+        break;
     }
+    return QStringLiteral("a biblioteca de assinaturas falhou (motivo %1)").arg(reason);
 }
 
 extern "C" void collectXmlSecError(
-    const char*, int, const char* function, const char*, const char* subject, int, const char* message)
+    const char*, int, const char*, const char*, const char*, int reason, const char*)
 {
-    QString text = QString::fromUtf8(message ? message : "");
-    if (subject && *subject)
-        text = QString::fromUtf8(subject) + QStringLiteral(": ") + text;
-    if (text.isEmpty() && function)
-        text = QString::fromUtf8(function);
-    keepFirstLibraryError(text);
+    keepFirstLibraryError(xmlSecFailureText(reason));
 }
 
 // While it lives, libxml2's reports on this thread come to firstLibraryError instead of stderr; the handler

@@ -79,8 +79,8 @@ public:
             Error, // the signature could not be checked at all; detail says why
         };
         Outcome outcome = Outcome::Error;
-        QString detail; // the library's own words when it could not check
-        // The outcome in the accountant's words, with the library's own appended when it could not check.
+        QString detail; // why it could not check, in Portuguese
+        // The outcome in the accountant's words, with why when it could not check.
         QString reason() const;
         QByteArray digestValue; // the Reference's DigestValue, decoded from base64
         QByteArray certificateDer; // the certificate whose key checked the signature
@@ -94,7 +94,8 @@ public:
     SignedXml& operator=(const SignedXml&) = delete;
 
     Problem problem() const { return m_problem; }
-    // What was wrong, in the accountant's words (with the parser's own when not well-formed); empty if none.
+    // What was wrong, in the accountant's words (where and why the parser stopped, when not well-formed);
+    // empty if none.
     QString problemText() const { return m_problemText; }
 
     Element root() const;

@@ -9,6 +9,8 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstring>
 
@@ -114,6 +116,73 @@ struct CertificateStackFree
     void operator()(STACK_OF(X509) * stack) const { sk_X509_pop_free(stack, X509_free); }
 };
 
+// A certificate of the chain as a sentence names it: the signing certificate itself, or an authority's by
+// its common name.
+QString chainMember(X509* certificate, int depth)
+{
+    if (depth == 0 || !certificate)
+        return QStringLiteral("o certificado da assinatura");
+    const QString name = commonNameOf(certificate);
+    return QStringLiteral("o certificado da autoridade \"%1\"")
+        .arg(name.isEmpty() ? QStringLiteral("sem nome") : name);
+}
+
+// OpenSSL's reasons speak English; the accountant reads what the chain lacks in Portuguese.
+QString chainFaultText(int error, X509* certificate, int depth)
+{
+    const QString member = chainMember(certificate, depth);
+    switch (error) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        return QStringLiteral("falta na pasta a autoridade que emitiu %1").arg(member);
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return QStringLiteral("%1 é uma raiz que não está entre as confiáveis").arg(member);
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        return QStringLiteral("%1 foi assinado por ele mesmo e não é uma raiz confiável").arg(member);
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return QStringLiteral("%1 ainda não era válido na emissão").arg(member);
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return QStringLiteral("%1 já tinha vencido na emissão").arg(member);
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+    case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
+        return QStringLiteral("a assinatura da autoridade em %1 não confere").arg(member);
+    case X509_V_ERR_INVALID_CA:
+        return QStringLiteral("%1 não é de uma autoridade certificadora").arg(member);
+    case X509_V_ERR_KEYUSAGE_NO_CERTSIGN:
+        return QStringLiteral("%1 não pode emitir certificados").arg(member);
+    case X509_V_ERR_PATH_LENGTH_EXCEEDED:
+        return QStringLiteral("a cadeia é mais longa do que %1 permite").arg(member);
+    case X509_V_ERR_INVALID_PURPOSE:
+        return QStringLiteral("%1 não serve para assinar").arg(member);
+    default:
+        break;
+    }
+    return QStringLiteral("%1 não passou na conferência da cadeia (erro %2 do OpenSSL)")
+        .arg(member)
+        .arg(error);
+}
+
+// Called by OpenSSL at each fault of the chain: every fault is kept (once) and the walk goes on, so all of
+// them are told. The signing certificate's own dates are judged apart, against the moment of issue; and once
+// an issuer is missing, the leaf's signature that could not be checked for it is the same fault again.
+extern "C" int collectChainFault(int ok, X509_STORE_CTX* context)
+{
+    auto* faults = static_cast<QStringList*>(X509_STORE_CTX_get_app_data(context));
+    if (ok || !faults)
+        return 1;
+    const int error = X509_STORE_CTX_get_error(context);
+    const int depth = X509_STORE_CTX_get_error_depth(context);
+    const bool leafDates
+        = depth == 0 && (error == X509_V_ERR_CERT_HAS_EXPIRED || error == X509_V_ERR_CERT_NOT_YET_VALID);
+    const bool repeated = error == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE && !faults->isEmpty();
+    if (!leafDates && !repeated) {
+        const QString text = chainFaultText(error, X509_STORE_CTX_get_current_cert(context), depth);
+        if (!faults->contains(text))
+            faults->append(text);
+    }
+    return 1;
+}
+
 } // namespace
 
 void SigningCertificate::CertificateFree::operator()(x509_st* certificate) const
@@ -193,14 +262,24 @@ SigningCertificate::ChainCheck SigningCertificate::chainTo(
                 X509_free(certificate);
         }
     }
+    // Notes carry only their own certificate: the authorities between it and a root come from the folder.
+    for (int i = 0; roots.intermediates() && i < sk_X509_num(roots.intermediates()); ++i) {
+        X509* certificate = sk_X509_value(roots.intermediates(), i);
+        if (X509_up_ref(certificate) == 1 && sk_X509_push(intermediates.get(), certificate) <= 0)
+            X509_free(certificate);
+    }
     ChainCheck check;
+    QStringList faults;
     if (X509_STORE_CTX_init(context.get(), roots.store(), m_certificate.get(), intermediates.get()) == 1) {
         X509_VERIFY_PARAM_set_time(
             X509_STORE_CTX_get0_param(context.get()), time_t(moment.toSecsSinceEpoch()));
-        check.trusted = X509_verify_cert(context.get()) == 1;
-        if (!check.trusted)
-            check.detail
-                = QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get())));
+        X509_STORE_CTX_set_app_data(context.get(), &faults);
+        X509_STORE_CTX_set_verify_cb(context.get(), collectChainFault);
+        const bool verified = X509_verify_cert(context.get()) == 1;
+        check.trusted = verified && faults.isEmpty();
+        check.detail = faults.isEmpty() && !verified
+            ? chainFaultText(X509_STORE_CTX_get_error(context.get()), nullptr, 0)
+            : faults.join(QStringLiteral("; "));
     } else {
         check.detail = QStringLiteral("a conferência da cadeia não pôde começar");
     }

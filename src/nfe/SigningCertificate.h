@@ -38,10 +38,11 @@ public:
     struct ChainCheck
     {
         bool trusted = false;
-        QString detail; // OpenSSL's words when it is not
+        QString detail; // when it is not: every fault of the chain, in Portuguese
     };
     // The chain from this certificate to one of roots, as it stood at moment (a note signed before its
-    // certificate expired stays good); intermediates are further certificates the signature carried.
+    // certificate expired stays good), built through the intermediates of roots and the further
+    // certificates the signature carried (intermediatesDer), none of them trusted by itself.
     ChainCheck chainTo(const TrustedRoots& roots, const QDateTime& moment,
         const QList<QByteArray>& intermediatesDer = {}) const;
 

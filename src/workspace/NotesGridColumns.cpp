@@ -1,7 +1,7 @@
 #include "workspace/NotesGridColumns.h"
 
+#include "authenticity/AuthenticityColumn.h"
 #include "components/grid/DataGrid.h"
-#include "workspace/AuthenticityColumn.h"
 #include "workspace/KeyCheckColumn.h"
 
 void NotesGridColumns::addTo(DataGrid& grid)

@@ -9,6 +9,9 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "authenticity/AuthenticityColumn.h"
+#include "authenticity/NoteAuthenticity.h"
+#include "authenticity/TfrmAutenticidade.h"
 #include "closing/TfrmFechamento.h"
 #include "components/core/Clock.h"
 #include "components/core/MessagePump.h"
@@ -44,13 +47,10 @@
 #include "presentation/PortugueseComponentTexts.h"
 #include "report/TfrmRelatorio.h"
 #include "workspace/AccountWatch.h"
-#include "workspace/AuthenticityColumn.h"
 #include "workspace/CompanyRegister.h"
 #include "workspace/KeyCheckColumn.h"
-#include "workspace/NoteAuthenticity.h"
 #include "workspace/NotesGridColumns.h"
 #include "workspace/NotesSearch.h"
-#include "workspace/TfrmAutenticidade.h"
 #include "workspace/TfrmNumeracao.h"
 #include "workspace/WorkspaceMessages.h"
 #include "workspace/WorkspacePictures.h"
@@ -265,6 +265,7 @@ void TfrmPrincipal::setUpResult()
     m_authenticity->setSourceModel(m_keyCheck);
     cxgrd1->setModel(m_authenticity);
     NotesGridColumns::addTo(*cxgrd1);
+    m_authenticity->followColumnOf(*cxgrd1);
     // Several notes at once, for the DANFE of the selected notes.
     cxgrd1->setMultiSelect(true);
     cxgrd1->setOddRowStyle(QColor(192, 220, 192), verdana(11));

@@ -1,3 +1,4 @@
+#include "closing/ZipArchive.h"
 #include "nfe/AccessKey.h"
 #include "nfe/NfeAuthenticity.h"
 #include "nfe/SignedXml.h"
@@ -118,14 +119,22 @@ private slots:
     void verdicts_data();
     void verdicts();
     void noXml();
+    void unreadableXml_data();
+    void unreadableXml();
     void trustedRoots_data();
     void trustedRoots();
+    void chainThroughIntermediates_data();
+    void chainThroughIntermediates();
+    void everyCertificateFault_data();
+    void everyCertificateFault();
     void verifierGivesDigestAndCertificate();
 
 private:
     QTemporaryDir m_folder;
     std::unique_ptr<SignedNoteFixture> m_fixture;
     std::unique_ptr<SignedNoteFixture> m_otherAuthority;
+    std::unique_ptr<SignedNoteFixture> m_intermediate; // issued by m_fixture's authority
+    QByteArray m_signedUnderIntermediate; // note A signed by a certificate of m_intermediate
     SignedNoteFixture::Certificate m_emitter;
     QByteArray m_base; // the fixture note, its fake signature still in it
     QByteArray m_signed; // note A signed by its emitter
@@ -133,6 +142,7 @@ private:
     QMap<QString, QByteArray> m_signedBy; // note A signed with the certificates of the rows below
     QByteArray m_alphanumeric; // a note of an alphanumeric CNPJ, signed by its head office
     QByteArray m_partlySigned; // note A whose signature covers only infAdic
+    QByteArray m_signedEvent; // a cancellation event of note A, signed over its infEvento
     NfeStoredNote m_row;
 };
 
@@ -152,6 +162,11 @@ void TestNfeAuthenticity::initTestCase()
     m_otherAuthority = std::make_unique<SignedNoteFixture>(
         m_folder.filePath(QStringLiteral("outra-ac")), QStringLiteral("AC Desconhecida"));
     QVERIFY2(m_otherAuthority->isReady(), qPrintable(m_otherAuthority->error()));
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("ac-intermediaria")));
+    m_intermediate
+        = std::make_unique<SignedNoteFixture>(m_folder.filePath(QStringLiteral("ac-intermediaria")),
+            QStringLiteral("AC Intermediaria Teste"), *m_fixture);
+    QVERIFY2(m_intermediate->isReady(), qPrintable(m_intermediate->error()));
 
     const auto issue = [this](const QString& name, const QByteArray& cnpj, const QDateTime& from,
                            const QDateTime& until, SignedNoteFixture::Naming naming) {
@@ -182,6 +197,12 @@ void TestNfeAuthenticity::initTestCase()
     m_signedBy[QStringLiteral("vencido")] = sign(m_base,
         issue(QStringLiteral("COMERCIAL TRES MARIAS LTDA"), emitterCnpj, utc(2020, 1, 1), utc(2021, 1, 1),
             Naming::FieldAndName));
+    m_signedBy[QStringLiteral("outra empresa, vencido")] = sign(m_base,
+        issue(QStringLiteral("OUTRA EMPRESA SA"), "11222333000181", utc(2020, 1, 1), utc(2021, 1, 1),
+            Naming::FieldAndName));
+    m_signedBy[QStringLiteral("sem CNPJ, ainda não válido")] = sign(m_base,
+        issue(QStringLiteral("EMPRESA SEM CNPJ"), emitterCnpj, utc(2026, 6, 1), utc(2028, 1, 1),
+            Naming::Neither));
     m_signedBy[QStringLiteral("só o campo ICP-Brasil")] = sign(m_base,
         issue(QStringLiteral("COMERCIAL TRES MARIAS LTDA"), emitterCnpj, from, until, Naming::FieldOnly));
     m_signedBy[QStringLiteral("só o nome")] = sign(m_base,
@@ -191,10 +212,36 @@ void TestNfeAuthenticity::initTestCase()
             Naming::FieldAndName));
     m_signedBy[QStringLiteral("sem CNPJ")]
         = sign(m_base, issue(QStringLiteral("EMPRESA SEM CNPJ"), emitterCnpj, from, until, Naming::Neither));
+    const SignedNoteFixture::Certificate underIntermediate = m_intermediate->issue(
+        QStringLiteral("COMERCIAL TRES MARIAS LTDA"), QString::fromLatin1(emitterCnpj), from, until);
+    QVERIFY2(!underIntermediate.isNull(), qPrintable(m_intermediate->error()));
+    m_signedUnderIntermediate = sign(m_base, underIntermediate);
     m_alphanumeric = sign(noteOf(m_base, "12ABC34501DE35", 4321),
         issue(QStringLiteral("EMPRESA ALFA"), "12ABC345000190", from, until, Naming::FieldAndName));
     m_partlySigned = sign(
         replaced(m_base, "<infAdic>", "<infAdic Id=\"ref-outra\">"), m_emitter, QByteArrayLiteral("infAdic"));
+
+    // Signed inside an NFe (where the fixture puts signatures), then made the event it is: the canonical
+    // form of infEvento is the same under either parent, so the signature stays valid.
+    const QByteArray eventInNfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infEvento Id=\"ID110111"
+        + keyA + "01\"><cOrgao>35</cOrgao><tpAmb>1</tpAmb><CNPJ>" + emitterCnpj + "</CNPJ><chNFe>" + keyA
+        + "</chNFe><dhEvento>2026-03-11T09:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+          "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+          "<descEvento>Cancelamento</descEvento><nProt>"
+        + protocolA + "</nProt><xJust>Pedido cancelado pelo cliente</xJust></detEvento></infEvento></NFe>";
+    m_signedEvent
+        = replaced(replaced(sign(eventInNfe, m_emitter, "infEvento"),
+                       "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">",
+                       "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+                       "<evento versao=\"1.00\">"),
+            "</NFe>",
+            "</evento><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat></infEvento></retEvento>"
+            "</procEventoNFe>");
+    SignedXml event(m_signedEvent);
+    const SignedXml::Element evento = event.root().child("evento");
+    QVERIFY(event.declareId(evento.child("infEvento"), "Id"));
+    QCOMPARE(event.verify(evento.child("Signature", "http://www.w3.org/2000/09/xmldsig#")).outcome,
+        SignedXml::Verification::Outcome::Valid);
 
     m_row = { QStringLiteral("48.291.357/0001-00"), QString::fromLatin1(keyA), QString::fromLatin1(protocolA),
         QStringLiteral("4062,94"), QDate(2026, 3, 10) };
@@ -312,6 +359,14 @@ void TestNfeAuthenticity::verdicts_data()
         << QStringLiteral("A assinatura não traz o certificado digital (X509Certificate)") << false;
 
     // Base64 that decodes to no certificate: libxmlsec1 cannot check, and the certificate cannot be read.
+    QTest::newRow("certificado ilegível: assinatura")
+        << replaced(
+               m_signed, elementText(m_signed, "X509Certificate"), "<X509Certificate>QUJD</X509Certificate>")
+        << m_row << int(SignatureCheck) << Outcome::Failed
+        << QStringLiteral(
+               "A assinatura digital não pôde ser conferida: o certificado ou a chave da assinatura "
+               "não pôde ser lido")
+        << false;
     QTest::newRow("certificado ilegível")
         << replaced(
                m_signed, elementText(m_signed, "X509Certificate"), "<X509Certificate>QUJD</X509Certificate>")
@@ -476,9 +531,8 @@ void TestNfeAuthenticity::verdicts_data()
     // What is no NF-e at all, refused before anything is checked.
     QTest::newRow("não é XML") << QByteArray("isto não é uma NF-e") << m_row << int(SignatureCheck)
                                << Outcome::Failed
-                               << QStringLiteral(
-                                      "O arquivo não é um XML bem formado (linha 1: Start tag expected, "
-                                      "'<' not found)")
+                               << QStringLiteral("O arquivo não é um XML bem formado (linha 1, coluna 1: o "
+                                                 "documento não começa por um elemento)")
                                << false;
     QTest::newRow("DOCTYPE") << replaced(
         m_signed, "<nfeProc ", "<!DOCTYPE nfeProc [<!ENTITY e \"x\">]><nfeProc ")
@@ -487,6 +541,31 @@ void TestNfeAuthenticity::verdicts_data()
                                     "O XML tem uma declaração DOCTYPE, que nenhuma NF-e tem; ele não foi "
                                     "lido")
                              << false;
+    // Documents of the national layout that are no note, each with a valid signature of its own: an event
+    // (signed over its infEvento) and a lot holding the signed note. They are told what they are.
+    QTest::newRow("evento (procEventoNFe)")
+        << m_signedEvent << m_row << int(SignatureCheck) << Outcome::Failed
+        << QStringLiteral("O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"procEventoNFe\")")
+        << false;
+    const QByteArray signedNfe = elementText(m_signed, "NFe");
+    QTest::newRow("lote (enviNFe)")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+           "versao=\"4.00\"><idLote>1</idLote><indSinc>1</indSinc>"
+            + signedNfe + "</enviNFe>"
+        << m_row << int(SignatureCheck) << Outcome::Failed
+        << QStringLiteral("O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"enviNFe\")") << false;
+    QTest::newRow("lote: elemento assinado")
+        << "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + signedNfe + "</enviNFe>"
+        << m_row << int(SignedElementCheck) << Outcome::NotChecked
+        << QStringLiteral("Não conferido: o XML não é de uma NF-e") << false;
+    QTest::newRow("NFe fora do espaço de nomes")
+        << replaced(replaced(SignedNoteFixture::withoutSignature(signedNfe),
+                        " xmlns=\"http://www.portalfiscal.inf.br/nfe\"", ""),
+               "<NFe", "<NFe xmlns=\"http://example.com/nfe\"")
+        << m_row << int(SignatureCheck) << Outcome::Failed
+        << QStringLiteral("O XML não é de uma NF-e nem de uma NFC-e (elemento raiz \"NFe\" fora do espaço de "
+                          "nomes http://www.portalfiscal.inf.br/nfe)")
+        << false;
     const qsizetype sixtyFourMiB = 64 * 1024 * 1024;
     QTest::newRow("64 MiB") << m_signed + "<!--" + QByteArray(sixtyFourMiB - m_signed.size() - 7, 'x') + "-->"
                             << m_row << int(SignatureCheck) << Outcome::Failed
@@ -539,6 +618,50 @@ void TestNfeAuthenticity::noXml()
     }
 }
 
+// What the XML parser finds wrong reaches the accountant in Portuguese, with where it stopped; a fault
+// without a sentence of its own gets the general one, never the parser's English.
+void TestNfeAuthenticity::unreadableXml_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("sentence"); // inside "O arquivo não é um XML bem formado (...)"
+
+    QTest::newRow("cortado dentro do infNFe")
+        << m_signed.left(m_signed.indexOf("<natOp>"))
+        << QStringLiteral("linha 8, coluna 9: o XML terminou antes do fim do elemento <ide>");
+    QTest::newRow("marca de fim trocada") << replaced(m_signed, "</nNF>", "</nNf>")
+                                          << QStringLiteral("linha 11, coluna 24: a marca de fim </nNf> não "
+                                                            "corresponde ao elemento aberto <nNF>");
+    QTest::newRow("caractere proibido") << replaced(m_signed, "<mod>55</mod>",
+        "<mod>5\x01</mod>") << QStringLiteral("linha 9, coluna 15: há um caractere que o XML não admite");
+    QTest::newRow("texto fora de UTF-8")
+        << replaced(m_signed, "Açúcar cristal",
+               "A\xe7\xfa"
+               "car cristal")
+        << QStringLiteral("linha 245, coluna 19: há bytes que não formam texto na codificação declarada");
+    QTest::newRow("conteúdo depois do fim") << m_signed
+            + "<outra/>" << QStringLiteral("linha 457, coluna 1: há conteúdo depois do fim do documento");
+    QTest::newRow("entidade inexistente")
+        << replaced(m_signed, "Açúcar cristal", "A&ccedil;úcar cristal")
+        << QStringLiteral("linha 245, coluna 27: a entidade \"&ccedil;\" não existe");
+    QTest::newRow("atributo repetido")
+        << replaced(m_signed, "<infNFe Id=", "<infNFe versao=\"4.00\" Id=")
+        << QStringLiteral("linha 4, coluna 93: o atributo \"versao\" aparece duas vezes no mesmo elemento");
+    QTest::newRow("sem sentença própria")
+        << replaced(m_signed, "encoding=\"UTF-8\"?>", "encoding=\"UTF-8\" standalone=\"talvez\"?>")
+        << QStringLiteral("linha 1, coluna 50: erro de sintaxe (código 78 do leitor de XML)");
+}
+
+void TestNfeAuthenticity::unreadableXml()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, sentence);
+    const NfeAuthenticityVerdict verdict = NfeAuthenticity::check(xml, m_row);
+    QCOMPARE(verdict.signature.sentence,
+        QStringLiteral("O arquivo não é um XML bem formado (") + sentence + QLatin1Char(')'));
+    QCOMPARE(verdict.signature.outcome, Outcome::Failed);
+    QCOMPARE(verdict.summary, verdict.signature.sentence);
+}
+
 // The chain is checked only against a folder of trusted roots: the fixture's own authority (PEM or DER)
 // passes, another authority or a folder without certificates fails.
 void TestNfeAuthenticity::trustedRoots_data()
@@ -560,9 +683,9 @@ void TestNfeAuthenticity::trustedRoots_data()
                "das raízes confiáveis");
     QTest::newRow("raiz de outra autoridade")
         << m_otherAuthority->authorityFile() << false << Outcome::Failed
-        << QStringLiteral(
-               "O certificado da assinatura não vem de uma autoridade das raízes confiáveis (unable to "
-               "get local issuer certificate)");
+        << QStringLiteral("O certificado da assinatura não vem de uma autoridade das raízes confiáveis "
+                          "(falta na pasta a "
+                          "autoridade que emitiu o certificado da assinatura)");
     QTest::newRow("pasta sem certificados")
         << QString() << false << Outcome::Failed
         << QStringLiteral(
@@ -600,6 +723,144 @@ void TestNfeAuthenticity::trustedRoots()
                                    : NfeAuthenticityVerdict::State::Problems);
 }
 
+// A note carries only its own certificate; the folder holds the chain as the authority publishes it (the root
+// and the intermediate authority as PEM or DER files, or all of them in one ZIP) and the path is built from
+// it. An intermediate is trusted for nothing by itself: without its root the chain fails.
+void TestNfeAuthenticity::chainThroughIntermediates_data()
+{
+    QTest::addColumn<QStringList>(
+        "files"); // raiz.pem, raiz.der, intermediaria.pem, intermediaria.der, outra.pem
+    QTest::addColumn<bool>("zipped"); // the files inside one ZIP (with a text file and a folder entry)
+    QTest::addColumn<int>("roots");
+    QTest::addColumn<int>("intermediates");
+    QTest::addColumn<QString>("sentence"); // %1: the folder; empty for the passing sentence
+
+    const QStringList chainPem = { QStringLiteral("raiz.pem"), QStringLiteral("intermediaria.pem") };
+    const QStringList chainDer = { QStringLiteral("raiz.der"), QStringLiteral("intermediaria.der") };
+    QTest::newRow("raiz e intermediária (PEM)") << chainPem << false << 1 << 1 << QString();
+    QTest::newRow("raiz e intermediária (DER)") << chainDer << false << 1 << 1 << QString();
+    QTest::newRow("as duas num arquivo PEM")
+        << QStringList { QStringLiteral("cadeia.pem") } << false << 1 << 1 << QString();
+    QTest::newRow("ZIP da cadeia") << QStringList { QStringLiteral("raiz.der"),
+        QStringLiteral("intermediaria.pem"), QStringLiteral("outra.pem") }
+                                   << true << 2 << 1 << QString();
+    QTest::newRow("só a raiz") << QStringList { QStringLiteral("raiz.pem") } << false << 1 << 0
+                               << QStringLiteral(
+                                      "O certificado da assinatura não vem de uma autoridade das raízes "
+                                      "confiáveis (falta na pasta a autoridade que emitiu o certificado "
+                                      "da assinatura)");
+    QTest::newRow("intermediária sem raiz")
+        << QStringList { QStringLiteral("intermediaria.pem") } << false << 0 << 1
+        << QStringLiteral(
+               "A cadeia do certificado não pôde ser conferida: a pasta de raízes confiáveis \"%1\" só "
+               "tem certificados intermediários, nenhuma raiz (autoassinada)");
+    QTest::newRow("intermediária e a raiz de outra autoridade")
+        << QStringList { QStringLiteral("intermediaria.der"), QStringLiteral("outra.pem") } << true << 1 << 1
+        << QStringLiteral(
+               "O certificado da assinatura não vem de uma autoridade das raízes confiáveis (falta na "
+               "pasta a autoridade que emitiu o certificado da autoridade \"AC Intermediaria Teste\")");
+}
+
+void TestNfeAuthenticity::chainThroughIntermediates()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, zipped);
+    QFETCH(int, roots);
+    QFETCH(int, intermediates);
+    QFETCH(QString, sentence);
+
+    const QByteArray rootPem = readAll(m_fixture->authorityFile());
+    const QByteArray intermediatePem = readAll(m_intermediate->authorityFile());
+    const QMap<QString, QByteArray> contents
+        = { { QStringLiteral("raiz.pem"), rootPem }, { QStringLiteral("raiz.der"), derOfPem(rootPem) },
+              { QStringLiteral("intermediaria.pem"), intermediatePem },
+              { QStringLiteral("intermediaria.der"), derOfPem(intermediatePem) },
+              { QStringLiteral("cadeia.pem"), intermediatePem + rootPem },
+              { QStringLiteral("outra.pem"), readAll(m_otherAuthority->authorityFile()) } };
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (zipped) {
+        ZipArchive zip(folder.filePath(QStringLiteral("ACcompactado.zip")));
+        zip.addBytes(QStringLiteral("LEIAME.txt"), "Cadeia de teste\n");
+        for (const QString& file : files)
+            zip.addBytes(QStringLiteral("certificados/") + file, contents.value(file));
+        QVERIFY(zip.commit());
+    } else {
+        for (const QString& file : files) {
+            QFile written(folder.filePath(file));
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write(contents.value(file));
+        }
+    }
+    const TrustedRoots trusted = TrustedRoots::fromFolder(folder.path());
+    QCOMPARE(trusted.count(), roots);
+    QCOMPARE(trusted.intermediateCount(), intermediates);
+
+    const NfeAuthenticityVerdict verdict = NfeAuthenticity::check(m_signedUnderIntermediate, m_row, &trusted);
+    if (sentence.isEmpty()) {
+        QCOMPARE(verdict.certificate.sentence,
+            QStringLiteral("Certificado do emitente (48.291.357/0001-00), válido na emissão e emitido por "
+                           "autoridade das raízes confiáveis"));
+        QCOMPARE(verdict.state, NfeAuthenticityVerdict::State::Authentic);
+    } else {
+        QCOMPARE(verdict.certificate.sentence,
+            sentence.contains(QLatin1String("%1")) ? sentence.arg(folder.path()) : sentence);
+        QCOMPARE(verdict.certificate.outcome, Outcome::Failed);
+    }
+}
+
+// A certificate with several faults is told every one of them, in one sentence that names it once; a fault
+// of the folder of roots is told beside the certificate's own.
+void TestNfeAuthenticity::everyCertificateFault_data()
+{
+    QTest::addColumn<QString>("signedBy");
+    QTest::addColumn<QString>("roots"); // "", "outra" (another authority's root), "vazia" (no certificate)
+    QTest::addColumn<QString>("sentence"); // %1: the folder of roots
+
+    const QString otherCompany = QStringLiteral(
+        "O certificado da assinatura é de 11.222.333/0001-81, não do emitente (48.291.357/0001-00)");
+    const QString expired = QStringLiteral(
+        "não era válido na emissão (10/03/2026 14:22): vale de 31/12/2019 21:00 a 31/12/2020 21:00");
+    QTest::newRow("de outra empresa e vencido") << QStringLiteral("outra empresa, vencido") << QString()
+                                                << otherCompany + QStringLiteral("; ") + expired;
+    QTest::newRow("de outra empresa, vencido e de outra autoridade")
+        << QStringLiteral("outra empresa, vencido") << QStringLiteral("outra")
+        << otherCompany + QStringLiteral("; ") + expired
+            + QStringLiteral(
+                "; não vem de uma autoridade das raízes confiáveis (falta na pasta a autoridade que "
+                "emitiu o certificado da assinatura)");
+    QTest::newRow("sem CNPJ e ainda não válido")
+        << QStringLiteral("sem CNPJ, ainda não válido") << QString()
+        << QStringLiteral(
+               "O certificado da assinatura (\"EMPRESA SEM CNPJ\") não traz o CNPJ do titular, nem "
+               "no campo ICP-Brasil nem no fim do nome; não era válido na emissão (10/03/2026 "
+               "14:22): vale de 31/05/2026 21:00 a 31/12/2027 21:00");
+    QTest::newRow("de outra empresa, pasta sem certificados")
+        << QStringLiteral("outra empresa") << QStringLiteral("vazia")
+        << otherCompany
+            + QStringLiteral("; a cadeia do certificado não pôde ser conferida: a pasta de raízes confiáveis "
+                             "\"%1\" não tem certificados legíveis");
+}
+
+void TestNfeAuthenticity::everyCertificateFault()
+{
+    QFETCH(QString, signedBy);
+    QFETCH(QString, roots);
+    QFETCH(QString, sentence);
+
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (roots == QLatin1String("outra"))
+        QVERIFY(QFile::copy(m_otherAuthority->authorityFile(), folder.filePath(QStringLiteral("raiz.crt"))));
+    const TrustedRoots trusted = TrustedRoots::fromFolder(folder.path());
+    const NfeAuthenticityVerdict verdict
+        = NfeAuthenticity::check(m_signedBy[signedBy], m_row, roots.isEmpty() ? nullptr : &trusted);
+    QCOMPARE(verdict.certificate.sentence,
+        sentence.contains(QLatin1String("%1")) ? sentence.arg(folder.path()) : sentence);
+    QCOMPARE(verdict.certificate.outcome, Outcome::Failed);
+    QCOMPARE(verdict.summary, verdict.certificate.sentence);
+}
+
 // The wrapper on its own: what it hands the checks above.
 void TestNfeAuthenticity::verifierGivesDigestAndCertificate()
 {
@@ -624,6 +885,9 @@ void TestNfeAuthenticity::verifierGivesDigestAndCertificate()
     QVERIFY(!unresolved.detail.isEmpty());
     QVERIFY2(unresolved.reason().startsWith(QStringLiteral("A assinatura digital não pôde ser conferida: ")),
         qPrintable(unresolved.reason()));
+    // In Portuguese, never the library's English.
+    QCOMPARE(unresolved.detail,
+        QStringLiteral("a biblioteca de assinaturas não conseguiu ler uma parte do XML assinado"));
 }
 
 QTEST_GUILESS_MAIN(TestNfeAuthenticity)

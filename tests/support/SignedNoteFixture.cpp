@@ -69,26 +69,7 @@ QByteArray readFile(const QString& path)
 SignedNoteFixture::SignedNoteFixture(const QString& folder, const QString& authorityName)
     : m_folder(folder)
 {
-    if (const QStringList missing = missingCommands(); !missing.isEmpty()) {
-        m_error = QStringLiteral("command(s) not found: %1 (Debian packages openssl and xmlsec1)")
-                      .arg(missing.join(QStringLiteral(", ")));
-        return;
-    }
-    if (!QDir(folder).mkpath(QStringLiteral("issued"))
-        || !writeFile(path(QStringLiteral("ca.cnf")), authorityConfig)
-        || !writeFile(path(QStringLiteral("index.txt")), QByteArray())
-        || !writeFile(path(QStringLiteral("serial")), "1000\n")) {
-        m_error = QStringLiteral("cannot write the authority's files in %1").arg(folder);
-        return;
-    }
-    m_ready = run(QStringLiteral("openssl"),
-                  { QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("RSA"),
-                      QStringLiteral("-pkeyopt"), QStringLiteral("rsa_keygen_bits:2048"),
-                      QStringLiteral("-out"), QStringLiteral("ca.key") })
-        && run(QStringLiteral("openssl"),
-            { QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-key"), QStringLiteral("ca.key"),
-                QStringLiteral("-subj"), QStringLiteral("/C=BR/O=Quelbor Testes/CN=") + authorityName,
-                QStringLiteral("-out"), QStringLiteral("ca.csr") })
+    m_ready = startAuthority(authorityName)
         && run(QStringLiteral("openssl"),
             { QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-config"),
                 QStringLiteral("ca.cnf"), QStringLiteral("-selfsign"), QStringLiteral("-keyfile"),
@@ -96,6 +77,53 @@ SignedNoteFixture::SignedNoteFixture(const QString& folder, const QString& autho
                 QStringLiteral("-startdate"), QStringLiteral("20200101000000Z"), QStringLiteral("-enddate"),
                 QStringLiteral("20400101000000Z"), QStringLiteral("-extensions"), QStringLiteral("authority"),
                 QStringLiteral("-out"), QStringLiteral("ca.pem") });
+}
+
+SignedNoteFixture::SignedNoteFixture(
+    const QString& folder, const QString& authorityName, SignedNoteFixture& issuer)
+    : m_folder(folder)
+{
+    if (!issuer.isReady()) {
+        m_error = issuer.error();
+        return;
+    }
+    // The issuer's `openssl ca` signs the request, in the issuer's folder where its database is.
+    m_ready = startAuthority(authorityName)
+        && issuer.run(QStringLiteral("openssl"),
+            { QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-config"),
+                QStringLiteral("ca.cnf"), QStringLiteral("-cert"), QStringLiteral("ca.pem"),
+                QStringLiteral("-keyfile"), QStringLiteral("ca.key"), QStringLiteral("-in"),
+                path(QStringLiteral("ca.csr")), QStringLiteral("-startdate"),
+                QStringLiteral("20200101000000Z"), QStringLiteral("-enddate"),
+                QStringLiteral("20400101000000Z"), QStringLiteral("-extensions"), QStringLiteral("authority"),
+                QStringLiteral("-out"), path(QStringLiteral("ca.pem")) });
+    if (!m_ready && m_error.isEmpty())
+        m_error = issuer.error();
+}
+
+// The authority's files and its key and request, in its folder; its certificate is made by the caller.
+bool SignedNoteFixture::startAuthority(const QString& authorityName)
+{
+    if (const QStringList missing = missingCommands(); !missing.isEmpty()) {
+        m_error = QStringLiteral("command(s) not found: %1 (Debian packages openssl and xmlsec1)")
+                      .arg(missing.join(QStringLiteral(", ")));
+        return false;
+    }
+    if (!QDir(m_folder).mkpath(QStringLiteral("issued"))
+        || !writeFile(path(QStringLiteral("ca.cnf")), authorityConfig)
+        || !writeFile(path(QStringLiteral("index.txt")), QByteArray())
+        || !writeFile(path(QStringLiteral("serial")), "1000\n")) {
+        m_error = QStringLiteral("cannot write the authority's files in %1").arg(m_folder);
+        return false;
+    }
+    return run(QStringLiteral("openssl"),
+               { QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("RSA"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("rsa_keygen_bits:2048"), QStringLiteral("-out"),
+                   QStringLiteral("ca.key") })
+        && run(QStringLiteral("openssl"),
+            { QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-key"), QStringLiteral("ca.key"),
+                QStringLiteral("-subj"), QStringLiteral("/C=BR/O=Quelbor Testes/CN=") + authorityName,
+                QStringLiteral("-out"), QStringLiteral("ca.csr") });
 }
 
 QString SignedNoteFixture::authorityFile() const

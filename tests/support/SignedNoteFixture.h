@@ -33,6 +33,8 @@ public:
     // to 2040.
     explicit SignedNoteFixture(
         const QString& folder, const QString& authorityName = QStringLiteral("AC Teste"));
+    // An intermediate authority instead, issued by issuer (valid as long), as ICP-Brasil's are by its roots.
+    SignedNoteFixture(const QString& folder, const QString& authorityName, SignedNoteFixture& issuer);
 
     bool isReady() const { return m_ready; }
     const QString& error() const { return m_error; }
@@ -60,6 +62,7 @@ public:
 
 private:
     bool run(const QString& program, const QStringList& arguments);
+    bool startAuthority(const QString& authorityName);
     QString path(const QString& name) const;
 
     QString m_folder;

@@ -1,4 +1,4 @@
-#include "workspace/TfrmAutenticidade.h"
+#include "authenticity/TfrmAutenticidade.h"
 // The generated form names its window parameter after the form, which is also the program-wide window.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -9,6 +9,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "authenticity/AuthenticityMessages.h"
 #include "components/core/NumberFormat.h"
 #include "components/grid/DataGrid.h"
 #include "components/widgets/FileDialog.h"
@@ -16,7 +17,6 @@
 #include "components/widgets/MessageBox.h"
 #include "components/widgets/WindowPlacement.h"
 #include "presentation/FontFaces.h"
-#include "workspace/WorkspaceMessages.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -206,7 +206,7 @@ void TfrmAutenticidade::grdAutenticidadeFocusedRowChanged(int sourceRow)
 void TfrmAutenticidade::btnSalvarClick()
 {
     if (m_model->rowCount() == 0) {
-        MessageBox::warning(WorkspaceMessages::consultaSemDados, this);
+        MessageBox::warning(AuthenticityMessages::listaSemDados, this);
         return;
     }
     const GridExportFormat format = rbExcel->isChecked()
@@ -215,5 +215,5 @@ void TfrmAutenticidade::btnSalvarClick()
     const GridSaveAs::Saved saved = m_saveAs.run(this, *grdAutenticidade, format);
     if (saved.cancelled())
         return;
-    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + saved.written, this);
+    MessageBox::information(AuthenticityMessages::arquivoSalvoEm + saved.written, this);
 }

@@ -2,11 +2,11 @@
 // signer signs every note, and five notes of each company are tampered with after signing, each in its own
 // way. Loaded into the portal database and checked as the main window's batch checks them (the demo's
 // authority as the trusted root), every untouched note is authentic and each tampered one says what was done.
+#include "authenticity/NoteAuthenticity.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Settings.h"
 #include "support/TestDatabase.h"
-#include "workspace/NoteAuthenticity.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

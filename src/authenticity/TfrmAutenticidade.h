@@ -1,7 +1,7 @@
 #pragma once
 
+#include "authenticity/NoteAuthenticity.h"
 #include "presentation/GridSaveAs.h"
-#include "workspace/NoteAuthenticity.h"
 
 #include <QDialog>
 #include <memory>

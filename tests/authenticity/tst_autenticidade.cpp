@@ -1,6 +1,9 @@
 // The authenticity of the stored XML as the main window shows it, against the real portal database and notes
 // really signed: the summary panel's line, the grid's optional column, and the batch over the whole result
 // with its progress window, its list of verdicts, their export and the counts on the status line.
+#include "authenticity/AuthenticityColumn.h"
+#include "authenticity/NoteAuthenticity.h"
+#include "authenticity/TfrmAutenticidade.h"
 #include "components/core/Clock.h"
 #include "components/core/GridViewModel.h"
 #include "components/core/MessagePump.h"
@@ -22,9 +25,6 @@
 #include "support/SignedNoteFixture.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
-#include "workspace/AuthenticityColumn.h"
-#include "workspace/NoteAuthenticity.h"
-#include "workspace/TfrmAutenticidade.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QAbstractItemModelTester>
@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -502,6 +503,55 @@ private slots:
         TestDatabase::exec(QStringLiteral("update DETALHE_NOTA set XML = NULL where NUMERO = '4321'"));
         m_window->cxButton1->click();
         QCOMPARE(model->displayText(rowOfNumber(4321), source), QStringLiteral("Sem XML"));
+    }
+
+    // While the verdict column is hidden nothing checks a note, whoever asks for its cells: here a screen
+    // reader that reads every cell of the result after a search. Shown from the customisation by keyboard,
+    // the column checks the notes and the reader hears their verdicts.
+    void hiddenColumnChecksNothing()
+    {
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        auto* shown = qobject_cast<AuthenticityColumn*>(grid()->model());
+        QVERIFY(shown);
+        STEP(searchAll());
+        grid()->view()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), grid()->view());
+        QTest::keyClick(grid()->view(), Qt::Key_Down);
+        const auto readEveryCell = [this] {
+            QAccessibleInterface* view = QAccessible::queryAccessibleInterface(grid()->view());
+            QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
+            QStringList heard;
+            for (int row = 0; table && row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    if (QAccessibleInterface* cell = table->cellAt(row, column))
+                        heard << cell->text(QAccessible::Name);
+                }
+            }
+            return heard;
+        };
+        QVERIFY(!readEveryCell().isEmpty());
+        QCOMPARE(shown->checkedRowCount(), 0);
+
+        grid()->showCustomization();
+        auto* form = grid()->findChild<GridCustomizationForm*>();
+        QVERIFY(form);
+        QListWidget* list = form->columnList();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        const QList<QListWidgetItem*> items
+            = list->findItems(QStringLiteral("Autenticidade do XML"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int step = 0; list->currentItem() != items[0] && step < list->count(); ++step)
+            QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentItem(), items[0]);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTRY_VERIFY(grid()->isColumnVisible(grid()->columnOfField(AuthenticityColumn::fieldName)));
+        QTest::keyClick(list, Qt::Key_Escape);
+
+        QTRY_VERIFY(readEveryCell().contains(QStringLiteral("Com problemas: ") + contentAltered));
+        QVERIFY(readEveryCell().contains(QStringLiteral("Autêntico")));
+        QVERIFY(shown->checkedRowCount() > 0);
     }
 
     void settingNamesTheRootsFolder()

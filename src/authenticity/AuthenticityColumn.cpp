@@ -1,6 +1,7 @@
-#include "workspace/AuthenticityColumn.h"
+#include "authenticity/AuthenticityColumn.h"
 
-#include "workspace/NoteAuthenticity.h"
+#include "authenticity/NoteAuthenticity.h"
+#include "components/grid/DataGrid.h"
 
 namespace {
 // The source's raw-value role, which the grid sorts and filters by.
@@ -96,9 +97,26 @@ QModelIndex AuthenticityColumn::mapToSource(const QModelIndex& proxyIndex) const
     return QIdentityProxyModel::mapToSource(proxyIndex);
 }
 
+void AuthenticityColumn::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    // What was asked for while hidden was told empty: the cells change now.
+    if (rowCount() > 0)
+        emit dataChanged(index(0, verdictColumn()), index(rowCount() - 1, verdictColumn()));
+}
+
+void AuthenticityColumn::followColumnOf(const DataGrid& grid)
+{
+    const auto follow = [this, &grid] { setShown(grid.isColumnVisible(grid.columnOfField(fieldName))); };
+    connect(&grid, &DataGrid::columnsChanged, this, follow);
+    follow();
+}
+
 QString AuthenticityColumn::textOfRow(int row) const
 {
-    if (!sourceModel() || row < 0 || row >= sourceModel()->rowCount())
+    if (!m_shown || !sourceModel() || row < 0 || row >= sourceModel()->rowCount())
         return QString();
     if (m_texts.size() != size_t(sourceModel()->rowCount()))
         m_texts.assign(size_t(sourceModel()->rowCount()), QString());

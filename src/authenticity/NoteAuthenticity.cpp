@@ -1,4 +1,4 @@
-#include "workspace/NoteAuthenticity.h"
+#include "authenticity/NoteAuthenticity.h"
 
 #include "database/DataSet.h"
 #include "database/Field.h"
