@@ -1,4 +1,4 @@
-#include "workspace/TfrmNumeracao.h"
+#include "numbering/TfrmNumeracao.h"
 // The generated form names its window parameter after the form, which is also the program-wide window.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -19,10 +19,9 @@
 #include "components/widgets/MessageBox.h"
 #include "components/widgets/WindowPlacement.h"
 #include "nfe/NoteKeyCheck.h"
+#include "numbering/NumberingGapQuery.h"
+#include "numbering/NumberingMessages.h"
 #include "presentation/FontFaces.h"
-#include "workspace/NumberingGapQuery.h"
-#include "workspace/NumberingMessages.h"
-#include "workspace/WorkspaceMessages.h"
 
 #include <QDateEdit>
 #include <QFileInfo>
@@ -268,7 +267,7 @@ void TfrmNumeracao::btnSalvarClick()
     const QString fileName = m_saveAs.run(this, *grdNumeracao, format);
     if (fileName.isEmpty())
         return;
-    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + fileName, this);
+    MessageBox::information(NumberingMessages::arquivoSalvoEm + fileName, this);
 }
 
 void TfrmNumeracao::btnImprimirClick()
