@@ -245,7 +245,6 @@ class FloorClosing
 {
 public:
     explicit FloorClosing(MYSQL* session)
-        : m_session(session)
     {
         const ParsedSql parsed = ParamParser::parse(MonthClosingQuery::statement());
         m_markers = parsed.names;
@@ -366,7 +365,6 @@ private:
         return qlonglong(names.size());
     }
 
-    MYSQL* m_session;
     MYSQL_STMT* m_statement = nullptr;
     QStringList m_markers;
     std::vector<std::pair<MYSQL_TIME, MYSQL_TIME>> m_windows;

@@ -14,8 +14,8 @@
 #include "database/Tdm.h"
 #include "nfe/AccessKey.h"
 #include "nfe/NumberingGaps.h"
+#include "numbering/NumberingGapQuery.h"
 #include "support/TestDatabase.h"
-#include "workspace/NumberingGapQuery.h"
 
 #include <QCoreApplication>
 #include <QStringList>

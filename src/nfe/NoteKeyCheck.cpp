@@ -77,7 +77,9 @@ QString NoteKeyCheck::describe(const AccessKey& key)
 
 QString NoteKeyCheck::number(qint64 value)
 {
-    QString digits = QString::number(value < 0 ? -value : value);
+    // The magnitude in unsigned arithmetic: the smallest qint64 has no positive counterpart to negate into.
+    const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    QString digits = QString::number(magnitude);
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, QLatin1Char('.'));
     return value < 0 ? QLatin1Char('-') + digits : digits;

@@ -29,7 +29,7 @@ class QTimer;
 class QToolButton;
 class QWebEngineView;
 class WaitAnimation;
-struct GridCellDraw;
+class GridCellDraw;
 
 namespace Ui {
 class TfrmPrincipal;

@@ -8,11 +8,11 @@
 #include "database/Tdm.h"
 #include "login/AccessLog.h"
 #include "login/CredentialCheck.h"
+#include "numbering/NumberingGapQuery.h"
 #include "support/TestDatabase.h"
 #include "workspace/AccountWatch.h"
 #include "workspace/CompanyRegister.h"
 #include "workspace/NotesSearch.h"
-#include "workspace/NumberingGapQuery.h"
 
 #include <QtTest>
 

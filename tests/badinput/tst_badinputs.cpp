@@ -23,6 +23,7 @@
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
 #include "nfe/NoteFiles.h"
+#include "numbering/TfrmNumeracao.h"
 #include "portal/PortalTestServer.h"
 #include "portal/TestCertificates.h"
 #include "portal/TfrmPortalNFE.h"
@@ -31,7 +32,6 @@
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
-#include "workspace/TfrmNumeracao.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QAction>

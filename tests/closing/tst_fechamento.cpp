@@ -349,7 +349,7 @@ private slots:
 
     void refused_data()
     {
-        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("typedMonth");
         QTest::addColumn<QString>("folder"); // "ok": the test's target
         QTest::addColumn<bool>("noneChecked");
         QTest::addColumn<QString>("text");
@@ -384,14 +384,14 @@ private slots:
 
     void refused()
     {
-        QFETCH(QString, month);
+        QFETCH(QString, typedMonth);
         QFETCH(QString, folder);
         QFETCH(bool, noneChecked);
         QFETCH(QString, text);
         QFETCH(QString, focus);
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_window->edtMes->clear();
-        QTest::keyClicks(m_window->edtMes, month);
+        QTest::keyClicks(m_window->edtMes, typedMonth);
         const QString missing = target() + QStringLiteral("/não existe");
         m_window->edtPasta->setText(folder == QLatin1String("ok") ? target()
                 : folder == QLatin1String("missing")              ? missing

@@ -2,6 +2,7 @@
 #include "nfe/NoteKeyCheck.h"
 
 #include <QtTest>
+#include <limits>
 
 Q_DECLARE_METATYPE(AccessKey::Problem)
 Q_DECLARE_METATYPE(AccessKey::IssuerKind)
@@ -217,6 +218,9 @@ private slots:
         QTest::newRow("1204") << qint64(1204) << "1.204";
         QTest::newRow("999999999") << qint64(999999999) << "999.999.999";
         QTest::newRow("-1000") << qint64(-1000) << "-1.000";
+        // The ends of the type: the smallest has no positive counterpart of the same type.
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "9.223.372.036.854.775.807";
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-9.223.372.036.854.775.808";
     }
 
     void groupedNumbers()

@@ -22,6 +22,7 @@
 #include "database/DataSource.h"
 #include "database/Field.h"
 #include "database/Tdm.h"
+#include "numbering/TfrmNumeracao.h"
 #include "portal/TfrmPortalNFE.h"
 #include "report/TfrmRelatorio.h"
 #include "support/FolderTree.h"
@@ -29,7 +30,6 @@
 #include "support/TestStep.h"
 #include "workspace/KeyCheckColumn.h"
 #include "workspace/NotesSearch.h"
-#include "workspace/TfrmNumeracao.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QAbstractItemModelTester>

@@ -1,4 +1,4 @@
-#include "workspace/TfrmNumeracao.h"
+#include "numbering/TfrmNumeracao.h"
 // The generated form names its window parameter after the form, which is also the program-wide window.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -18,18 +18,16 @@
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
 #include "components/widgets/WindowPlacement.h"
-#include "nfe/NoteKeyCheck.h"
+#include "numbering/NumberingGapQuery.h"
+#include "numbering/NumberingListModel.h"
+#include "numbering/NumberingMessages.h"
 #include "presentation/FontFaces.h"
-#include "workspace/NumberingGapQuery.h"
-#include "workspace/NumberingMessages.h"
-#include "workspace/WorkspaceMessages.h"
 
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 
 TfrmNumeracao* frmNumeracao = nullptr;
 
@@ -38,38 +36,9 @@ using FontFaces::verdana;
 namespace {
 constexpr int defaultMonths = 3;
 
-struct ListColumn
-{
-    const char* caption;
-    const char* field;
-    int width; // share of the grid, and the printed column's width in dots
-};
-
-// Numbers right-aligned, the lists of numbers given the room left.
-// Shares of the width (out of 1005) wide enough for each caption beside its filter button.
-constexpr ListColumn listColumns[] = { { "Modelo", "MODELO", 110 }, { "Série", "SERIE", 70 },
-    { "Primeiro", "PRIMEIRO", 95 }, { "Último", "ULTIMO", 90 }, { "Notas", "NOTAS", 80 },
-    { "Canceladas", "CANCELADAS", 125 }, { "Faltam", "FALTAM", 90 },
-    { "Números faltantes", "FALTANTES", 205 }, { "Repetidos", "REPETIDOS", 140 } };
-
 QString monthText(const QDate& date)
 {
     return date.toString(QStringLiteral("MM/yyyy"));
-}
-
-QStandardItem* item(const QString& text, const QVariant& raw, bool number)
-{
-    auto* cell = new QStandardItem(text);
-    cell->setData(raw, Qt::UserRole + 1);
-    cell->setEditable(false);
-    if (number)
-        cell->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
-    return cell;
-}
-
-QStandardItem* numberItem(qint64 value)
-{
-    return item(NoteKeyCheck::number(value), value, true);
 }
 
 // The printed list: title with the company and the period, the grid's columns, the status line at the end.
@@ -104,7 +73,7 @@ ReportTemplate printedList(
     ReportBand& detail = report.band(ReportBandType::Detail);
     detail.height = 18;
     int left = 4;
-    for (const ListColumn& column : listColumns) {
+    for (const NumberingListModel::Column& column : NumberingListModel::columns()) {
         const int columnWidth = column.width * (width - 8) / 1005;
         header.add(ReportElement::makeText(
             QString::fromUtf8(column.caption), QRect(left, 4, columnWidth - 4, 16), verdana(10, true)));
@@ -143,7 +112,7 @@ TfrmNumeracao::TfrmNumeracao(
     , m_connection(connection)
     , m_companyKey(companyKey)
     , m_companyCaption(companyCaption)
-    , m_model(new QStandardItemModel(this))
+    , m_model(new NumberingListModel(this))
 {
     m_ui->setupUi(this);
     frmNumeracao = this;
@@ -192,12 +161,8 @@ TfrmNumeracao::~TfrmNumeracao()
 
 void TfrmNumeracao::setUpGrid()
 {
-    QStringList fields;
-    for (const ListColumn& column : listColumns)
-        fields << QLatin1String(column.field);
-    m_model->setHorizontalHeaderLabels(fields);
     grdNumeracao->setModel(m_model);
-    for (const ListColumn& column : listColumns)
+    for (const NumberingListModel::Column& column : NumberingListModel::columns())
         grdNumeracao->addColumn(QString::fromUtf8(column.caption), QLatin1String(column.field), column.width);
     grdNumeracao->setOddRowStyle(QColor(192, 220, 192), verdana(11));
     grdNumeracao->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
@@ -242,18 +207,7 @@ void TfrmNumeracao::btnVerificarClick()
 
 void TfrmNumeracao::fillList()
 {
-    m_model->removeRows(0, m_model->rowCount());
-    for (const NumberingGaps::Series& series : m_report.series) {
-        m_model->appendRow(
-            { item(QStringLiteral("%1 (%2)").arg(NoteKeyCheck::modelName(series.model)).arg(series.model),
-                  series.model, false),
-                numberItem(series.series), numberItem(series.first), numberItem(series.last),
-                numberItem(series.notes), numberItem(series.cancelled), numberItem(series.missingCount),
-                item(NumberingGaps::rangesText(series.missing), NumberingGaps::rangesText(series.missing),
-                    false),
-                item(NumberingGaps::repeatsText(series.repeated), NumberingGaps::repeatsText(series.repeated),
-                    false) });
-    }
+    m_model->setReport(m_report);
 }
 
 void TfrmNumeracao::btnSalvarClick()
@@ -268,7 +222,7 @@ void TfrmNumeracao::btnSalvarClick()
     const GridSaveAs::Saved saved = m_saveAs.run(this, *grdNumeracao, format);
     if (saved.cancelled())
         return;
-    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + saved.written, this);
+    MessageBox::information(NumberingMessages::arquivoSalvoEm + saved.written, this);
 }
 
 void TfrmNumeracao::btnImprimirClick()

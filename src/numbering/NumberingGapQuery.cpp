@@ -1,4 +1,4 @@
-#include "workspace/NumberingGapQuery.h"
+#include "numbering/NumberingGapQuery.h"
 
 #include "database/DataSet.h"
 #include "database/ExactMatch.h"

@@ -11,9 +11,9 @@
 #include "database/ParamParser.h"
 #include "database/Tdm.h"
 #include "nfe/AccessKey.h"
+#include "numbering/NumberingGapQuery.h"
+#include "numbering/TfrmNumeracao.h"
 #include "support/TestDatabase.h"
-#include "workspace/NumberingGapQuery.h"
-#include "workspace/TfrmNumeracao.h"
 
 #include <QDateEdit>
 #include <QFile>

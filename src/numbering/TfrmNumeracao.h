@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nfe/NumberingGaps.h"
+#include "numbering/NumberingListModel.h"
 #include "presentation/GridSaveAs.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QStandardItemModel;
 namespace Ui {
 class TfrmNumeracao;
 }
@@ -65,7 +65,7 @@ private:
     Connection& m_connection;
     QString m_companyKey;
     QString m_companyCaption;
-    QStandardItemModel* m_model;
+    NumberingListModel* m_model;
     NumberingGaps::Report m_report;
     QString m_periodText;
     bool m_checked = false;
