@@ -37,7 +37,7 @@ public:
         QString key;
         QString number; // NUMERO as stored
         QString status; // TIPO as stored
-        QString value; // VALOR as stored, the report's text
+        QString value; // VALOR as stored, to be read through StoredValue
         QDate date;
         QByteArray xml;
     };

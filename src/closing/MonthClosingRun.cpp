@@ -11,7 +11,7 @@
 #include "database/Field.h"
 #include "nfe/NoteFiles.h"
 #include "nfe/NumberingGaps.h"
-#include "report/NotesReport.h"
+#include "nfe/StoredValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +101,7 @@ struct MonthClosingRun::CompanyFiles
     QSet<QString> keys; // a key stored twice is written once, as it came first
     QList<ZipArchive::Entry> entries; // kept only while no file was written
     std::vector<NumberingGaps::Note> numbering;
+    qint64 valueCents = 0; // of the authorised notes, summed exactly
     QByteArray buffer; // for the comparison with the files on disk
 };
 
@@ -262,7 +263,8 @@ bool MonthClosingRun::readNotes(
             ++line.cancelled;
         } else if (note.status == aprovada) {
             ++line.authorised;
-            line.totalValue += NotesReport::readValue(note.value);
+            files.valueCents += StoredValue::read(note.value).cents;
+            line.totalValue = double(files.valueCents) / 100.0;
             if (note.xml.isEmpty())
                 ++line.withoutXml;
             else

@@ -36,7 +36,7 @@ public:
         QString folder; // the company's folder inside the target
         int authorised = 0;
         int cancelled = 0;
-        double totalValue = 0; // of the authorised notes, read by the notes report's rule
+        double totalValue = 0; // of the authorised notes, their VALOR read as the notes search reads it
         int withoutXml = 0; // authorised notes stored without their document
         int written = 0; // XML files new or changed
         int unchanged = 0; // XML files already on disk with the same content

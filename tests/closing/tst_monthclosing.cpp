@@ -478,6 +478,33 @@ private slots:
         verifyTree(target(), files, zipsAndWorkbook({ padaria(), mercadoC() }));
     }
 
+    // On a workstation whose locale writes numbers otherwise, the stored values add up as the notes search
+    // reads them.
+    void totalsWhateverTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+    }
+
+    void totalsWhateverTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        const Note pointed { loja().cnpj, keyOf(loja().cnpj, 1, 9, QDate(2026, 1, 20)),
+            QStringLiteral("APROVADA"), QDate(2026, 1, 20), QStringLiteral("10:00:00"), QStringLiteral("9"),
+            QStringLiteral("1.234,56"), xmlOf(keyOf(loja().cnpj, 1, 9, QDate(2026, 1, 20)), loja().name) };
+        TestDatabase::exec(insertSql({}, { pointed }, false));
+        QLocale::setDefault(locale);
+        const auto brazil
+            = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); });
+        const MonthClosingSummary summary
+            = runClosing({ runCompany(padaria()), runCompany(loja()) }, {}, target());
+        QCOMPARE(lineOf(summary, padaria())->totalValue, 1234.56 + 100.00 + 10.50);
+        // "1.234,56" is 1.23 to the search: its second point ends the number.
+        QCOMPARE(lineOf(summary, loja())->totalValue, 6.0 + 1.23);
+    }
+
     void diskFills_data()
     {
         QTest::addColumn<bool>("duringZip");
