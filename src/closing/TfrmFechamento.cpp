@@ -586,6 +586,11 @@ void TfrmFechamento::showSummary(const MonthClosingSummary& summary)
             "%1 empresas não puderam ser fechadas: o motivo está na coluna Situação do "
             "resumo.")
                         .arg(summary.failed());
+    for (const MonthClosingSummary::Company& company : summary.companies) {
+        if (!company.refusedKeys.isEmpty())
+            warnings << company.key + QStringLiteral(" - ") + company.name + QStringLiteral(": ")
+                    + company.refusedText() + QLatin1Char('.');
+    }
     if (!summary.workbookFailure.isEmpty())
         warnings << QStringLiteral("O resumo não pôde ser salvo como planilha: ") + summary.workbookFailure;
     if (!warnings.isEmpty())

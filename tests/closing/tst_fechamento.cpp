@@ -3,6 +3,7 @@
 // companies into the grid and the workbook, a second closing with nothing new, a cancel while it runs, the
 // saved and printed summary, and the walk through its controls by keyboard.
 #include "ClosingFixture.h"
+#include "SlowServerLine.h"
 #include "closing/MonthClosingSummaryModel.h"
 #include "closing/TfrmFechamento.h"
 #include "components/core/Clock.h"
@@ -23,6 +24,8 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -589,7 +592,9 @@ private slots:
         QVERIFY(m_window->isVisible());
         QVERIFY(!m_window->running());
         QStringList states = column("SITUACAO");
-        QCOMPARE(states.count(QStringLiteral("Cancelada")), 1);
+        QCOMPARE(states.count(
+                     QStringLiteral("Cancelada (números parciais: só as notas lidas até o cancelamento)")),
+            1);
         QCOMPARE(states.count(QStringLiteral("Não processada")), 3);
         QVERIFY2(m_window->lblSituacao->text().contains(
                      QStringLiteral("Cancelado: ficaram só os arquivos completos")),
@@ -607,6 +612,95 @@ private slots:
         QCOMPARE(column("SITUACAO").count(QStringLiteral("Concluída")), 4);
         m_window->btnCancelar->click();
         QVERIFY(!m_window->isVisible());
+    }
+
+    // A month of big documents over a slow line, as from a distant portal: "Cancelar" clicked on the progress
+    // window while the files are written takes effect at once, after the file being written, however much
+    // of the month is still on its way; the company's line says it was cancelled and counts only what was
+    // written.
+    void cancelWhileAMonthArrives()
+    {
+        constexpr int bigNotes = 120;
+        constexpr int noteBytes = 150000;
+        TestDatabase::exec(bigNotesSql(padaria(), bigNotes, noteBytes));
+        ConnectionParams params = TestDatabase::appParams();
+        SlowServerLine line(params.port, 3000000); // the month takes six seconds to arrive
+        QVERIFY(line.start());
+        params.port = line.port();
+        params.socket.clear();
+        m_window = std::make_unique<TfrmFechamento>(
+            params, QList<MonthClosingRun::Company> { { padaria().cnpj, padaria().name } });
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        const QString monthFolder
+            = target() + QLatin1Char('/') + padaria().folder + QStringLiteral("/012026");
+        const auto filesWritten
+            = [&monthFolder] { return int(QDir(monthFolder).entryList(QDir::Files).size()); };
+        int filesWhenClicked = -1;
+        QElapsedTimer sinceClick;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (filesWhenClicked >= 0 || filesWritten() < 3)
+                return;
+            filesWhenClicked = filesWritten();
+            sinceClick.start();
+            QTest::mouseClick(m_window->findChild<ReportProgressDialog*>()->cancelButton(), Qt::LeftButton);
+        });
+        watch.start();
+        start();
+        const qint64 stoppedAfterMs = sinceClick.isValid() ? sinceClick.elapsed() : -1;
+        watch.stop();
+
+        QVERIFY(filesWhenClicked >= 3);
+        QVERIFY2(stoppedAfterMs >= 0 && stoppedAfterMs < 1000, qPrintable(QString::number(stoppedAfterMs)));
+        QVERIFY2(line.bytesToProgram() < qint64(bigNotes) * noteBytes / 2,
+            qPrintable(QString::number(line.bytesToProgram())));
+        const int written = filesWritten();
+        QVERIFY2(written >= filesWhenClicked && written <= filesWhenClicked + 1,
+            qPrintable(
+                QStringLiteral("%1 arquivos ao clicar, %2 no fim").arg(filesWhenClicked).arg(written)));
+        QCOMPARE(cell(padaria().cnpj, "SITUACAO"),
+            QStringLiteral("Cancelada (números parciais: só as notas lidas até o cancelamento)"));
+        QCOMPARE(cell(padaria().cnpj, "GRAVADOS"), QString::number(written));
+        // Its first note of the month, then the big ones: every note read was written.
+        QCOMPARE(cell(padaria().cnpj, "AUTORIZADAS"), QString::number(written));
+        QCOMPARE(m_window->summaryModel()->summary().companies.value(0).totalValue,
+            1234.56 + (written - 1) * 10.0);
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(!m_window->running());
+    }
+
+    // Notes whose stored keys cannot name a file are refused one by one: the company's other notes are
+    // written, and its line and the closing's message name every refused key.
+    void refusedKeysNamed()
+    {
+        QList<Note> broken;
+        const QStringList badKeys { QStringLiteral("a/b"), QStringLiteral("x?y"), QStringLiteral("c*d") };
+        for (int i = 0; i < badKeys.size(); ++i) {
+            Note note = notes().at(0);
+            note.cnpj = loja().cnpj;
+            note.key = badKeys.at(i);
+            note.day = QDate(2026, 1, 25 + i);
+            broken << note;
+        }
+        TestDatabase::exec(insertSql({}, broken, false));
+        start();
+        const QString refusals = QStringLiteral(
+            "3 notas não gravadas, cujas chaves de acesso não podem servir de nome de arquivo: \"a/b\", "
+            "\"x?y\", \"c*d\"");
+        QCOMPARE(cell(loja().cnpj, "SITUACAO"), QStringLiteral("Concluída; ") + refusals);
+        QCOMPARE(cell(loja().cnpj, "GRAVADOS"), QStringLiteral("3"));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
+        QCOMPARE(m_boxes[0].text,
+            loja().cnpj + QStringLiteral(" - ") + loja().name + QStringLiteral(": ") + refusals
+                + QLatin1Char('.'));
+        const QMap<QString, QByteArray> files = expectedFiles(linkedCompanies(), notes());
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QVERIFY2(readAll(target() + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
     }
 
     void savedList_data()
