@@ -18,6 +18,7 @@
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Tdm.h"
+#include "presentation/FontFaces.h"
 #include "presentation/PortugueseComponentTexts.h"
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
@@ -111,6 +112,29 @@ private:
         for (int row = 0; row < model->rowCount(); ++row)
             cells << model->index(row, index).data().toString();
         return cells;
+    }
+
+    // The fields of the shown columns whose caption (beside its filter button and a sort arrow) or some text
+    // (within the cell's margins, in the odd and the even rows' fonts) the grid must cut.
+    QStringList cutColumns() const
+    {
+        const DataGrid* grid = m_window->grdResumo;
+        const QFontMetrics header = grid->headerView()->fontMetrics();
+        const QList<QFontMetrics> rows { QFontMetrics(FontFaces::verdana(11)), QFontMetrics(grid->font()) };
+        QStringList cut;
+        for (const int column : grid->visibleColumns()) {
+            const int width = grid->headerView()->sectionSize(column);
+            bool whole = header.horizontalAdvance(const_cast<DataGrid*>(grid)->column(column).caption())
+                <= width - 4 - 20 - 12;
+            for (int row = 0; row < m_window->summaryModel()->rowCount(); ++row) {
+                const QString text = m_window->summaryModel()->index(row, column).data().toString();
+                for (const QFontMetrics& font : rows)
+                    whole = whole && font.horizontalAdvance(text) <= width - 6;
+            }
+            if (!whole)
+                cut << MonthClosingSummary::fieldNames().at(column);
+        }
+        return cut;
     }
 
     void start()
@@ -456,13 +480,10 @@ private slots:
         QCOMPARE(cell(loja().cnpj, "GRAVADOS"), QStringLiteral("3"));
         for (const char* field : { "ZIP", "DANFE", "FALTANTES" })
             QVERIFY2(m_window->grdResumo->isColumnVisible(m_window->grdResumo->columnOfField(field)), field);
-        // Shown after the closing, each takes its share of the width, as it would have from the start.
-        const auto widthOf = [this](const char* field) {
-            return m_window->grdResumo->headerView()->sectionSize(m_window->grdResumo->columnOfField(field));
-        };
-        const double zipShare = double(widthOf("ZIP")) / widthOf("SITUACAO");
-        QVERIFY2(qAbs(zipShare - 100.0 / 160.0) < 0.03, qPrintable(QString::number(zipShare)));
-        QVERIFY(qAbs(widthOf("FALTANTES") - widthOf("GRAVADOS")) <= 2);
+        // Shown after the closing, the narrow ones show whole however many columns share the width.
+        const QStringList cut = cutColumns();
+        for (const char* field : { "ZIP", "FALTANTES", "GRAVADOS" })
+            QVERIFY2(!cut.contains(QLatin1String(field)), qPrintable(cut.join(QLatin1Char(' '))));
 
         const QString workbook = target() + QStringLiteral("/Fechamento-012026.xls");
         QVERIFY(readAll(workbook).startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
@@ -701,6 +722,36 @@ private slots:
         const QMap<QString, QByteArray> files = expectedFiles(linkedCompanies(), notes());
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             QVERIFY2(readAll(target() + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+    }
+
+    // After a closing every column that holds something shows, as wide as its caption and its texts need:
+    // none is cut, as the grid draws them. A detail the grid's width cannot hold whole beside the others
+    // waits in the customisation form.
+    void columnsHoldTheirTexts()
+    {
+        start();
+        QVERIFY(m_boxes.isEmpty());
+        DataGrid* grid = m_window->grdResumo;
+        const auto shown = [grid](const char* field) {
+            return grid->isColumnVisible(grid->columnOfField(QLatin1String(field)));
+        };
+        for (const char* field : { "PASTA", "SEM_ALTERACAO" })
+            QVERIFY2(shown(field), field);
+        for (const char* field : { "FALTANTES", "FAIXAS_FALTANTES", "NUMERACAO", "ZIP", "DANFE" })
+            QVERIFY2(!shown(field), field);
+        QCOMPARE(cutColumns(), QStringList());
+        int total = 0;
+        for (const int column : grid->visibleColumns())
+            total += grid->headerView()->sectionSize(column);
+        QCOMPARE(total, grid->headerView()->viewport()->width());
+
+        // With the numbering, its count shows, and of its details as many as the width holds whole: here the
+        // ranges; what it cannot hold (the folder, the status line) stays in the customisation form.
+        m_window->chkNumeracao->setChecked(true);
+        start();
+        for (const char* field : { "FALTANTES", "FAIXAS_FALTANTES", "SEM_ALTERACAO" })
+            QVERIFY2(shown(field), field);
+        QCOMPARE(cutColumns(), QStringList());
     }
 
     void savedList_data()
