@@ -7,33 +7,33 @@
 namespace {
 
 // decimal(10,2): eight digits before the point, two after.
-constexpr qint64 largestCents = 9'999'999'999;
-constexpr int wholeDigitsAtMost = 8;
+constexpr qint64 decimalLargestCents = 9'999'999'999;
+constexpr int decimalWholeDigits = 8;
 // Beyond this an exponent says the same as a larger one: no digit of the text lands among the cents.
-constexpr qint64 exponentAtMost = 1'000'000'000;
+constexpr qint64 exponentCeiling = 1'000'000'000;
 
 // The blanks of the column's character set, which the server skips in front of a number and of its
 // exponent, and lets stand after it.
-bool isBlank(QChar c)
+bool isColumnBlank(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 0x09 && u <= 0x0D) || u == u' ' || u == 0xA0;
 }
 
-bool isDigit(QChar c)
+bool isPlainDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-bool isPoint(QChar c)
+bool isDecimalMark(QChar c)
 {
     return c == QLatin1Char('.') || c == QLatin1Char(',');
 }
 
-class Scan
+class ValueScan
 {
 public:
-    explicit Scan(QStringView text)
+    explicit ValueScan(QStringView text)
         : m_text(text)
     {
     }
@@ -45,7 +45,7 @@ public:
     }
     void skipBlanks()
     {
-        while (!atEnd() && isBlank(peek()))
+        while (!atEnd() && isColumnBlank(peek()))
             ++m_at;
     }
     // A leading '+' or '-'; true for '-'.
@@ -58,7 +58,7 @@ public:
     QString takeDigits()
     {
         const qsizetype from = m_at;
-        while (!atEnd() && isDigit(peek()))
+        while (!atEnd() && isPlainDigit(peek()))
             ++m_at;
         return m_text.sliced(from, m_at - from).toString();
     }
@@ -72,7 +72,7 @@ private:
 
 // "e", blanks, a sign and digits after the mantissa; without a digit, nothing of it counts and the scan
 // stays.
-qint64 takeExponent(Scan& scan)
+qint64 exponentOf(ValueScan& scan)
 {
     const qsizetype before = scan.position();
     if (scan.peek() != QLatin1Char('e') && scan.peek() != QLatin1Char('E'))
@@ -87,15 +87,15 @@ qint64 takeExponent(Scan& scan)
     }
     qint64 exponent = 0;
     for (const QChar c : digits)
-        exponent = qMin(exponentAtMost, exponent * 10 + c.digitValue());
+        exponent = qMin(exponentCeiling, exponent * 10 + c.digitValue());
     return negative ? -exponent : exponent;
 }
 
 // The cents of the digits with the point after the first `whole` of them, rounded half up; nothing when
 // they do not fit.
-std::optional<qint64> centsOf(const QString& digits, qint64 whole)
+std::optional<qint64> roundedCents(const QString& digits, qint64 whole)
 {
-    if (whole > wholeDigitsAtMost)
+    if (whole > decimalWholeDigits)
         return std::nullopt;
     const qint64 kept = whole + 2; // the digits down to the cents
     qint64 cents = 0;
@@ -103,7 +103,7 @@ std::optional<qint64> centsOf(const QString& digits, qint64 whole)
         cents = cents * 10 + (i >= 0 && i < digits.size() ? digits[qsizetype(i)].digitValue() : 0);
     if (kept >= 0 && kept < digits.size() && digits[qsizetype(kept)].digitValue() >= 5)
         ++cents;
-    if (cents > largestCents)
+    if (cents > decimalLargestCents)
         return std::nullopt;
     return cents;
 }
@@ -112,19 +112,19 @@ std::optional<qint64> centsOf(const QString& digits, qint64 whole)
 
 StoredValue::Reading StoredValue::read(QStringView stored)
 {
-    Scan scan(stored);
+    ValueScan scan(stored);
     scan.skipBlanks();
     const bool negative = scan.takeSign();
     const QString wholeDigits = scan.takeDigits();
     QString fractionDigits;
     const qsizetype beforePoint = scan.position();
-    if (isPoint(scan.peek())) {
+    if (isDecimalMark(scan.peek())) {
         scan.rewindTo(beforePoint + 1);
         fractionDigits = scan.takeDigits();
     }
     if (wholeDigits.isEmpty() && fractionDigits.isEmpty())
         return {}; // no number in front: 0, with the server's warning
-    const qint64 exponent = takeExponent(scan);
+    const qint64 exponent = exponentOf(scan);
     scan.skipBlanks();
 
     // The digits without the zeros in front, and how many of them stand before the point.
@@ -140,9 +140,9 @@ StoredValue::Reading StoredValue::read(QStringView stored)
     reading.clean = scan.atEnd();
     if (digits.isEmpty())
         return reading;
-    const std::optional<qint64> cents = centsOf(digits, whole);
+    const std::optional<qint64> cents = roundedCents(digits, whole);
     if (!cents) {
-        reading.cents = negative ? -largestCents : largestCents;
+        reading.cents = negative ? -decimalLargestCents : decimalLargestCents;
         reading.clean = false;
         return reading;
     }
