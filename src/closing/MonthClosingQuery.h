@@ -37,7 +37,7 @@ public:
         QString key;
         QString number; // NUMERO as stored
         QString status; // TIPO as stored
-        QString value; // VALOR as stored, the report's text
+        QString value; // VALOR as stored, to be read through StoredValue
         QDate date;
         QByteArray xml;
     };
@@ -55,7 +55,8 @@ public:
 
     // Reads the company's notes of the window, by day and hour, handing each to onNote, which may say false
     // to stop; the rows not read are dropped and the session is free again. Returns the rows handed over.
-    // A failing statement throws its failure (DbError); what onNote throws goes through.
+    // A failing statement throws its failure (DbError) with the server's or the client library's text, also
+    // when the session breaks in the middle of the rows; what onNote throws goes through.
     int read(const QString& companyKey, const Window& window, const std::function<bool(const Note&)>& onNote);
 
 private:

@@ -11,7 +11,7 @@
 #include "database/Field.h"
 #include "nfe/NoteFiles.h"
 #include "nfe/NumberingGaps.h"
-#include "report/NotesReport.h"
+#include "nfe/StoredValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +101,7 @@ struct MonthClosingRun::CompanyFiles
     QSet<QString> keys; // a key stored twice is written once, as it came first
     QList<ZipArchive::Entry> entries; // kept only while no file was written
     std::vector<NumberingGaps::Note> numbering;
+    qint64 valueCents = 0; // of the authorised notes, summed exactly
     QByteArray buffer; // for the comparison with the files on disk
 };
 
@@ -219,10 +220,13 @@ void MonthClosingRun::closeCompany(int index, const Company& company, MonthClosi
         files.folder = m_target + QLatin1Char('/') + line.folder;
         files.monthFolder = files.folder + QLatin1Char('/') + monthFolderName(m_month);
 
+        // Until the month's notes are all read, whatever stops the company leaves counts of part of it.
+        line.partial = true;
         if (!readNotes(index, company, line, files)) {
             line.status = MonthClosingSummary::Status::Cancelled;
             return;
         }
+        line.partial = false;
         if (m_options.numbering) {
             const NumberingGaps::Report gaps = NumberingGaps::check(files.numbering);
             line.missingNumbers = gaps.missingCount();
@@ -262,21 +266,27 @@ bool MonthClosingRun::readNotes(
             ++line.cancelled;
         } else if (note.status == aprovada) {
             ++line.authorised;
-            line.totalValue += NotesReport::readValue(note.value);
+            files.valueCents += StoredValue::read(note.value).cents;
+            line.totalValue = double(files.valueCents) / 100.0;
             if (note.xml.isEmpty())
                 ++line.withoutXml;
             else
                 saveNote(line, files, note.key, note.xml);
         }
         report(index, Step::Files, note.date.isValid() ? note.date.day() / daysInMonth : 0);
-        // Between two files, never inside one.
+        // Between two files, never inside one. The rest of the window is not read to its end: a month of
+        // documents still on its way takes as long to come as to write, and the run needs none of it.
         stopped = m_cancel;
+        if (stopped)
+            m_connection.abandon();
         return !stopped;
     };
     for (const MonthClosingQuery::Window& window : MonthClosingQuery::windowsOf(m_month)) {
         query.read(company.key, window, onNote);
-        if (stopped)
+        if (stopped) {
+            m_connection.close();
             return false;
+        }
     }
     return true;
 }
@@ -284,11 +294,14 @@ bool MonthClosingRun::readNotes(
 void MonthClosingRun::saveNote(
     MonthClosingSummary::Company& line, CompanyFiles& files, const QString& key, const QByteArray& xml)
 {
-    // The key comes from the database: it names one file in the month folder, or the company fails.
+    // The key comes from the database: it names one file in the month folder, or its note is refused alone
+    // and the company's other notes are written all the same.
     const QString name = key + QStringLiteral("-Nfe.xml");
-    if (key.isEmpty() || !NoteFiles::isPlainFileName(name))
-        throw Failure(
-            QStringLiteral("A chave de acesso \"%1\" não pode servir de nome de arquivo.").arg(key));
+    if (key.isEmpty() || !NoteFiles::isPlainFileName(name)) {
+        if (!line.refusedKeys.contains(key))
+            line.refusedKeys.append(key);
+        return;
+    }
     if (files.keys.contains(key))
         return;
     files.keys.insert(key);

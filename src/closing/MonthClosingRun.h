@@ -17,9 +17,11 @@ class DataSet;
 // the month written to <target>/<company folder>/<MMYYYY>/<key>-Nfe.xml, as the folder saving writes them
 // (each file whole or not at all), and, when asked, a ZIP of those files and one PDF with their DANFE beside
 // the month folder. A file already on disk with the same content is left alone, so a second run of a month
-// writes only what is new or changed. A company that fails (the server, the disk, a row that cannot be
-// saved) is listed with its reason and the run goes on with the next; a cancel stops after the current file.
-// The summary is returned and saved beside the company folders as a workbook.
+// writes only what is new or changed. A note whose stored key cannot name a file is refused alone and named
+// in its company's line. A company that fails (the server, the disk) is listed with its reason and the run
+// goes on with the next; a cancel stops after the current file, without waiting for the rest of the month
+// the server is still sending. A company stopped either way says its figures are partial. The summary is
+// returned and saved beside the company folders as a workbook.
 class MonthClosingRun
 {
 public:

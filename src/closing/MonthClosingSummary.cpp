@@ -67,17 +67,42 @@ bool MonthClosingSummary::Company::nothingNew() const
 
 QString MonthClosingSummary::Company::statusText() const
 {
+    QString text;
     switch (status) {
     case Status::NotRun:
         return QStringLiteral("Não processada");
     case Status::Done:
-        return nothingNew() ? QStringLiteral("Concluída: nada novo") : QStringLiteral("Concluída");
+        text = nothingNew() ? QStringLiteral("Concluída: nada novo") : QStringLiteral("Concluída");
+        break;
     case Status::Cancelled:
-        return QStringLiteral("Cancelada");
+        text = QStringLiteral("Cancelada");
+        if (partial)
+            text += QStringLiteral(" (números parciais: só as notas lidas até o cancelamento)");
+        break;
     case Status::Failed:
-        return QStringLiteral("Falha: ") + failure;
+        text = QStringLiteral("Falha: ") + failure;
+        if (partial)
+            text += QStringLiteral(" (números parciais: só as notas lidas até a falha)");
+        break;
     }
-    return QString();
+    const QString refusals = refusedText();
+    return refusals.isEmpty() ? text : text + QStringLiteral("; ") + refusals;
+}
+
+QString MonthClosingSummary::Company::refusedText() const
+{
+    if (refusedKeys.isEmpty())
+        return QString();
+    QStringList quoted;
+    for (const QString& refused : refusedKeys)
+        quoted << QLatin1Char('"') + refused + QLatin1Char('"');
+    return (refusedKeys.size() == 1
+                   ? QStringLiteral("1 nota não gravada, cuja chave de acesso não pode servir de nome de "
+                                    "arquivo: ")
+                   : QStringLiteral("%1 notas não gravadas, cujas chaves de acesso não podem servir de nome "
+                                    "de arquivo: ")
+                         .arg(countText(refusedKeys.size())))
+        + quoted.join(QStringLiteral(", "));
 }
 
 int MonthClosingSummary::written() const
@@ -93,6 +118,14 @@ int MonthClosingSummary::unchanged() const
     int total = 0;
     for (const Company& company : companies)
         total += company.unchanged;
+    return total;
+}
+
+int MonthClosingSummary::refused() const
+{
+    int total = 0;
+    for (const Company& company : companies)
+        total += int(company.refusedKeys.size());
     return total;
 }
 
@@ -116,6 +149,8 @@ QString MonthClosingSummary::closingText() const
     else
         parts << plural(written(), "arquivo XML gravado", "arquivos XML gravados");
     parts << plural(unchanged(), "já estava em dia", "já estavam em dia");
+    if (refused() > 0)
+        parts << plural(refused(), "nota não gravada", "notas não gravadas");
     if (failed() > 0)
         parts << plural(failed(), "empresa com falha", "empresas com falha");
     QString text = QStringLiteral("Fechamento de %1: ").arg(month.toString(QStringLiteral("MM/yyyy")))

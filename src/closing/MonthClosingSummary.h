@@ -36,10 +36,12 @@ public:
         QString folder; // the company's folder inside the target
         int authorised = 0;
         int cancelled = 0;
-        double totalValue = 0; // of the authorised notes, read by the notes report's rule
+        double totalValue = 0; // of the authorised notes, their VALOR read as the notes search reads it
         int withoutXml = 0; // authorised notes stored without their document
         int written = 0; // XML files new or changed
         int unchanged = 0; // XML files already on disk with the same content
+        // Authorised notes not written because their stored key cannot name a file, each key once.
+        QStringList refusedKeys;
         std::optional<qint64> missingNumbers; // only when the numbering was checked
         QString missingText; // the missing numbers as ranges, per series
         QString numberingText; // the numbering check's status line
@@ -49,10 +51,16 @@ public:
         int danfeLeftOut = 0; // authorised notes whose document could not be drawn
         Status status = Status::NotRun;
         QString failure; // the reason, in the words of whoever failed
+        // The company stopped before its month was read whole (a cancel, a failure): the counts and the
+        // value are those of the notes read until then.
+        bool partial = false;
 
         // Nothing was written for the company: every file was already there as it is.
         bool nothingNew() const;
-        QString statusText() const; // "Concluída", "Concluída: nada novo", "Falha: <reason>"...
+        // "Concluída", "Concluída: nada novo", "Falha: <reason>"..., saying when the figures are partial and
+        // which notes were refused.
+        QString statusText() const;
+        QString refusedText() const; // empty when no note was refused
     };
 
     QDate month;
@@ -65,6 +73,7 @@ public:
     int written() const;
     int unchanged() const;
     int failed() const;
+    int refused() const; // notes refused over every company
     // The line that closes the run: how many companies, files written and unchanged, failures.
     QString closingText() const;
 

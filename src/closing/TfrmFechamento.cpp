@@ -10,10 +10,12 @@
 #endif
 
 #include "closing/MonthClosingSummaryModel.h"
+#include "closing/SummaryColumnWidths.h"
 #include "components/core/Clock.h"
 #include "components/core/Failure.h"
 #include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
+#include "components/grid/GridHeaderView.h"
 #include "components/report/ReportEngine.h"
 #include "components/report/ReportProgressDialog.h"
 #include "components/report/ReportTemplate.h"
@@ -61,35 +63,58 @@ constexpr int firstClosingYear = 2000;
 // Refreshing the progress window at every note would cost more than the note itself.
 constexpr int progressRefreshMs = 100;
 
-// When a column of the summary shows: always, only after a closing that asked for what it tells, or only
-// when the user shows it from the customisation form.
-enum class SummaryColumnShown { Always, Zip, Danfe, Numbering, OnRequest };
+// When a column of the summary shows: always, or only after a closing that asked for what it tells.
+enum class SummaryColumnShown { Always, Zip, Danfe, Numbering };
 
 struct SummaryColumnLook
 {
     const char* field;
     const char* caption; // shorter than the workbook's: the grid has the window's width alone
-    int width; // share of the grid's width, wide enough for the caption beside its filter button
+    int width; // share of the grid's width until the columns are fitted to what they hold
     SummaryColumnShown shown;
+    // A detail shows only while the grid can hold it whole beside the others; the customisation form still
+    // offers it.
+    bool detail = false;
 };
 
 constexpr SummaryColumnLook summaryColumnLooks[] = {
     { "CNPJ", "CNPJ", 136, SummaryColumnShown::Always },
     { "EMPRESA", "Empresa", 130, SummaryColumnShown::Always },
-    { "PASTA", "Pasta", 200, SummaryColumnShown::OnRequest },
+    { "PASTA", "Pasta", 200, SummaryColumnShown::Always, true },
     { "AUTORIZADAS", "Autorizadas", 92, SummaryColumnShown::Always },
     { "CANCELADAS", "Canceladas", 94, SummaryColumnShown::Always },
     { "VALOR_TOTAL", "Valor Total", 96, SummaryColumnShown::Always },
     { "SEM_XML", "Sem XML", 78, SummaryColumnShown::Always },
     { "GRAVADOS", "Gravados", 82, SummaryColumnShown::Always },
-    { "SEM_ALTERACAO", "Sem Alteração", 110, SummaryColumnShown::OnRequest },
+    { "SEM_ALTERACAO", "Sem Alteração", 110, SummaryColumnShown::Always, true },
     { "FALTANTES", "Faltantes", 82, SummaryColumnShown::Numbering },
-    { "FAIXAS_FALTANTES", "Números Faltantes", 160, SummaryColumnShown::OnRequest },
-    { "NUMERACAO", "Numeração", 200, SummaryColumnShown::OnRequest },
+    { "FAIXAS_FALTANTES", "Números Faltantes", 160, SummaryColumnShown::Numbering, true },
+    { "NUMERACAO", "Numeração", 200, SummaryColumnShown::Numbering, true },
     { "ZIP", "ZIP", 100, SummaryColumnShown::Zip },
     { "DANFE", "DANFE", 138, SummaryColumnShown::Danfe },
     { "SITUACAO", "Situação", 160, SummaryColumnShown::Always },
 };
+
+// Whether a column tells something after a closing that asked for these options.
+bool holdsSomething(const SummaryColumnLook& look, const MonthClosingRun::Options& options)
+{
+    switch (look.shown) {
+    case SummaryColumnShown::Always:
+        return true;
+    case SummaryColumnShown::Zip:
+        return options.zip;
+    case SummaryColumnShown::Danfe:
+        return options.danfe;
+    case SummaryColumnShown::Numbering:
+        return options.numbering;
+    }
+    return false;
+}
+
+// Beside a caption the header draws its margins, the filter button and, while sorted by it, the arrow; beside
+// a cell's text the grid leaves a margin on each side.
+constexpr int headerRoom = 4 + 14 + 6 + 10 + 2 + 2;
+constexpr int cellRoom = 3 + 3 + 2;
 
 struct PrintedColumn
 {
@@ -340,32 +365,71 @@ void TfrmFechamento::setUpGrid()
     grdResumo->setRawValueRole(MonthClosingSummaryModel::RawValueRole);
     for (const SummaryColumnLook& look : summaryColumnLooks) {
         grdResumo->addColumn(QString::fromUtf8(look.caption), QLatin1String(look.field), look.width);
-        grdResumo->setColumnVisible(grdResumo->columnCount() - 1, look.shown == SummaryColumnShown::Always);
+        grdResumo->setColumnVisible(
+            grdResumo->columnCount() - 1, look.shown == SummaryColumnShown::Always && !look.detail);
     }
     grdResumo->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
     grdResumo->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
     grdResumo->setRowTextColor(QColor(54, 54, 54));
 }
 
+int TfrmFechamento::widthNeeded(int column) const
+{
+    const QFontMetrics header = grdResumo->headerView()->fontMetrics();
+    // Odd rows are drawn in their own font, even ones in the grid's.
+    const QFontMetrics odd(FontFaces::verdana(11));
+    const QFontMetrics even(grdResumo->font());
+    int need = header.horizontalAdvance(grdResumo->column(column).caption()) + headerRoom;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString text = m_model->index(row, column).data().toString();
+        need = qMax(need, qMax(odd.horizontalAdvance(text), even.horizontalAdvance(text)) + cellRoom);
+    }
+    return need;
+}
+
+void TfrmFechamento::fitColumnsToContents()
+{
+    const int available = grdResumo->headerView()->viewport()->width();
+    if (available <= 0)
+        return;
+    // The columns every closing shows first, then as many of the details that hold something as the width
+    // can hold whole beside them, the narrowest first.
+    int total = 0;
+    std::vector<std::pair<int, int>> details; // need, column
+    for (const SummaryColumnLook& look : summaryColumnLooks) {
+        const int column = grdResumo->columnOfField(QLatin1String(look.field));
+        if (!look.detail && grdResumo->isColumnVisible(column))
+            total += widthNeeded(column);
+        else if (look.detail && holdsSomething(look, m_summaryOptions))
+            details.emplace_back(widthNeeded(column), column);
+        else if (look.detail)
+            grdResumo->setColumnVisible(column, false);
+    }
+    std::stable_sort(details.begin(), details.end());
+    for (const auto& [need, column] : details) {
+        const bool fits = total + need <= available;
+        grdResumo->setColumnVisible(column, fits);
+        total += fits ? need : 0;
+    }
+
+    const QList<int> columns = grdResumo->visibleColumns();
+    QList<int> needs;
+    for (const int column : columns)
+        needs << widthNeeded(column);
+    const QList<int> widths = SummaryColumnWidths::fitted(needs, available);
+    // Sized as a user sizes them, left to right: each keeps its width while the ones after it share the rest,
+    // so the last one takes what is left, which is its own width.
+    for (int i = 0; i + 1 < columns.size(); ++i)
+        grdResumo->headerView()->resizeSection(columns.at(i), widths.at(i));
+}
+
 void TfrmFechamento::showOptionColumns(const MonthClosingRun::Options& options)
 {
+    m_summaryOptions = options;
     for (const SummaryColumnLook& look : summaryColumnLooks) {
-        bool shown = false;
-        switch (look.shown) {
-        case SummaryColumnShown::Zip:
-            shown = options.zip;
-            break;
-        case SummaryColumnShown::Danfe:
-            shown = options.danfe;
-            break;
-        case SummaryColumnShown::Numbering:
-            shown = options.numbering;
-            break;
-        case SummaryColumnShown::Always:
-        case SummaryColumnShown::OnRequest:
-            continue;
-        }
-        grdResumo->setColumnVisible(grdResumo->columnOfField(QLatin1String(look.field)), shown);
+        if (look.shown != SummaryColumnShown::Always && !look.detail)
+            grdResumo->setColumnVisible(
+                grdResumo->columnOfField(QLatin1String(look.field)), holdsSomething(look, m_summaryOptions));
     }
 }
 
@@ -567,6 +631,7 @@ void TfrmFechamento::btnIniciarClick()
     lastTargetFolder() = edtPasta->text().trimmed();
     showOptionColumns(options);
     showSummary(summary);
+    fitColumnsToContents();
 }
 
 void TfrmFechamento::showSummary(const MonthClosingSummary& summary)
@@ -586,6 +651,11 @@ void TfrmFechamento::showSummary(const MonthClosingSummary& summary)
             "%1 empresas não puderam ser fechadas: o motivo está na coluna Situação do "
             "resumo.")
                         .arg(summary.failed());
+    for (const MonthClosingSummary::Company& company : summary.companies) {
+        if (!company.refusedKeys.isEmpty())
+            warnings << company.key + QStringLiteral(" - ") + company.name + QStringLiteral(": ")
+                    + company.refusedText() + QLatin1Char('.');
+    }
     if (!summary.workbookFailure.isEmpty())
         warnings << QStringLiteral("O resumo não pôde ser salvo como planilha: ") + summary.workbookFailure;
     if (!warnings.isEmpty())
@@ -598,6 +668,13 @@ void TfrmFechamento::btnCancelarClick()
         m_run->cancel();
     else
         close();
+}
+
+void TfrmFechamento::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The grid has its width only once shown: the captions alone until the first closing.
+    fitColumnsToContents();
 }
 
 void TfrmFechamento::reject()

@@ -82,6 +82,7 @@ public:
     void applyFilter(const QString& filter);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
@@ -89,6 +90,9 @@ private:
     void setUpGrid();
     // The columns of the ZIP, the DANFE and the numbering show after a closing that asked for them.
     void showOptionColumns(const MonthClosingRun::Options& options);
+    // Every shown column as wide as its caption and its texts need, as far as the grid's width allows.
+    void fitColumnsToContents();
+    int widthNeeded(int column) const;
     void countChecked();
     bool validate();
     void setInputsEnabled(bool enabled);
@@ -99,6 +103,7 @@ private:
     QList<MonthClosingRun::Company> m_companies; // by the list's rows
     MonthClosingSummaryModel* m_model;
     MonthClosingRun* m_run = nullptr; // while a closing runs
+    MonthClosingRun::Options m_summaryOptions; // what the closing shown in the summary asked for
     GridSaveAs m_saveAs;
 };
 

@@ -109,6 +109,12 @@ void Connection::close() noexcept
     m_handle.reset();
 }
 
+void Connection::abandon() noexcept
+{
+    if (m_handle)
+        mariadb_cancel(m_handle.get());
+}
+
 MYSQL* Connection::handle()
 {
     open();

@@ -24,6 +24,10 @@ public:
     void open(); // no-op when already open
     void close() noexcept; // drops the session; a transaction still open is rolled back by the server
     bool connected() const { return m_handle != nullptr; }
+    // Cuts the session off at once, also in the middle of a statement's rows: what the server is still
+    // sending is not read to its end, as a stopped stream of documents otherwise would be before its
+    // statement lets go. Every later call on the session fails; close() it next.
+    void abandon() noexcept;
 
     // Sets the isolation level for the next transaction, then begins it. The server keeps one transaction per
     // session: starting a second one before the first ends throws rather than committing the first silently.

@@ -242,7 +242,12 @@ Statement::~Statement() = default;
 
 void Statement::fail() const
 {
-    throw DbError(QString::fromUtf8(mysql_stmt_error(m_statement.get())));
+    // A row that cannot be read because the session broke has its text on the session alone, and only
+    // until the result is let go.
+    QString text = QString::fromUtf8(mysql_stmt_error(m_statement.get()));
+    if (text.isEmpty() && m_statement->mysql)
+        text = QString::fromUtf8(mysql_error(m_statement->mysql));
+    throw DbError(text);
 }
 
 int Statement::parameterCount() const

@@ -5,6 +5,7 @@
 #include "nfe/NfeXmlReader.h"
 #include "nfe/SignedXml.h"
 #include "nfe/SigningCertificate.h"
+#include "nfe/StoredValue.h"
 #include "nfe/TrustedRoots.h"
 
 #include <algorithm>
@@ -470,9 +471,10 @@ AuthenticityCheck databaseCheck(const NoteParts& parts, const NfeStoredNote& not
     const QString vNf = parts.infNfe.at({ "total", "ICMSTot", "vNF" }).text();
     const QString storedValue = note.value.trimmed();
     const std::optional<qint64> xmlCents = centsOf(vNf);
-    // VALOR is read as the notes search reads it: its comma taken for a decimal point.
+    // VALOR is read as the notes search reads it; a text the server reads only in part is no amount.
+    const StoredValue::Reading stored = StoredValue::read(storedValue);
     const std::optional<qint64> storedCents
-        = centsOf(QString(storedValue).replace(QLatin1Char(','), QLatin1Char('.')));
+        = stored.clean ? std::optional<qint64>(stored.cents) : std::nullopt;
     if (!xmlCents || !storedCents || *xmlCents != *storedCents) {
         differences << QStringLiteral("valor %1 no XML, %2 no banco")
                            .arg(xmlCents ? moneyOfCents(*xmlCents) : orNone(vNf),

@@ -148,6 +148,22 @@ QString insertSql(const QList<Company>& companies, const QList<Note>& notes, boo
     return statements.join(QStringLiteral(";\n"));
 }
 
+QString bigNotesSql(const Company& company, int count, int bytes)
+{
+    const QString keyStart = QStringLiteral("352601") + digitsOf(company.cnpj) + QStringLiteral("55001");
+    const QString key = QStringLiteral("concat('%1', lpad(seq, 9, '0'), '1123456780')").arg(keyStart);
+    return QStringLiteral(
+        "insert into DETALHE_NOTA (CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, NUMERO, RECIBO, XML)\n"
+        "select %1, %2, '10,00', 'APROVADA', '2026-01-02', sec_to_time(seq), '1', seq, '1',\n"
+        "       concat('<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc><NFe><infNFe Id=\"NFe', %2,\n"
+        "              '\"><emit><xNome>', %3, '</xNome></emit><!-- ', repeat('x', %4),\n"
+        "              ' --></infNFe></NFe></nfeProc>\n')\n"
+        "from seq_1_to_%5")
+        .arg(quoted(company.cnpj), key, quoted(company.name))
+        .arg(bytes)
+        .arg(count);
+}
+
 QMap<QString, QByteArray> expectedFiles(const QList<Company>& companies, const QList<Note>& notes)
 {
     QMap<QString, QByteArray> files;

@@ -51,6 +51,11 @@ QList<Note> notes();
 // The statements that store companies (linked to the account of login when linked) and notes.
 QString insertSql(const QList<Company>& companies, const QList<Note>& notes, bool linked = true);
 
+// The statement that stores `count` authorised notes of the company on the month's second day (one after
+// the other by hour, valued 10,00 each), each XML about `bytes` long: made by the server, so a month of big
+// documents costs the test one short statement.
+QString bigNotesSql(const Company& company, int count, int bytes);
+
 // The files the closing must write for the companies, by their path inside the target, with their bytes.
 QMap<QString, QByteArray> expectedFiles(const QList<Company>& companies, const QList<Note>& notes);
 

@@ -3,6 +3,7 @@
 // companies into the grid and the workbook, a second closing with nothing new, a cancel while it runs, the
 // saved and printed summary, and the walk through its controls by keyboard.
 #include "ClosingFixture.h"
+#include "SlowServerLine.h"
 #include "closing/MonthClosingSummaryModel.h"
 #include "closing/TfrmFechamento.h"
 #include "components/core/Clock.h"
@@ -17,12 +18,15 @@
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Tdm.h"
+#include "presentation/FontFaces.h"
 #include "presentation/PortugueseComponentTexts.h"
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +112,29 @@ private:
         for (int row = 0; row < model->rowCount(); ++row)
             cells << model->index(row, index).data().toString();
         return cells;
+    }
+
+    // The fields of the shown columns whose caption (beside its filter button and a sort arrow) or some text
+    // (within the cell's margins, in the odd and the even rows' fonts) the grid must cut.
+    QStringList cutColumns() const
+    {
+        const DataGrid* grid = m_window->grdResumo;
+        const QFontMetrics header = grid->headerView()->fontMetrics();
+        const QList<QFontMetrics> rows { QFontMetrics(FontFaces::verdana(11)), QFontMetrics(grid->font()) };
+        QStringList cut;
+        for (const int column : grid->visibleColumns()) {
+            const int width = grid->headerView()->sectionSize(column);
+            bool whole = header.horizontalAdvance(const_cast<DataGrid*>(grid)->column(column).caption())
+                <= width - 4 - 20 - 12;
+            for (int row = 0; row < m_window->summaryModel()->rowCount(); ++row) {
+                const QString text = m_window->summaryModel()->index(row, column).data().toString();
+                for (const QFontMetrics& font : rows)
+                    whole = whole && font.horizontalAdvance(text) <= width - 6;
+            }
+            if (!whole)
+                cut << MonthClosingSummary::fieldNames().at(column);
+        }
+        return cut;
     }
 
     void start()
@@ -453,13 +480,10 @@ private slots:
         QCOMPARE(cell(loja().cnpj, "GRAVADOS"), QStringLiteral("3"));
         for (const char* field : { "ZIP", "DANFE", "FALTANTES" })
             QVERIFY2(m_window->grdResumo->isColumnVisible(m_window->grdResumo->columnOfField(field)), field);
-        // Shown after the closing, each takes its share of the width, as it would have from the start.
-        const auto widthOf = [this](const char* field) {
-            return m_window->grdResumo->headerView()->sectionSize(m_window->grdResumo->columnOfField(field));
-        };
-        const double zipShare = double(widthOf("ZIP")) / widthOf("SITUACAO");
-        QVERIFY2(qAbs(zipShare - 100.0 / 160.0) < 0.03, qPrintable(QString::number(zipShare)));
-        QVERIFY(qAbs(widthOf("FALTANTES") - widthOf("GRAVADOS")) <= 2);
+        // Shown after the closing, the narrow ones show whole however many columns share the width.
+        const QStringList cut = cutColumns();
+        for (const char* field : { "ZIP", "FALTANTES", "GRAVADOS" })
+            QVERIFY2(!cut.contains(QLatin1String(field)), qPrintable(cut.join(QLatin1Char(' '))));
 
         const QString workbook = target() + QStringLiteral("/Fechamento-012026.xls");
         QVERIFY(readAll(workbook).startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
@@ -589,7 +613,9 @@ private slots:
         QVERIFY(m_window->isVisible());
         QVERIFY(!m_window->running());
         QStringList states = column("SITUACAO");
-        QCOMPARE(states.count(QStringLiteral("Cancelada")), 1);
+        QCOMPARE(states.count(
+                     QStringLiteral("Cancelada (números parciais: só as notas lidas até o cancelamento)")),
+            1);
         QCOMPARE(states.count(QStringLiteral("Não processada")), 3);
         QVERIFY2(m_window->lblSituacao->text().contains(
                      QStringLiteral("Cancelado: ficaram só os arquivos completos")),
@@ -607,6 +633,125 @@ private slots:
         QCOMPARE(column("SITUACAO").count(QStringLiteral("Concluída")), 4);
         m_window->btnCancelar->click();
         QVERIFY(!m_window->isVisible());
+    }
+
+    // A month of big documents over a slow line, as from a distant portal: "Cancelar" clicked on the progress
+    // window while the files are written takes effect at once, after the file being written, however much
+    // of the month is still on its way; the company's line says it was cancelled and counts only what was
+    // written.
+    void cancelWhileAMonthArrives()
+    {
+        constexpr int bigNotes = 120;
+        constexpr int noteBytes = 150000;
+        TestDatabase::exec(bigNotesSql(padaria(), bigNotes, noteBytes));
+        ConnectionParams params = TestDatabase::appParams();
+        SlowServerLine line(params.port, 3000000); // the month takes six seconds to arrive
+        QVERIFY(line.start());
+        params.port = line.port();
+        params.socket.clear();
+        m_window = std::make_unique<TfrmFechamento>(
+            params, QList<MonthClosingRun::Company> { { padaria().cnpj, padaria().name } });
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        const QString monthFolder
+            = target() + QLatin1Char('/') + padaria().folder + QStringLiteral("/012026");
+        const auto filesWritten
+            = [&monthFolder] { return int(QDir(monthFolder).entryList(QDir::Files).size()); };
+        int filesWhenClicked = -1;
+        QElapsedTimer sinceClick;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (filesWhenClicked >= 0 || filesWritten() < 3)
+                return;
+            filesWhenClicked = filesWritten();
+            sinceClick.start();
+            QTest::mouseClick(m_window->findChild<ReportProgressDialog*>()->cancelButton(), Qt::LeftButton);
+        });
+        watch.start();
+        start();
+        const qint64 stoppedAfterMs = sinceClick.isValid() ? sinceClick.elapsed() : -1;
+        watch.stop();
+
+        QVERIFY(filesWhenClicked >= 3);
+        QVERIFY2(stoppedAfterMs >= 0 && stoppedAfterMs < 1000, qPrintable(QString::number(stoppedAfterMs)));
+        QVERIFY2(line.bytesToProgram() < qint64(bigNotes) * noteBytes / 2,
+            qPrintable(QString::number(line.bytesToProgram())));
+        const int written = filesWritten();
+        QVERIFY2(written >= filesWhenClicked && written <= filesWhenClicked + 1,
+            qPrintable(
+                QStringLiteral("%1 arquivos ao clicar, %2 no fim").arg(filesWhenClicked).arg(written)));
+        QCOMPARE(cell(padaria().cnpj, "SITUACAO"),
+            QStringLiteral("Cancelada (números parciais: só as notas lidas até o cancelamento)"));
+        QCOMPARE(cell(padaria().cnpj, "GRAVADOS"), QString::number(written));
+        // Its first note of the month, then the big ones: every note read was written.
+        QCOMPARE(cell(padaria().cnpj, "AUTORIZADAS"), QString::number(written));
+        QCOMPARE(m_window->summaryModel()->summary().companies.value(0).totalValue,
+            1234.56 + (written - 1) * 10.0);
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(!m_window->running());
+    }
+
+    // Notes whose stored keys cannot name a file are refused one by one: the company's other notes are
+    // written, and its line and the closing's message name every refused key.
+    void refusedKeysNamed()
+    {
+        QList<Note> broken;
+        const QStringList badKeys { QStringLiteral("a/b"), QStringLiteral("x?y"), QStringLiteral("c*d") };
+        for (int i = 0; i < badKeys.size(); ++i) {
+            Note note = notes().at(0);
+            note.cnpj = loja().cnpj;
+            note.key = badKeys.at(i);
+            note.day = QDate(2026, 1, 25 + i);
+            broken << note;
+        }
+        TestDatabase::exec(insertSql({}, broken, false));
+        start();
+        const QString refusals = QStringLiteral(
+            "3 notas não gravadas, cujas chaves de acesso não podem servir de nome de arquivo: \"a/b\", "
+            "\"x?y\", \"c*d\"");
+        QCOMPARE(cell(loja().cnpj, "SITUACAO"), QStringLiteral("Concluída; ") + refusals);
+        QCOMPARE(cell(loja().cnpj, "GRAVADOS"), QStringLiteral("3"));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
+        QCOMPARE(m_boxes[0].text,
+            loja().cnpj + QStringLiteral(" - ") + loja().name + QStringLiteral(": ") + refusals
+                + QLatin1Char('.'));
+        const QMap<QString, QByteArray> files = expectedFiles(linkedCompanies(), notes());
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QVERIFY2(readAll(target() + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+    }
+
+    // After a closing every column that holds something shows, as wide as its caption and its texts need:
+    // none is cut, as the grid draws them. A detail the grid's width cannot hold whole beside the others
+    // waits in the customisation form.
+    void columnsHoldTheirTexts()
+    {
+        start();
+        QVERIFY(m_boxes.isEmpty());
+        DataGrid* grid = m_window->grdResumo;
+        const auto shown = [grid](const char* field) {
+            return grid->isColumnVisible(grid->columnOfField(QLatin1String(field)));
+        };
+        for (const char* field : { "PASTA", "SEM_ALTERACAO" })
+            QVERIFY2(shown(field), field);
+        for (const char* field : { "FALTANTES", "FAIXAS_FALTANTES", "NUMERACAO", "ZIP", "DANFE" })
+            QVERIFY2(!shown(field), field);
+        QCOMPARE(cutColumns(), QStringList());
+        int total = 0;
+        for (const int column : grid->visibleColumns())
+            total += grid->headerView()->sectionSize(column);
+        QCOMPARE(total, grid->headerView()->viewport()->width());
+
+        // With the numbering, its count shows, and of its details as many as the width holds whole: here the
+        // ranges; what it cannot hold (the folder, the status line) stays in the customisation form.
+        m_window->chkNumeracao->setChecked(true);
+        start();
+        for (const char* field : { "FALTANTES", "FAIXAS_FALTANTES", "SEM_ALTERACAO" })
+            QVERIFY2(shown(field), field);
+        QCOMPARE(cutColumns(), QStringList());
     }
 
     void savedList_data()

@@ -3,6 +3,7 @@
 // a server killed halfway; a disk that fills, during the files and during the ZIP. The ZIP files are read
 // back with unzip and every file is compared with the bytes stored in the database.
 #include "ClosingFixture.h"
+#include "SlowServerLine.h"
 #include "closing/MonthClosingRun.h"
 #include "closing/MonthClosingSummaryModel.h"
 #include "database/Connection.h"
@@ -350,7 +351,13 @@ private slots:
         QCOMPARE(lineOf(summary, padaria())->status, Status::Done);
         QCOMPARE(lineOf(summary, loja())->status, Status::Cancelled);
         QCOMPARE(lineOf(summary, loja())->written, 1);
-        QCOMPARE(lineOf(summary, loja())->statusText(), QStringLiteral("Cancelada"));
+        // Its counts are those of the one note read before the cancel, and say so.
+        QCOMPARE(lineOf(summary, loja())->authorised, 1);
+        QCOMPARE(lineOf(summary, loja())->totalValue, 1.0);
+        QVERIFY(lineOf(summary, loja())->partial);
+        QCOMPARE(lineOf(summary, loja())->statusText(),
+            QStringLiteral("Cancelada (números parciais: só as notas lidas até o cancelamento)"));
+        QVERIFY(!lineOf(summary, padaria())->partial);
         QCOMPARE(lineOf(summary, mercadoC())->status, Status::NotRun);
         QCOMPARE(lineOf(summary, mercadoC())->statusText(), QStringLiteral("Não processada"));
         QVERIFY(
@@ -372,31 +379,50 @@ private slots:
         verifyZip(target(), loja(), all);
     }
 
-    // A row whose key would name something outside the month folder fails its company alone.
-    void brokenRow()
+    // Rows whose keys cannot name a file (one would name something outside the month folder) are refused
+    // one by one, each named; the company's other notes are written and archived as usual.
+    void refusedKeys()
     {
-        Note broken = notes().at(0);
-        broken.cnpj = mercadoC().cnpj;
-        broken.key = QStringLiteral("../../../fora");
-        broken.day = QDate(2026, 1, 20);
-        TestDatabase::exec(insertSql({}, { broken }, false));
+        const QStringList badKeys { QStringLiteral("../../../fora"), QStringLiteral("nota|1"), QString() };
+        QList<Note> broken;
+        for (int i = 0; i < badKeys.size(); ++i) {
+            Note note = notes().at(0);
+            note.cnpj = mercadoC().cnpj;
+            note.key = badKeys.at(i);
+            note.day = QDate(2026, 1, 20 + i);
+            note.value = QStringLiteral("2,00");
+            broken << note;
+        }
+        broken << broken.first(); // stored twice, named once
+        TestDatabase::exec(insertSql({}, broken, false));
         QTemporaryDir parent;
         const QString where = parent.filePath(QStringLiteral("alvo"));
         QVERIFY(QDir().mkdir(where));
 
         const MonthClosingSummary summary = runClosing(allCompanies(), zipAndNumbering(), where);
         const MonthClosingSummary::Company* line = lineOf(summary, mercadoC());
-        QCOMPARE(line->status, Status::Failed);
+        QCOMPARE(line->status, Status::Done);
+        QCOMPARE(line->refusedKeys, badKeys);
         QCOMPARE(line->statusText(),
-            QStringLiteral("Falha: A chave de acesso \"../../../fora\" não pode servir de nome de arquivo."));
-        QCOMPARE(lineOf(summary, mercadoD())->status, Status::Done);
-        QCOMPARE(summary.failed(), 1);
-        // Its note of the 5th was written before the broken row; no ZIP stands for the failed company.
+            QStringLiteral(
+                "Concluída; 3 notas não gravadas, cujas chaves de acesso não podem servir de nome de "
+                "arquivo: \"../../../fora\", \"nota|1\", \"\""));
+        QCOMPARE(line->authorised, 5);
+        QCOMPARE(line->written, 1);
+        QCOMPARE(line->totalValue, 5.0 + 4 * 2.0);
+        QCOMPARE(line->zip, Output::Written);
+        QCOMPARE(summary.failed(), 0);
+        QCOMPARE(summary.refused(), 3);
+        QVERIFY2(summary.closingText().contains(QStringLiteral("3 notas não gravadas")),
+            qPrintable(summary.closingText()));
+        // Every company's files and archive are there, mercadoC's note of the 5th among them; nothing was
+        // made outside the target.
         const QMap<QString, QByteArray> files = expectedFiles(linkedCompanies(), notes());
         QStringList others { QStringLiteral("Fechamento-012026.xls") };
-        for (const Company& company : { padaria(), loja(), mercadoD() })
+        for (const Company& company : linkedCompanies())
             others << zipPathOf(company);
         verifyTree(where, files, others);
+        verifyZip(where, mercadoC(), files);
         QCOMPARE(FolderTree::of(parent.path()).filter(QRegularExpression(QStringLiteral("^(?!alvo/)"))),
             QStringList());
     }
@@ -476,6 +502,81 @@ private slots:
         }
         QVERIFY(files.size() > 3);
         verifyTree(target(), files, zipsAndWorkbook({ padaria(), mercadoC() }));
+    }
+
+    // The line to the server breaks while a company's documents are still arriving: its line carries the
+    // client library's own words, and its figures, those of the notes read until then, are marked partial,
+    // as the saved summary shows them; the next company is read on a new connection.
+    void lineBreaksHalfway()
+    {
+        TestDatabase::exec(bigNotesSql(loja(), 30, 100000));
+        ConnectionParams params = TestDatabase::appParams();
+        SlowServerLine line(params.port, 1000000);
+        QVERIFY(line.start());
+        params.port = line.port();
+        params.socket.clear();
+        m_connection->setParams(params);
+
+        int lojaStart = -1;
+        int readWhenBroken = -1;
+        const QList<MonthClosingRun::Company> companies { runCompany(padaria()), runCompany(loja()),
+            runCompany(mercadoC()) };
+        const MonthClosingSummary summary = runClosing(companies, zipAndNumbering(), target(),
+            [&](MonthClosingRun&, const MonthClosingRun::Progress& progress) {
+                if (progress.company == 2 && lojaStart < 0) {
+                    lojaStart = progress.notesRead;
+                } else if (progress.company == 2 && readWhenBroken < 0
+                    && progress.notesRead == lojaStart + 3) {
+                    readWhenBroken = progress.notesRead - lojaStart;
+                    line.breakLine();
+                }
+            });
+        QCOMPARE(readWhenBroken, 3);
+
+        const MonthClosingSummary::Company* broken = lineOf(summary, loja());
+        QCOMPARE(broken->status, Status::Failed);
+        QCOMPARE(broken->failure, QStringLiteral("Lost connection to server during query"));
+        QVERIFY(broken->partial);
+        QCOMPARE(broken->authorised, 3);
+        QCOMPARE(broken->written, 3);
+        QCOMPARE(broken->totalValue, 3 * 10.0); // the big notes come first, by the hour
+        const QString expected = QStringLiteral("Falha: Lost connection to server during query (números "
+                                                "parciais: só as notas lidas até a falha)");
+        QCOMPARE(broken->statusText(), expected);
+        const int row = int(broken - summary.companies.constData());
+        const int situation = int(MonthClosingSummary::fieldNames().indexOf(QStringLiteral("SITUACAO")));
+        QCOMPARE(summary.displayText(row, situation), expected);
+        QCOMPARE(lineOf(summary, padaria())->status, Status::Done);
+        QVERIFY(!lineOf(summary, padaria())->partial);
+        QCOMPARE(lineOf(summary, mercadoC())->status, Status::Done);
+        QCOMPARE(lineOf(summary, mercadoC())->written, 1);
+    }
+
+    // On a workstation whose locale writes numbers otherwise, the stored values add up as the notes search
+    // reads them.
+    void totalsWhateverTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+    }
+
+    void totalsWhateverTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        const Note pointed { loja().cnpj, keyOf(loja().cnpj, 1, 9, QDate(2026, 1, 20)),
+            QStringLiteral("APROVADA"), QDate(2026, 1, 20), QStringLiteral("10:00:00"), QStringLiteral("9"),
+            QStringLiteral("1.234,56"), xmlOf(keyOf(loja().cnpj, 1, 9, QDate(2026, 1, 20)), loja().name) };
+        TestDatabase::exec(insertSql({}, { pointed }, false));
+        QLocale::setDefault(locale);
+        const auto brazil
+            = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); });
+        const MonthClosingSummary summary
+            = runClosing({ runCompany(padaria()), runCompany(loja()) }, {}, target());
+        QCOMPARE(lineOf(summary, padaria())->totalValue, 1234.56 + 100.00 + 10.50);
+        // "1.234,56" is 1.23 to the search: its second point ends the number.
+        QCOMPARE(lineOf(summary, loja())->totalValue, 6.0 + 1.23);
     }
 
     void diskFills_data()
