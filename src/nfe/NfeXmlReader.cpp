@@ -2,6 +2,7 @@
 
 #include "nfe/AccessKey.h"
 #include "nfe/NfeFormat.h"
+#include "nfe/StoredXmlLimit.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -64,6 +65,8 @@ QString tagAt(const char* lessThan, const char* end)
 // from ever building a huge text.
 QString problemOfBytes(const QByteArray& xml)
 {
+    if (xml.size() > StoredXmlLimit::largestBytes)
+        return StoredXmlLimit::tooLarge(xml.size());
     if (std::all_of(xml.cbegin(), xml.cend(), isXmlBlank))
         return QStringLiteral("O arquivo está vazio");
     if (xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF"))
