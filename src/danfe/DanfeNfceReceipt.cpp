@@ -1,6 +1,7 @@
 #include "danfe/DanfeNfceReceipt.h"
 
 #include "danfe/DanfeCanvas.h"
+#include "danfe/DanfeFieldSizes.h"
 #include "nfe/NfeDocument.h"
 #include "nfe/NfeFormat.h"
 
@@ -231,6 +232,6 @@ ReportDocument DanfeNfceReceipt::build(const NfeDocument& note, const Options& o
     document.page.margin = receiptMargin;
     document.page.frame = false;
     document.title = QStringLiteral("DANFE NFC-e %1").arg(note.accessKey);
-    Receipt(note, options, document).build();
+    Receipt(DanfeFieldSizes::bounded(note), options, document).build();
     return document;
 }

@@ -2,6 +2,7 @@
 
 #include "components/report/Code128Symbol.h"
 #include "danfe/DanfeCanvas.h"
+#include "danfe/DanfeFieldSizes.h"
 #include "nfe/NfeDocument.h"
 #include "nfe/NfeFormat.h"
 
@@ -106,7 +107,7 @@ std::vector<Column> itemColumns(bool simples)
     const Qt::Alignment centre = Qt::AlignHCenter;
     return {
         { QStringLiteral("CÓDIGO PRODUTO"), 56, Qt::AlignLeft, [](const NfeItem& i) { return i.cProd; } },
-        { QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"), 214, Qt::AlignLeft,
+        { QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"), 206, Qt::AlignLeft,
             [](const NfeItem& i) {
                 return i.infAdProd.isEmpty() ? i.xProd : i.xProd + QLatin1Char('\n') + i.infAdProd;
             } },
@@ -125,8 +126,8 @@ std::vector<Column> itemColumns(bool simples)
         { QStringLiteral("VALOR ICMS"), 46, right, [](const NfeItem& i) { return money(i.icms.vICMS); } },
         { QStringLiteral("VALOR IPI"), 42, right,
             [](const NfeItem& i) { return i.ipi ? money(i.ipi->vIPI) : QString(); } },
-        { QStringLiteral("ALÍQ. ICMS"), 26, right, [](const NfeItem& i) { return rate(i.icms.pICMS); } },
-        { QStringLiteral("ALÍQ. IPI"), 26, right,
+        { QStringLiteral("ALÍQ. ICMS"), 30, right, [](const NfeItem& i) { return rate(i.icms.pICMS); } },
+        { QStringLiteral("ALÍQ. IPI"), 30, right,
             [](const NfeItem& i) { return i.ipi ? rate(i.ipi->pIPI) : QString(); } },
     };
 }
@@ -152,7 +153,7 @@ public:
         // The additional data keep the foot of the first sheet; what does not fit there continues after the
         // items, line by line.
         const QFont valueFont = m_canvas.valueFont();
-        const int infoWidth = 500 - 2 * DanfeCanvas::padding;
+        const int infoWidth = 500 - 2 * DanfeCanvas::inset;
         m_infoLines = DanfeCanvas::lines(additionalText(), valueFont, infoWidth);
         const int infoLine = DanfeCanvas::lineHeight(valueFont);
         const int wanted
@@ -191,7 +192,7 @@ private:
         int most = 1;
         for (const Column& column : m_columns) {
             row.lines.push_back(
-                DanfeCanvas::lines(column.value(item), font, column.width - 2 * DanfeCanvas::padding));
+                DanfeCanvas::lines(column.value(item), font, column.width - 2 * DanfeCanvas::inset));
             most = std::max<int>(most, int(row.lines.back().size()));
         }
         row.height = most * lineHeight + 2 * DanfeCanvas::padding;
@@ -623,8 +624,8 @@ private:
                 m_canvas.box(QRect(x, y, column.width, row.height));
                 int lineTop = y + DanfeCanvas::padding;
                 for (const QString& text : row.lines[c]) {
-                    m_canvas.text(QRect(x + DanfeCanvas::padding, lineTop,
-                                      column.width - 2 * DanfeCanvas::padding, line),
+                    m_canvas.text(
+                        QRect(x + DanfeCanvas::inset, lineTop, column.width - 2 * DanfeCanvas::inset, line),
                         text, font, column.alignment);
                     lineTop += line;
                 }
@@ -648,7 +649,7 @@ private:
             QStringLiteral("INFORMAÇÕES COMPLEMENTARES"), m_canvas.captionFont());
         int top = y + DanfeCanvas::captionHeight + 1;
         for (int i = sheet.firstOverflow; i < sheet.firstOverflow + sheet.overflowCount; ++i) {
-            m_canvas.text(QRect(left + DanfeCanvas::padding, top, width - 2 * DanfeCanvas::padding, line),
+            m_canvas.text(QRect(left + DanfeCanvas::inset, top, width - 2 * DanfeCanvas::inset, line),
                 m_overflow[i], font);
             top += line;
         }
@@ -667,11 +668,12 @@ private:
         int top = y + DanfeCanvas::captionHeight + 1;
         for (const QString& text : m_infoLines) {
             m_canvas.text(
-                QRect(left + DanfeCanvas::padding, top, 500 - 2 * DanfeCanvas::padding, line), text, font);
+                QRect(left + DanfeCanvas::inset, top, 500 - 2 * DanfeCanvas::inset, line), text, font);
             top += line;
         }
         if (!m_overflow.isEmpty())
-            m_canvas.text(QRect(left + DanfeCanvas::padding, y + m_additionalHeight - line - 1, 496, line),
+            m_canvas.text(QRect(left + DanfeCanvas::inset, y + m_additionalHeight - line - 1,
+                              500 - 2 * DanfeCanvas::inset, line),
                 QStringLiteral("(continua na folha seguinte)"), m_canvas.font(8, false), Qt::AlignRight);
         m_canvas.field(QRect(left + 500, y, width - 500, m_additionalHeight),
             QStringLiteral("RESERVADO AO FISCO"), QString());
@@ -706,6 +708,6 @@ ReportDocument DanfeNfeSheets::build(const NfeDocument& note, const Options& opt
     document.page.margin = margin;
     document.page.frame = false;
     document.title = QStringLiteral("DANFE %1").arg(note.accessKey);
-    Sheets(note, options, document).build();
+    Sheets(DanfeFieldSizes::bounded(note), options, document).build();
     return document;
 }

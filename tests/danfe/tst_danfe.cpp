@@ -8,11 +8,16 @@
 #include "components/report/ReportWriters.h"
 #include "components/widgets/FileDialog.h"
 #include "danfe/DanfeBatch.h"
+#include "danfe/DanfeCanvas.h"
 #include "danfe/DanfeView.h"
+#include "nfe/StoredXmlLimit.h"
+#include "presentation/FontFaces.h"
 #include "storage/FaultyVolume.h"
 #include "support/NfeFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -53,6 +58,57 @@ QByteArray withItems(int count)
                 + (i % 4 == 0 ? " com uma descrição comprida que não cabe numa linha da coluna de descrição"
                               : "");
         });
+}
+
+// The note with the text of the first <element> after `after` replaced.
+QByteArray withText(
+    QByteArray xml, const QByteArray& after, const QByteArray& element, const QByteArray& text)
+{
+    const qsizetype from = xml.indexOf(after);
+    const qsizetype at = xml.indexOf("<" + element + ">", from) + element.size() + 2;
+    if (from < 0 || at < element.size() + 2)
+        qFatal("the note has no <%s> after %s", element.constData(), after.constData());
+    return xml.replace(at, xml.indexOf("</" + element + ">", at) - at, text);
+}
+
+DanfeView::Built built(const QByteArray& xml)
+{
+    DanfeView::Built made = DanfeView::build(xml, false);
+    if (!made.document)
+        qFatal("no DANFE: %s", qPrintable(made.failure));
+    return made;
+}
+
+// Every text of the page as laid out, one after the other without separators: a field's lines in a row.
+QString textsOf(const ReportDocument& document, int page)
+{
+    QString all;
+    for (const ReportPlacedBand& band : document.pages.at(size_t(page)).bands) {
+        for (const ReportItem& item : band.items) {
+            if (item.kind == ReportItem::Kind::Text)
+                all += item.text;
+        }
+    }
+    return all;
+}
+
+std::vector<ReportItem> itemsOf(const ReportDocument& document, ReportItem::Kind kind)
+{
+    std::vector<ReportItem> found;
+    for (const ReportPage& page : document.pages) {
+        for (const ReportPlacedBand& band : page.bands) {
+            std::copy_if(band.items.begin(), band.items.end(), std::back_inserter(found),
+                [kind](const ReportItem& item) { return item.kind == kind; });
+        }
+    }
+    return found;
+}
+
+// A text as wide as it draws: every text line of a layout must fit its rect.
+bool fitsItsRect(const ReportDocument& document, const ReportItem& item)
+{
+    return item.rotation != 0
+        || QFontMetricsF(document.font(item)).horizontalAdvance(item.text) <= item.rect.width() + 0.5;
 }
 
 }
@@ -343,6 +399,155 @@ private slots:
                      .written,
             0);
         QVERIFY(!QFile::exists(none));
+    }
+
+    // A field holding one long word: the DANFE prints it up to the field's size in the layout, with the mark
+    // that says it was cut, its pieces broken anywhere to fit the cell.
+    void longWordsAreCut_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("printed"); // the field's size in the layout
+        QTest::addColumn<int>("places"); // how many places of the sheets show it
+        QTest::newRow("item's description")
+            << QByteArray("<det ") << QByteArray("xProd") << 1000000 << 120 << 1;
+        QTest::newRow("nature of the operation")
+            << QByteArray("<ide>") << QByteArray("natOp") << 262144 << 60 << 1;
+        QTest::newRow("issuer's name") << QByteArray("<emit>") << QByteArray("xNome") << 262144 << 60 << 2;
+        QTest::newRow("recipient's name") << QByteArray("<dest>") << QByteArray("xNome") << 262144 << 60 << 2;
+        QTest::newRow("carrier's name")
+            << QByteArray("<transporta>") << QByteArray("xNome") << 262144 << 60 << 1;
+        QTest::newRow("item's notes") << QByteArray("<det ") << QByteArray("infAdProd") << 262144 << 500 << 1;
+        QTest::newRow("additional data")
+            << QByteArray("<infAdic>") << QByteArray("infCpl") << 262144 << 5000 << 1;
+    }
+
+    void longWordsAreCut()
+    {
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArray, element);
+        QFETCH(int, length);
+        QFETCH(int, printed);
+        QFETCH(int, places);
+        const QByteArray xml
+            = withText(fixture(QStringLiteral("nfe-completa.xml")), after, element, QByteArray(length, 'W'));
+        const DanfeView::Built danfe = built(xml);
+        // The letter the word is made of, on all the sheets: the field's size less the mark's, in each place.
+        const auto allTexts = [](const ReportDocument& document) {
+            QString texts;
+            for (int page = 0; page < document.pageCount(); ++page)
+                texts += textsOf(document, page);
+            return texts;
+        };
+        const QString texts = allTexts(*danfe.document);
+        const qsizetype before
+            = allTexts(*built(fixture(QStringLiteral("nfe-completa.xml"))).document).count(u'W');
+        QCOMPARE(texts.count(u'W') - before, places * (printed - 1));
+        QVERIFY2(texts.contains(QStringLiteral("W…")), qPrintable(texts.left(2000)));
+        for (const ReportItem& item : itemsOf(*danfe.document, ReportItem::Kind::Text))
+            QVERIFY2(fitsItsRect(*danfe.document, item), qPrintable(item.text));
+    }
+
+    // A word wider than its cell is broken anywhere, a paragraph at its blanks; nothing is lost.
+    void linesBreakLongWords()
+    {
+        const QFont font = FontFaces::font(FontFaces::Arial, 8, false);
+        const QString words = QStringLiteral("duas palavras ") + QString(300, u'x') + QStringLiteral(" fim");
+        const QStringList lines = DanfeCanvas::lines(words, font, 100);
+        QVERIFY(lines.size() > 3);
+        QCOMPARE(lines.first(), QStringLiteral("duas palavras"));
+        QCOMPARE(lines.join(QString()).remove(u' '), QString(words).remove(u' '));
+        for (const QString& line : lines)
+            QVERIFY2(QFontMetricsF(font).horizontalAdvance(line) <= 100, qPrintable(line));
+        // In time that grows with the word's length: a megabyte in a narrow cell.
+        const QString huge(1 << 20, u'y');
+        QCOMPARE(DanfeCanvas::lines(huge, font, 100).join(QString()), huge);
+    }
+
+    // A note of 16 MiB, the most any reader takes: 990 items of long words still make their sheets, each
+    // item's description cut to its size.
+    void largestNoteDraws()
+    {
+        const QByteArray base = fixture(QStringLiteral("nfe-completa.xml"));
+        const auto make = [&](int wordLength) {
+            return NfeFixture::withItems(base, 990, {},
+                [wordLength](int i) { return QByteArray::number(i) + QByteArray(wordLength, 'z'); });
+        };
+        const qsizetype shell = make(0).size();
+        const int wordLength = int((StoredXmlLimit::largestBytes - shell) / 990) - 4;
+        const QByteArray xml = make(wordLength);
+        QVERIFY2(
+            xml.size() > StoredXmlLimit::largestBytes - 65536 && xml.size() <= StoredXmlLimit::largestBytes,
+            qPrintable(QString::number(xml.size())));
+        QElapsedTimer timer;
+        timer.start();
+        const DanfeView::Built danfe = built(xml);
+        const QByteArray pdf = ReportWriters::pdf(*danfe.document, 0, danfe.document->pageCount() - 1);
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY(pdf.startsWith("%PDF"));
+        const int sheets = danfe.document->pageCount();
+        QVERIFY(sheets > 10);
+        QVERIFY(textsOf(*danfe.document, sheets - 1)
+                    .contains(QStringLiteral("990") + QString(116, u'z') + QStringLiteral("…")));
+        // Generous: the layout and the file take a fraction of a second a sheet.
+        QVERIFY2(elapsed < 5000 * sheets,
+            qPrintable(QStringLiteral("%1 ms for %2 sheets").arg(elapsed).arg(sheets)));
+        qInfo().noquote() << QStringLiteral("16 MiB note: %1 sheets in %2 ms").arg(sheets).arg(elapsed);
+    }
+
+    // The boxes of the sheets meet on one line, and a right-aligned value keeps off its box's right line.
+    void boxesShareLinesAndValuesKeepOffThem()
+    {
+        const DanfeView::Built danfe = built(fixture(QStringLiteral("nfe-completa.xml")));
+        // A border as drawn: the painter draws the outline of the rect one dot short of its right and bottom
+        // edges, from x to x + width.
+        struct Edge
+        {
+            int at, from, to;
+        };
+        std::vector<Edge> vertical;
+        std::vector<Edge> horizontal;
+        const std::vector<ReportItem> boxes = itemsOf(*danfe.document, ReportItem::Kind::Rectangle);
+        for (const ReportItem& box : boxes) {
+            const QRect r = box.rect.adjusted(0, 0, -1, -1);
+            const int right = r.x() + r.width();
+            const int bottom = r.y() + r.height();
+            vertical.push_back({ r.x(), r.y(), bottom });
+            vertical.push_back({ right, r.y(), bottom });
+            horizontal.push_back({ r.y(), r.x(), right });
+            horizontal.push_back({ bottom, r.x(), right });
+        }
+        for (const std::vector<Edge>* edges : { &vertical, &horizontal }) {
+            for (const Edge& a : *edges) {
+                for (const Edge& b : *edges) {
+                    const bool side = std::abs(a.at - b.at) == 1;
+                    const bool along = std::min(a.to, b.to) - std::max(a.from, b.from) > 2;
+                    QVERIFY2(!(side && along),
+                        qPrintable(QStringLiteral("two lines side by side at %1 and %2 (%3 to %4)")
+                                       .arg(a.at)
+                                       .arg(b.at)
+                                       .arg(a.from)
+                                       .arg(a.to)));
+                }
+            }
+        }
+        int rightAligned = 0;
+        for (const ReportItem& text : itemsOf(*danfe.document, ReportItem::Kind::Text)) {
+            if (!(text.alignment & Qt::AlignRight) || text.rotation != 0)
+                continue;
+            ++rightAligned;
+            const QPoint centre = text.rect.center();
+            int nearest = INT_MAX;
+            for (const ReportItem& box : boxes) {
+                const QRect r = box.rect.adjusted(0, 0, -1, -1);
+                if (r.contains(centre))
+                    nearest = std::min(nearest, r.x() + r.width() - (text.rect.x() + text.rect.width()));
+            }
+            QVERIFY2(nearest >= 3,
+                qPrintable(QStringLiteral("%1 ends %2 dots from its line").arg(text.text).arg(nearest)));
+        }
+        QVERIFY(rightAligned > 20);
     }
 
     // What cannot be read is refused with the reader's reason, never a page that looks valid.
