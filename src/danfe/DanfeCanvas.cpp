@@ -221,12 +221,20 @@ void DanfeCanvas::qrCode(const QRect& rect, const QString& data)
     add(ReportItem::Kind::QrCode, rect).text = data;
 }
 
-void DanfeCanvas::stamp(const QRect& area, const QString& word)
+void DanfeCanvas::stamp(const QRect& area, const QString& words)
 {
-    ReportItem& item = add(ReportItem::Kind::Text, area);
-    item.text = word;
-    item.font = m_document.fontIndex(font(area.height() * 3 / 4, true));
-    item.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    item.pen = QColor(200, 0, 0);
-    item.rotation = 30;
+    // As large as the area allows and never wider: the whole of it shows even across an 80 mm receipt. Level,
+    // so that a reader of the file finds and copies it as the words it is; translucent, so that the values
+    // under it still read.
+    const int room = area.width() * 9 / 10;
+    int pixelSize = std::max(6, area.height() * 4 / 5);
+    const qreal wide = QFontMetricsF(font(pixelSize, true)).horizontalAdvance(words);
+    if (wide > room)
+        pixelSize = std::max(6, int(pixelSize * room / wide));
+    while (pixelSize > 6 && QFontMetricsF(font(pixelSize, true)).horizontalAdvance(words) > room)
+        --pixelSize;
+    const QFont stampFont = font(pixelSize, true);
+    const int height = lineHeight(stampFont);
+    text(QRect(area.left(), area.center().y() - height / 2, area.width(), height), words, stampFont,
+        Qt::AlignHCenter, stampColour);
 }

@@ -2,6 +2,7 @@
 
 #include "components/report/ReportDocument.h"
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -52,8 +53,9 @@ public:
     void section(int x, int y, const QString& title);
     void barCode(const QRect& rect, const QString& data);
     void qrCode(const QRect& rect, const QString& data);
-    // A large word turned across the area (a cancelled note's "CANCELADA").
-    void stamp(const QRect& area, const QString& word);
+    // Large translucent words across the area, as large as it takes them (a cancelled note's "CANCELADA").
+    void stamp(const QRect& area, const QString& words);
+    static inline const QColor stampColour = QColor(200, 0, 0, 90);
 
     static constexpr int captionHeight = 9;
     static constexpr int sectionHeight = 12;

@@ -1,6 +1,7 @@
 #include "danfe/DanfeNfeSheets.h"
 
 #include "components/report/Code128Symbol.h"
+#include "danfe/DanfeAuthenticityStamp.h"
 #include "danfe/DanfeCanvas.h"
 #include "danfe/DanfeFieldSizes.h"
 #include "nfe/NfeDocument.h"
@@ -679,6 +680,7 @@ private:
             QStringLiteral("RESERVADO AO FISCO"), QString());
     }
 
+    // Over the items, where a glance at the sheet falls.
     void stamps(int top)
     {
         const QRect area(left, top + 40, width, 120);
@@ -686,6 +688,8 @@ private:
             m_canvas.stamp(area, QStringLiteral("CANCELADA"));
         else if (!m_note.protocol || m_note.identification.tpAmb == QLatin1String("2"))
             m_canvas.stamp(area, QStringLiteral("SEM VALOR FISCAL"));
+        if (m_options.notTheAuthorisedXml)
+            m_canvas.stamp(QRect(left, top + 170, width, 50), DanfeAuthenticityStamp::text);
     }
 
     const NfeDocument& m_note;

@@ -7,6 +7,7 @@
 #include "components/report/ReportSaveDialog.h"
 #include "components/report/ReportWriters.h"
 #include "components/widgets/FileDialog.h"
+#include "danfe/DanfeAuthenticityStamp.h"
 #include "danfe/DanfeBatch.h"
 #include "danfe/DanfeCanvas.h"
 #include "danfe/DanfeView.h"
@@ -14,6 +15,7 @@
 #include "presentation/FontFaces.h"
 #include "storage/FaultyVolume.h"
 #include "support/NfeFixture.h"
+#include "support/SignedNoteFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +25,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -58,6 +62,23 @@ QByteArray withItems(int count)
                 + (i % 4 == 0 ? " com uma descrição comprida que não cabe numa linha da coluna de descrição"
                               : "");
         });
+}
+
+// xml with every `from` replaced by `to`; a `from` it does not hold is a mistake of the test.
+QByteArray replaced(const QByteArray& xml, const QByteArray& from, const QByteArray& to)
+{
+    if (!xml.contains(from))
+        qFatal("the note has no \"%s\"", from.constData());
+    return QByteArray(xml).replace(from, to);
+}
+
+QByteArray elementText(const QByteArray& xml, const QByteArray& name)
+{
+    const qsizetype start = xml.indexOf("<" + name + " ");
+    const qsizetype end = xml.indexOf("</" + name + ">", start);
+    if (start < 0 || end < 0)
+        qFatal("the note has no <%s>", name.constData());
+    return xml.mid(start, end + name.size() + 3 - start);
 }
 
 // The note with the text of the first <element> after `after` replaced.
@@ -119,6 +140,53 @@ class TestDanfe : public QObject
 
     QTemporaryDir m_dir;
     bool m_canMount = false;
+    std::unique_ptr<SignedNoteFixture> m_signer;
+    QByteArray m_signedNfe; // the full note, signed by its emitter, its protocol for that content
+    QByteArray m_signedNfce;
+    QMap<QString, QByteArray> m_signedBy; // the full note signed with the certificates named
+
+    void signFixtures()
+    {
+        if (const QStringList missing = SignedNoteFixture::missingCommands(); !missing.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("the signed notes need %1: install openssl and xmlsec1")
+                                 .arg(missing.join(QStringLiteral(", ")))));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("ac")));
+        m_signer = std::make_unique<SignedNoteFixture>(m_dir.filePath(QStringLiteral("ac")));
+        QVERIFY2(m_signer->isReady(), qPrintable(m_signer->error()));
+        const QDateTime from(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime until(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC);
+        const auto issue
+            = [&](const QString& name, const QString& cnpj, const QDateTime& start, const QDateTime& end) {
+                  const SignedNoteFixture::Certificate certificate = m_signer->issue(name, cnpj, start, end);
+                  if (certificate.isNull())
+                      qFatal("%s", qPrintable(m_signer->error()));
+                  return certificate;
+              };
+        const auto sign = [&](const QByteArray& xml, const SignedNoteFixture::Certificate& certificate) {
+            const QByteArray signedXml = m_signer->sign(xml, certificate);
+            if (signedXml.isEmpty())
+                qFatal("%s", qPrintable(m_signer->error()));
+            return signedXml;
+        };
+        const QByteArray nfe = fixture(QStringLiteral("nfe-completa.xml"));
+        m_signedNfe = sign(nfe,
+            issue(
+                QStringLiteral("COMERCIAL TRES MARIAS LTDA"), QStringLiteral("48291357000100"), from, until));
+        m_signedNfce = sign(fixture(QStringLiteral("nfce.xml")),
+            issue(QStringLiteral("PADARIA PAO DOURADO LTDA"), QStringLiteral("59302716000196"), from, until));
+        m_signedBy[QStringLiteral("another company")] = sign(
+            nfe, issue(QStringLiteral("OUTRA EMPRESA SA"), QStringLiteral("11222333000181"), from, until));
+        m_signedBy[QStringLiteral("expired")] = sign(nfe,
+            issue(QStringLiteral("COMERCIAL TRES MARIAS LTDA"), QStringLiteral("48291357000100"),
+                QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC),
+                QDateTime(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC)));
+    }
+
+    // The text a reader of the PDF finds, searching or copying.
+    QString pdfText(const QString& pdf)
+    {
+        return run(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    }
 
     // The DANFE of the XML saved as PDF; its path.
     QString pdfOf(const QByteArray& xml, const QString& name, bool cancelled = false)
@@ -152,6 +220,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         // Before any thread exists: the full disk below is a file system mounted in the test's own namespace.
         m_canMount = FaultyVolume::canMount();
+        signFixtures();
     }
 
     // The sheet of an NF-e: its parties, totals, every item, the key in groups and as a bar code a scanner
@@ -246,32 +315,62 @@ private slots:
                 text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(word))), qPrintable(word));
     }
 
+    // The stamps: whole inside the page (the 80 mm receipt too), translucent so the values under them
+    // read, and text a reader of the file finds and copies as the words they are.
     void stamps_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<bool>("cancelled");
         QTest::addColumn<QString>("stamp");
-        QTest::newRow("cancelled") << QStringLiteral("nfe-completa.xml") << true
+        const QByteArray nfce = fixture(QStringLiteral("nfce.xml"));
+        QTest::newRow("cancelled") << fixture(QStringLiteral("nfe-completa.xml")) << true
                                    << QStringLiteral("CANCELADA");
-        QTest::newRow("without protocol")
-            << QStringLiteral("nfe-sem-protocolo.xml") << false << QStringLiteral("SEM VALOR FISCAL");
-        QTest::newRow("cancelled receipt")
-            << QStringLiteral("nfce.xml") << true << QStringLiteral("CANCELADA");
+        QTest::newRow("without protocol") << fixture(QStringLiteral("nfe-sem-protocolo.xml")) << false
+                                          << QStringLiteral("SEM VALOR FISCAL");
+        QTest::newRow("cancelled receipt") << nfce << true << QStringLiteral("CANCELADA");
+        QTest::newRow("receipt without protocol") << nfce.left(nfce.indexOf("<protNFe")) + "</nfeProc>"
+                                                  << false << QStringLiteral("SEM VALOR FISCAL");
     }
 
     void stamps()
     {
-        QFETCH(QString, name);
+        QFETCH(QByteArray, xml);
         QFETCH(bool, cancelled);
         QFETCH(QString, stamp);
-        const QString pdf = pdfOf(fixture(name), QStringLiteral("stamp"), cancelled);
+        const DanfeView::Built danfe = DanfeView::build(xml, cancelled);
+        QVERIFY2(danfe.document, qPrintable(danfe.failure));
+        const QRect page(QPoint(0, 0), danfe.document->page.size);
+        int found = 0;
+        for (const ReportItem& item : itemsOf(*danfe.document, ReportItem::Kind::Text)) {
+            if (item.text != stamp)
+                continue;
+            ++found;
+            const qreal wide = QFontMetricsF(danfe.document->font(item)).horizontalAdvance(item.text);
+            QVERIFY2(page.contains(item.rect) && wide <= item.rect.width(),
+                qPrintable(QStringLiteral("%1 wide in %2").arg(wide).arg(item.rect.width())));
+        }
+        QCOMPARE(found, danfe.document->pageCount());
+
+        const QString pdf = pdfOf(xml, QStringLiteral("stamp"), cancelled);
         QVERIFY(!pdf.isEmpty());
-        // A reader takes the turned word a letter to a line.
-        const QString text
-            = run(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), pdf, QStringLiteral("-") })
-                  .remove(QLatin1Char('\n'))
-                  .remove(QLatin1Char(' '));
-        QVERIFY2(text.contains(QString(stamp).remove(QLatin1Char(' '))), qPrintable(text));
+        QVERIFY2(pdfText(pdf).contains(stamp), qPrintable(pdfText(pdf)));
+        // Rendered, the stamp is a light red over the page: nowhere the full red of an opaque one.
+        const QString image = m_dir.filePath(QStringLiteral("stamp"));
+        run(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), pdf, image });
+        const QImage rendered(image + QStringLiteral(".png"));
+        QVERIFY(!rendered.isNull());
+        int light = 0;
+        for (int y = 0; y < rendered.height(); ++y) {
+            for (int x = 0; x < rendered.width(); ++x) {
+                const QColor c = rendered.pixelColor(x, y);
+                QVERIFY2(!(c.red() > 150 && c.green() < 80 && c.blue() < 80),
+                    qPrintable(QStringLiteral("opaque red at %1,%2").arg(x).arg(y)));
+                light += c.red() > 200 && c.red() - c.green() > 40 ? 1 : 0;
+            }
+        }
+        QVERIFY(light > 50);
     }
 
     // The NFC-e's receipt: 80 mm wide, its QR code read back as the note's qrCode, the consultation address.
@@ -548,6 +647,74 @@ private slots:
                 qPrintable(QStringLiteral("%1 ends %2 dots from its line").arg(text.text).arg(nearest)));
         }
         QVERIFY(rightAligned > 20);
+    }
+
+    // A note whose XML is not the one authorised carries the stamp saying so, in the preview's pages and in
+    // the batch's PDF (the month closing's too, which is made by the batch): an edit after signing, a
+    // protocol of other content, a certificate not the emitter's or expired at issue. A note signed and
+    // authorised has none, though no trusted roots are set up; one without a protocol has its own stamp.
+    void notTheAuthorisedXmlIsStamped_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("stamped");
+        QTest::newRow("signed and authorised") << m_signedNfe << false;
+        QTest::newRow("receipt signed and authorised") << m_signedNfce << false;
+        QTest::newRow("value edited after signing")
+            << replaced(m_signedNfe, "<vNF>4062.94</vNF>", "<vNF>5025.00</vNF>") << true;
+        QTest::newRow("receipt's item edited after signing")
+            << replaced(m_signedNfce, "<xProd>Pão francês</xProd>", "<xProd>Pão de queijo</xProd>") << true;
+        QTest::newRow("protocol of other content")
+            << SignedNoteFixture::withDigVal(m_signedNfe, "Zm9vYmFyYmF6cXV4") << true;
+        QTest::newRow("not signed") << SignedNoteFixture::withoutSignature(m_signedNfe) << true;
+        QTest::newRow("another company's certificate")
+            << m_signedBy[QStringLiteral("another company")] << true;
+        QTest::newRow("certificate expired at issue") << m_signedBy[QStringLiteral("expired")] << true;
+        QTest::newRow("without protocol") << fixture(QStringLiteral("nfe-sem-protocolo.xml")) << false;
+    }
+
+    void notTheAuthorisedXmlIsStamped()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, stamped);
+        const QString stamp = DanfeAuthenticityStamp::text;
+        const QString single = pdfOf(xml, QStringLiteral("carimbo"));
+        QVERIFY(!single.isEmpty());
+        QCOMPARE(pdfText(single).contains(stamp), stamped);
+        const QString batch = m_dir.filePath(QStringLiteral("carimbo-lote.pdf"));
+        const DanfeBatch::Result result = DanfeBatch::write(
+            batch, 1,
+            [&](int) {
+                return DanfeBatch::Note { QStringLiteral("A"), xml, false };
+            },
+            [](int) { return true; });
+        QCOMPARE(result.written, 1);
+        QCOMPARE(pdfText(batch).contains(stamp), stamped);
+    }
+
+    // Signature wrapping: an edited, unsigned infNFe where the reader reads, the signed one hidden in the
+    // signature. The DANFE would print the edited values; it is refused instead, and the batch says why.
+    void wrappedNoteIsRefused()
+    {
+        const QByteArray infNfe = elementText(m_signedNfe, "infNFe");
+        const QByteArray wrapped = replaced(
+            replaced(m_signedNfe, infNfe, replaced(infNfe, "<vNF>4062.94</vNF>", "<vNF>5025.00</vNF>")),
+            "</Signature>",
+            "<Object>" + replaced(infNfe, "<infNFe ", "<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" ")
+                + "</Object></Signature>");
+        const QString failure = QStringLiteral("O XML tem mais de um grupo infNFe; uma NF-e tem um só, e não "
+                                               "se sabe qual deles foi o autorizado");
+        const DanfeView::Built danfe = DanfeView::build(wrapped, false);
+        QVERIFY(!danfe.document);
+        QCOMPARE(danfe.failure, failure);
+        const DanfeBatch::Result result = DanfeBatch::write(
+            m_dir.filePath(QStringLiteral("envelopada.pdf")), 1,
+            [&](int) {
+                return DanfeBatch::Note { QStringLiteral("A"), wrapped, false };
+            },
+            [](int) { return true; });
+        QCOMPARE(result.written, 0);
+        QCOMPARE(result.skipped.size(), 1);
+        QCOMPARE(result.skipped.first().reason, failure);
     }
 
     // What cannot be read is refused with the reader's reason, never a page that looks valid.

@@ -609,14 +609,31 @@ private slots:
             << inItemName("Arroz <b>tipo 1</b>")
             << "O campo <xProd> (linha 7) tem outro elemento dentro, <b>; deveria ter só texto";
 
-        // Two of what a note has one of.
+        // Two of what a note has one of. A second infNFe is refused wherever it is: an edited copy where the
+        // reader reads and the signed one hidden where it skips (the signature, a group it does not know,
+        // another namespace) would print what was never signed.
+        const QString twoInfNfe
+            = QStringLiteral("O XML tem mais de um grupo infNFe; uma NF-e tem um só, e não se sabe qual "
+                             "deles foi o autorizado");
+        const QByteArray hidden = "<infNFe Id=\"NFe" + minimalKey + "\" versao=\"4.00\"><ide/></infNFe>";
+        QTest::newRow("signed infNFe inside the signature") << minimalWith("</infNFe>",
+            "</infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><Object>"
+                + QByteArray(hidden).replace(
+                    "<infNFe ", "<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" ")
+                + "</Object></Signature>") << twoInfNfe;
+        QTest::newRow("signed infNFe in a group the reader skips")
+            << minimalWith("</transp>", "</transp><infAdic><obsCont>" + hidden + "</obsCont></infAdic>")
+            << twoInfNfe;
+        QTest::newRow("signed infNFe in another namespace") << minimalWith("</infNFe>",
+            "</infNFe><x:a xmlns:x=\"urn:x\">" + QByteArray(hidden).replace("infNFe", "x:infNFe") + "</x:a>")
+                                                            << twoInfNfe;
         QTest::newRow("two infNFe in one NFe") << minimalWith(
             "</infNFe>", "</infNFe>\n<infNFe Id=\"NFe" + minimalKey + "\" versao=\"4.00\"></infNFe>")
-                                               << "O XML tem mais de uma infNFe";
+                                               << twoInfNfe;
         QTest::newRow("two NFe in one nfeProc") << minimalWith("<protNFe ",
             minimalNfe.mid(
                 minimalNfe.indexOf("<NFe "), minimalNfe.indexOf("<protNFe ") - minimalNfe.indexOf("<NFe "))
-                + "<protNFe ") << "O XML tem mais de uma infNFe";
+                + "<protNFe ") << twoInfNfe;
         QTest::newRow("two protocols") << minimalWith("</nfeProc>", "<protNFe/></nfeProc>")
                                        << "O XML tem mais de um protocolo de autorização (protNFe)";
         QTest::newRow("protocol of another note")
