@@ -413,11 +413,17 @@ private:
         const QRect codeBox(keyLeft, y, keyWidth, 56);
         m_canvas.box(codeBox);
         if (const auto symbol = Code128Symbol::encode(m_note.accessKey.toLatin1())) {
-            // Ten modules of quiet zone on each side, the modules as wide as the box allows.
-            const double module = double(keyWidth - 8) / (symbol->modules() + 20);
-            const int barsWidth = int(symbol->modules() * module);
-            m_canvas.barCode(
-                QRect(keyLeft + (keyWidth - barsWidth) / 2, y + 6, barsWidth, 44), m_note.accessKey);
+            // A module of a hundredth of an inch (0.254 mm) is a whole number of pixels at 200, 300 and 600
+            // dots to the inch, so every bar of a width renders as wide as every other: a page rendered or
+            // scanned at 200 dots reads for every key, where modules stretched to the box's width (2.3
+            // pixels) came out 2 or 3 pixels wide and some keys did not read. Starting on a quarter inch of
+            // the page also puts each edge on the pixels there. The quiet zones stay over ten modules.
+            constexpr double module = 0.96;
+            constexpr int quarterInch = 24;
+            const int barsWidth = qRound(symbol->modules() * module);
+            const int centred = keyLeft + (keyWidth - barsWidth) / 2;
+            const int barsLeft = (centred + quarterInch / 2) / quarterInch * quarterInch;
+            m_canvas.barCode(QRect(barsLeft, y + 6, barsWidth, 44), m_note.accessKey);
         }
         m_canvas.field(QRect(keyLeft, y + 56, keyWidth, 30), QStringLiteral("CHAVE DE ACESSO"),
             NfeFormat::accessKey(m_note.accessKey), Qt::AlignHCenter, true);

@@ -11,6 +11,7 @@
 #include "danfe/DanfeBatch.h"
 #include "danfe/DanfeCanvas.h"
 #include "danfe/DanfeView.h"
+#include "nfe/AccessKey.h"
 #include "nfe/StoredXmlLimit.h"
 #include "presentation/FontFaces.h"
 #include "storage/FaultyVolume.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -371,6 +373,69 @@ private slots:
             }
         }
         QVERIFY(light > 50);
+    }
+
+    // The access key's bar code is read off pages rendered at 200 dots to the inch, for every key: keys of
+    // each pair of digits repeated (every symbol of code set C, alone and next to itself) and many random
+    // ones, all in one PDF of a page each.
+    void barCodeReadAt200Dpi()
+    {
+        QList<QByteArray> keys;
+        const auto withCheckDigit = [](const QString& first43) {
+            return (first43 + QString::number(AccessKey::checkDigitOf(first43))).toLatin1();
+        };
+        for (int pair = 0; pair < 100; ++pair)
+            keys << withCheckDigit(
+                QStringLiteral("%1").arg(pair, 2, 10, QLatin1Char('0')).repeated(22).left(43));
+        QRandomGenerator random(20180531);
+        while (keys.size() < 400) {
+            QString first43;
+            for (int i = 0; i < 43; ++i)
+                first43 += QChar(u'0' + random.bounded(10));
+            keys << withCheckDigit(first43);
+        }
+        const QByteArray base = fixture(QStringLiteral("nfe-completa.xml"));
+        const QByteArray baseKey = "35260348291357000100550010000043211730192843";
+        const QString pdf = m_dir.filePath(QStringLiteral("chaves.pdf"));
+        const DanfeBatch::Result result = DanfeBatch::write(
+            pdf, int(keys.size()),
+            [&](int i) {
+                return DanfeBatch::Note { QString::fromLatin1(keys[i]), replaced(base, baseKey, keys[i]),
+                    false };
+            },
+            [](int) { return true; });
+        QCOMPARE(result.written, int(keys.size()));
+        // Only the key's box of each page, as a scanner's camera would frame it.
+        const QString images = m_dir.filePath(QStringLiteral("chave"));
+        run(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"), QStringLiteral("-x"),
+                QStringLiteral("900"), QStringLiteral("-y"), QStringLiteral("180"), QStringLiteral("-W"),
+                QStringLiteral("740"), QStringLiteral("-H"), QStringLiteral("140"), pdf, images });
+        QStringList files;
+        for (const QString& name :
+            QDir(m_dir.path()).entryList({ QStringLiteral("chave-*.pgm") }, QDir::Files, QDir::Name))
+            files << m_dir.filePath(name);
+        QCOMPARE(files.size(), keys.size());
+        // zbarimg says 4 when some image had no code: the list below names which.
+        QProcess zbar;
+        zbar.start(
+            QStringLiteral("zbarimg"), QStringList { QStringLiteral("--raw"), QStringLiteral("-q") } + files);
+        QVERIFY(zbar.waitForFinished(120000));
+        QVERIFY2(zbar.exitCode() == 0 || zbar.exitCode() == 4,
+            qPrintable(QString::fromUtf8(zbar.readAllStandardError())));
+        const QStringList read
+            = QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList missed;
+        for (const QByteArray& key : keys) {
+            if (!read.contains(QString::fromLatin1(key)))
+                missed << QString::fromLatin1(key);
+        }
+        QVERIFY2(missed.isEmpty(),
+            qPrintable(QStringLiteral("%1 of %2 keys not read: %3")
+                           .arg(missed.size())
+                           .arg(keys.size())
+                           .arg(missed.join(QStringLiteral(", ")))));
+        QCOMPARE(read.size(), keys.size());
     }
 
     // The NFC-e's receipt: 80 mm wide, its QR code read back as the note's qrCode, the consultation address.
