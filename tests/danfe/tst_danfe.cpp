@@ -9,6 +9,7 @@
 #include "components/widgets/FileDialog.h"
 #include "danfe/DanfeAuthenticityStamp.h"
 #include "danfe/DanfeBatch.h"
+#include "danfe/DanfeBatchMessage.h"
 #include "danfe/DanfeCanvas.h"
 #include "danfe/DanfeView.h"
 #include "nfe/AccessKey.h"
@@ -18,14 +19,20 @@
 #include "support/NfeFixture.h"
 #include "support/SignedNoteFixture.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <memory>
@@ -780,6 +787,79 @@ private slots:
         QCOMPARE(result.written, 0);
         QCOMPARE(result.skipped.size(), 1);
         QCOMPARE(result.skipped.first().reason, failure);
+    }
+
+    // The batch's closing message: where the PDF went, and each note left out on a line of its own, key then
+    // reason, in the box's details, opened; reached by Tab, selected and copied by keys as the list it is.
+    void batchMessageListsEachNoteLeftOut()
+    {
+        DanfeBatch::Result result;
+        result.written = 2;
+        const QString long44 = QStringLiteral("35260348291357000100550010000043211730192843");
+        result.skipped = { { QStringLiteral("35260348291357000100550010000043221730192840"),
+                               QStringLiteral("nota cancelada") },
+            { long44,
+                QStringLiteral("O XML tem mais de um grupo infNFe; uma NF-e tem um só, e não se sabe qual "
+                               "deles foi o autorizado") },
+            { QStringLiteral("35260348291357000100550010000043231730192846"),
+                QStringLiteral("A data \"10/03\nde 2026\" em <dhEmi> (linha 5) não é válida") } };
+        const QStringList lines { QStringLiteral(
+                                      "35260348291357000100550010000043221730192840 — nota cancelada"),
+            long44
+                + QStringLiteral(" — O XML tem mais de um grupo infNFe; uma NF-e tem um só, e não se sabe "
+                                 "qual deles foi o autorizado"),
+            QStringLiteral(
+                "35260348291357000100550010000043231730192846 — A data \"10/03 de 2026\" em <dhEmi> "
+                "(linha 5) não é válida") };
+        const QString path = QStringLiteral("/tmp/DANFE.pdf");
+        const DanfeBatchMessage::Message message = DanfeBatchMessage::of(result, path);
+        QCOMPARE(message.kind, MessageBox::Kind::Information);
+        QCOMPARE(message.text,
+            QStringLiteral(
+                "DANFE de 2 nota(s) salvo em /tmp/DANFE.pdf\r\rNotas deixadas de fora: 3, cada uma com o "
+                "motivo nos detalhes abaixo."));
+        QCOMPARE(message.detail.split(u'\r'), lines);
+        QCOMPARE(DanfeBatchMessage::of(DanfeBatch::Result(), path).kind, MessageBox::Kind::Warning);
+
+        // The real box, as the user meets it.
+        QStringList shownLines;
+        bool wrapped = true;
+        QString copied;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            // A failed check below leaves the lambda: the box must not stay open over the test.
+            const auto closeAnyway = qScopeGuard([box] {
+                if (box->isVisible())
+                    box->reject();
+            });
+            auto* field = box->findChild<QTextEdit*>();
+            QVERIFY(field);
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QVERIFY(field->isVisible());
+            QCOMPARE(field->accessibleName(), QStringLiteral("Notas deixadas de fora"));
+            for (int tab = 0; tab < 6 && QApplication::focusWidget() != field; ++tab)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), field);
+            wrapped = false;
+            for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next()) {
+                shownLines << block.text();
+                wrapped = wrapped || block.layout()->lineCount() != 1;
+            }
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            QVERIFY(ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            closed = true;
+        });
+        DanfeBatchMessage::show(result, path, nullptr);
+        QVERIFY(closed);
+        QCOMPARE(shownLines, lines);
+        QVERIFY(!wrapped);
+        QCOMPARE(copied.split(u'\n'), lines);
     }
 
     // What cannot be read is refused with the reader's reason, never a page that looks valid.
