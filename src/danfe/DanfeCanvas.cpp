@@ -3,7 +3,10 @@
 #include "presentation/FontFaces.h"
 
 #include <QFontMetrics>
-#include <QTextLayout>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 DanfeCanvas::DanfeCanvas(ReportDocument& document)
     : m_document(document)
@@ -36,6 +39,83 @@ int DanfeCanvas::lineHeight(const QFont& font)
     return QFontMetrics(font).height();
 }
 
+namespace {
+
+// A paragraph's lines, filled greedily word by word. Each width measured is at most a line's and a word
+// is looked at a bounded number of times, so the work grows with the text's length: a layout engine's own
+// line breaking looks ahead over the whole of a word without blanks for every line it makes.
+class LineFiller
+{
+public:
+    LineFiller(const QFont& font, int width)
+        : m_metrics(font)
+        , m_width(std::max(1, width))
+    {
+    }
+
+    void add(const QString& word)
+    {
+        if (!m_line.isEmpty() && fits(m_line + QLatin1Char(' ') + word)) {
+            m_line += QLatin1Char(' ') + word;
+            return;
+        }
+        if (!m_line.isEmpty())
+            m_found << m_line;
+        m_line = fits(word) ? word : breakAnywhere(word);
+    }
+
+    QStringList finish()
+    {
+        if (!m_line.isEmpty())
+            m_found << m_line;
+        return m_found;
+    }
+
+private:
+    bool fits(const QString& text) const { return m_metrics.horizontalAdvance(text) <= m_width; }
+
+    // The word in pieces as wide as the line, between its characters (never inside one): all but the last
+    // become lines, the last is returned to go on with.
+    QString breakAnywhere(const QString& word)
+    {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+        qsizetype start = 0;
+        qsizetype lastFitting = 0;
+        qreal advance = 0;
+        for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+            advance += m_metrics.horizontalAdvance(word.mid(lastFitting, end - lastFitting));
+            // The sum of the characters' widths is close to the piece's own; the piece is measured when
+            // the sum says it is full.
+            if (advance > m_width && lastFitting > start
+                && m_metrics.horizontalAdvance(word.mid(start, end - start)) > m_width) {
+                m_found << word.mid(start, lastFitting - start);
+                start = lastFitting;
+                advance = m_metrics.horizontalAdvance(word.mid(start, end - start));
+            }
+            lastFitting = end;
+        }
+        return word.mid(start);
+    }
+
+    QFontMetricsF m_metrics;
+    int m_width;
+    QString m_line;
+    QStringList m_found;
+};
+
+}
+
+QString DanfeCanvas::cut(const QString& text, qsizetype most)
+{
+    if (text.size() <= most)
+        return text;
+    qsizetype kept = std::max<qsizetype>(0, most - cutMark.size());
+    // Never half a character: a surrogate pair stays whole.
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + cutMark;
+}
+
 QStringList DanfeCanvas::lines(const QString& text, const QFont& font, int width)
 {
     QStringList found;
@@ -48,16 +128,11 @@ QStringList DanfeCanvas::lines(const QString& text, const QFont& font, int width
                 found << QString();
             continue;
         }
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            found << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        LineFiller filler(font, width);
+        for (const QString& word : paragraph.split(blanks, Qt::SkipEmptyParts))
+            filler.add(word);
+        found << filler.finish();
     }
     return found;
 }
@@ -73,7 +148,10 @@ ReportItem& DanfeCanvas::add(ReportItem::Kind kind, const QRect& rect)
 
 void DanfeCanvas::box(const QRect& rect)
 {
-    add(ReportItem::Kind::Rectangle, rect).border = true;
+    // The painter keeps a border inside its rect, one dot short of the right and bottom edges; a box's
+    // outline lies on its edges instead, on the very line its neighbour's starts at, so two boxes that meet
+    // draw one line there and not two side by side.
+    add(ReportItem::Kind::Rectangle, rect.adjusted(0, 0, 1, 1)).border = true;
 }
 
 void DanfeCanvas::line(int x1, int x2, int y, const QColor& colour)
@@ -113,7 +191,7 @@ int DanfeCanvas::wrapped(const QRect& rect, const QString& value, const QFont& f
 int DanfeCanvas::fieldHeight(int width, const QString& value, bool bold) const
 {
     const QFont valueFont = font(10, bold);
-    const int valueLines = std::max<qsizetype>(1, lines(value, valueFont, width - 2 * padding).size());
+    const int valueLines = std::max<qsizetype>(1, lines(value, valueFont, width - 2 * inset).size());
     return captionHeight + int(valueLines) * lineHeight(valueFont) + 2 * padding;
 }
 
@@ -121,9 +199,9 @@ void DanfeCanvas::field(
     const QRect& rect, const QString& caption, const QString& value, Qt::Alignment alignment, bool bold)
 {
     box(rect);
-    text(QRect(rect.left() + padding, rect.top() + 1, rect.width() - 2 * padding, captionHeight), caption,
+    text(QRect(rect.left() + inset, rect.top() + 1, rect.width() - 2 * inset, captionHeight), caption,
         captionFont());
-    wrapped(QRect(rect.left() + padding, rect.top() + captionHeight + padding / 2, rect.width() - 2 * padding,
+    wrapped(QRect(rect.left() + inset, rect.top() + captionHeight + padding / 2, rect.width() - 2 * inset,
                 rect.height() - captionHeight),
         value, font(10, bold), alignment);
 }
@@ -143,12 +221,20 @@ void DanfeCanvas::qrCode(const QRect& rect, const QString& data)
     add(ReportItem::Kind::QrCode, rect).text = data;
 }
 
-void DanfeCanvas::stamp(const QRect& area, const QString& word)
+void DanfeCanvas::stamp(const QRect& area, const QString& words)
 {
-    ReportItem& item = add(ReportItem::Kind::Text, area);
-    item.text = word;
-    item.font = m_document.fontIndex(font(area.height() * 3 / 4, true));
-    item.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    item.pen = QColor(200, 0, 0);
-    item.rotation = 30;
+    // As large as the area allows and never wider: the whole of it shows even across an 80 mm receipt. Level,
+    // so that a reader of the file finds and copies it as the words it is; translucent, so that the values
+    // under it still read.
+    const int room = area.width() * 9 / 10;
+    int pixelSize = std::max(6, area.height() * 4 / 5);
+    const qreal wide = QFontMetricsF(font(pixelSize, true)).horizontalAdvance(words);
+    if (wide > room)
+        pixelSize = std::max(6, int(pixelSize * room / wide));
+    while (pixelSize > 6 && QFontMetricsF(font(pixelSize, true)).horizontalAdvance(words) > room)
+        --pixelSize;
+    const QFont stampFont = font(pixelSize, true);
+    const int height = lineHeight(stampFont);
+    text(QRect(area.left(), area.center().y() - height / 2, area.width(), height), words, stampFont,
+        Qt::AlignHCenter, stampColour);
 }

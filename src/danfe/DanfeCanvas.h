@@ -2,14 +2,15 @@
 
 #include "components/report/ReportDocument.h"
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
 
 // Places the boxes and texts of DANFE pages on a ReportDocument, in page dots (96 to the inch). A field is a
 // box with its caption in small capitals at the top and its value below; a text that does not fit its
-// width is broken at its words into lines, each placed as a text of its own, so no text is cut and every
-// word stays a word for a reader of the file.
+// width is broken at its words into lines, each placed as a text of its own, so every word stays a word for
+// a reader of the file, and a word wider than its cell is broken anywhere. Boxes that meet share one line.
 class DanfeCanvas
 {
 public:
@@ -26,8 +27,13 @@ public:
     QFont font(int pixelSize, bool bold) const;
     static int lineHeight(const QFont& font);
 
-    // Lines of text as they fit in width, broken at words (a word longer than the width at characters).
+    // Lines of text as they fit in width, broken at words (a word longer than the width at characters), in
+    // time that grows with the text's length, never with its square.
     static QStringList lines(const QString& text, const QFont& font, int width);
+    // The text, or its first characters and the mark when it is longer than most: what a DANFE prints of a
+    // field is bounded by the field's size in the layout (DanfeFieldSizes).
+    static QString cut(const QString& text, qsizetype most);
+    static inline const QString cutMark = QStringLiteral("…");
 
     void box(const QRect& rect);
     void line(int x1, int x2, int y, const QColor& colour = Qt::black);
@@ -47,12 +53,14 @@ public:
     void section(int x, int y, const QString& title);
     void barCode(const QRect& rect, const QString& data);
     void qrCode(const QRect& rect, const QString& data);
-    // A large word turned across the area (a cancelled note's "CANCELADA").
-    void stamp(const QRect& area, const QString& word);
+    // Large translucent words across the area, as large as it takes them (a cancelled note's "CANCELADA").
+    void stamp(const QRect& area, const QString& words);
+    static inline const QColor stampColour = QColor(200, 0, 0, 90);
 
     static constexpr int captionHeight = 9;
     static constexpr int sectionHeight = 12;
-    static constexpr int padding = 2;
+    static constexpr int padding = 2; // above and below a text in its box
+    static constexpr int inset = 4; // left and right of a text in its box: a number never touches the line
 
 private:
     ReportItem& add(ReportItem::Kind kind, const QRect& rect);

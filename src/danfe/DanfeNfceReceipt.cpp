@@ -1,6 +1,8 @@
 #include "danfe/DanfeNfceReceipt.h"
 
+#include "danfe/DanfeAuthenticityStamp.h"
 #include "danfe/DanfeCanvas.h"
+#include "danfe/DanfeFieldSizes.h"
 #include "nfe/NfeDocument.h"
 #include "nfe/NfeFormat.h"
 
@@ -64,6 +66,13 @@ public:
         centred(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"),
             m_canvas.font(9, true));
         rule();
+        // On a receipt a stamp over its dense lines would not read as one line: this one has a line of its
+        // own, under the title, before anything the note says.
+        if (m_options.notTheAuthorisedXml) {
+            m_canvas.stamp(QRect(receiptLeft, m_y, printWidth, 24), DanfeAuthenticityStamp::text);
+            m_y += 24;
+            rule();
+        }
         items();
         rule();
         totals();
@@ -231,6 +240,6 @@ ReportDocument DanfeNfceReceipt::build(const NfeDocument& note, const Options& o
     document.page.margin = receiptMargin;
     document.page.frame = false;
     document.title = QStringLiteral("DANFE NFC-e %1").arg(note.accessKey);
-    Receipt(note, options, document).build();
+    Receipt(DanfeFieldSizes::bounded(note), options, document).build();
     return document;
 }

@@ -1,7 +1,9 @@
 #include "danfe/DanfeNfeSheets.h"
 
 #include "components/report/Code128Symbol.h"
+#include "danfe/DanfeAuthenticityStamp.h"
 #include "danfe/DanfeCanvas.h"
+#include "danfe/DanfeFieldSizes.h"
 #include "nfe/NfeDocument.h"
 #include "nfe/NfeFormat.h"
 
@@ -106,7 +108,7 @@ std::vector<Column> itemColumns(bool simples)
     const Qt::Alignment centre = Qt::AlignHCenter;
     return {
         { QStringLiteral("CÓDIGO PRODUTO"), 56, Qt::AlignLeft, [](const NfeItem& i) { return i.cProd; } },
-        { QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"), 214, Qt::AlignLeft,
+        { QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"), 206, Qt::AlignLeft,
             [](const NfeItem& i) {
                 return i.infAdProd.isEmpty() ? i.xProd : i.xProd + QLatin1Char('\n') + i.infAdProd;
             } },
@@ -125,8 +127,8 @@ std::vector<Column> itemColumns(bool simples)
         { QStringLiteral("VALOR ICMS"), 46, right, [](const NfeItem& i) { return money(i.icms.vICMS); } },
         { QStringLiteral("VALOR IPI"), 42, right,
             [](const NfeItem& i) { return i.ipi ? money(i.ipi->vIPI) : QString(); } },
-        { QStringLiteral("ALÍQ. ICMS"), 26, right, [](const NfeItem& i) { return rate(i.icms.pICMS); } },
-        { QStringLiteral("ALÍQ. IPI"), 26, right,
+        { QStringLiteral("ALÍQ. ICMS"), 30, right, [](const NfeItem& i) { return rate(i.icms.pICMS); } },
+        { QStringLiteral("ALÍQ. IPI"), 30, right,
             [](const NfeItem& i) { return i.ipi ? rate(i.ipi->pIPI) : QString(); } },
     };
 }
@@ -152,7 +154,7 @@ public:
         // The additional data keep the foot of the first sheet; what does not fit there continues after the
         // items, line by line.
         const QFont valueFont = m_canvas.valueFont();
-        const int infoWidth = 500 - 2 * DanfeCanvas::padding;
+        const int infoWidth = 500 - 2 * DanfeCanvas::inset;
         m_infoLines = DanfeCanvas::lines(additionalText(), valueFont, infoWidth);
         const int infoLine = DanfeCanvas::lineHeight(valueFont);
         const int wanted
@@ -191,7 +193,7 @@ private:
         int most = 1;
         for (const Column& column : m_columns) {
             row.lines.push_back(
-                DanfeCanvas::lines(column.value(item), font, column.width - 2 * DanfeCanvas::padding));
+                DanfeCanvas::lines(column.value(item), font, column.width - 2 * DanfeCanvas::inset));
             most = std::max<int>(most, int(row.lines.back().size()));
         }
         row.height = most * lineHeight + 2 * DanfeCanvas::padding;
@@ -411,11 +413,17 @@ private:
         const QRect codeBox(keyLeft, y, keyWidth, 56);
         m_canvas.box(codeBox);
         if (const auto symbol = Code128Symbol::encode(m_note.accessKey.toLatin1())) {
-            // Ten modules of quiet zone on each side, the modules as wide as the box allows.
-            const double module = double(keyWidth - 8) / (symbol->modules() + 20);
-            const int barsWidth = int(symbol->modules() * module);
-            m_canvas.barCode(
-                QRect(keyLeft + (keyWidth - barsWidth) / 2, y + 6, barsWidth, 44), m_note.accessKey);
+            // A module of a hundredth of an inch (0.254 mm) is a whole number of pixels at 200, 300 and 600
+            // dots to the inch, so every bar of a width renders as wide as every other: a page rendered or
+            // scanned at 200 dots reads for every key, where modules stretched to the box's width (2.3
+            // pixels) came out 2 or 3 pixels wide and some keys did not read. Starting on a quarter inch of
+            // the page also puts each edge on the pixels there. The quiet zones stay over ten modules.
+            constexpr double module = 0.96;
+            constexpr int quarterInch = 24;
+            const int barsWidth = qRound(symbol->modules() * module);
+            const int centred = keyLeft + (keyWidth - barsWidth) / 2;
+            const int barsLeft = (centred + quarterInch / 2) / quarterInch * quarterInch;
+            m_canvas.barCode(QRect(barsLeft, y + 6, barsWidth, 44), m_note.accessKey);
         }
         m_canvas.field(QRect(keyLeft, y + 56, keyWidth, 30), QStringLiteral("CHAVE DE ACESSO"),
             NfeFormat::accessKey(m_note.accessKey), Qt::AlignHCenter, true);
@@ -623,8 +631,8 @@ private:
                 m_canvas.box(QRect(x, y, column.width, row.height));
                 int lineTop = y + DanfeCanvas::padding;
                 for (const QString& text : row.lines[c]) {
-                    m_canvas.text(QRect(x + DanfeCanvas::padding, lineTop,
-                                      column.width - 2 * DanfeCanvas::padding, line),
+                    m_canvas.text(
+                        QRect(x + DanfeCanvas::inset, lineTop, column.width - 2 * DanfeCanvas::inset, line),
                         text, font, column.alignment);
                     lineTop += line;
                 }
@@ -648,7 +656,7 @@ private:
             QStringLiteral("INFORMAÇÕES COMPLEMENTARES"), m_canvas.captionFont());
         int top = y + DanfeCanvas::captionHeight + 1;
         for (int i = sheet.firstOverflow; i < sheet.firstOverflow + sheet.overflowCount; ++i) {
-            m_canvas.text(QRect(left + DanfeCanvas::padding, top, width - 2 * DanfeCanvas::padding, line),
+            m_canvas.text(QRect(left + DanfeCanvas::inset, top, width - 2 * DanfeCanvas::inset, line),
                 m_overflow[i], font);
             top += line;
         }
@@ -667,16 +675,18 @@ private:
         int top = y + DanfeCanvas::captionHeight + 1;
         for (const QString& text : m_infoLines) {
             m_canvas.text(
-                QRect(left + DanfeCanvas::padding, top, 500 - 2 * DanfeCanvas::padding, line), text, font);
+                QRect(left + DanfeCanvas::inset, top, 500 - 2 * DanfeCanvas::inset, line), text, font);
             top += line;
         }
         if (!m_overflow.isEmpty())
-            m_canvas.text(QRect(left + DanfeCanvas::padding, y + m_additionalHeight - line - 1, 496, line),
+            m_canvas.text(QRect(left + DanfeCanvas::inset, y + m_additionalHeight - line - 1,
+                              500 - 2 * DanfeCanvas::inset, line),
                 QStringLiteral("(continua na folha seguinte)"), m_canvas.font(8, false), Qt::AlignRight);
         m_canvas.field(QRect(left + 500, y, width - 500, m_additionalHeight),
             QStringLiteral("RESERVADO AO FISCO"), QString());
     }
 
+    // Over the items, where a glance at the sheet falls.
     void stamps(int top)
     {
         const QRect area(left, top + 40, width, 120);
@@ -684,6 +694,8 @@ private:
             m_canvas.stamp(area, QStringLiteral("CANCELADA"));
         else if (!m_note.protocol || m_note.identification.tpAmb == QLatin1String("2"))
             m_canvas.stamp(area, QStringLiteral("SEM VALOR FISCAL"));
+        if (m_options.notTheAuthorisedXml)
+            m_canvas.stamp(QRect(left, top + 170, width, 50), DanfeAuthenticityStamp::text);
     }
 
     const NfeDocument& m_note;
@@ -706,6 +718,6 @@ ReportDocument DanfeNfeSheets::build(const NfeDocument& note, const Options& opt
     document.page.margin = margin;
     document.page.frame = false;
     document.title = QStringLiteral("DANFE %1").arg(note.accessKey);
-    Sheets(note, options, document).build();
+    Sheets(DanfeFieldSizes::bounded(note), options, document).build();
     return document;
 }

@@ -2,6 +2,7 @@
 
 #include "components/report/ReportEngine.h"
 #include "components/widgets/MessageBox.h"
+#include "danfe/DanfeAuthenticityStamp.h"
 #include "danfe/DanfeNfceReceipt.h"
 #include "danfe/DanfeNfeSheets.h"
 #include "nfe/NfeXmlReader.h"
@@ -11,9 +12,10 @@ DanfeView::Built DanfeView::build(const QByteArray& xml, bool cancelled)
     const NfeReadResult read = NfeXmlReader::read(xml);
     if (!read.ok())
         return { std::nullopt, read.failure };
+    const bool notTheAuthorisedXml = DanfeAuthenticityStamp::applies(xml, *read.document);
     if (read.document->isNfce())
-        return { DanfeNfceReceipt::build(*read.document, { cancelled }), QString() };
-    return { DanfeNfeSheets::build(*read.document, { cancelled }), QString() };
+        return { DanfeNfceReceipt::build(*read.document, { cancelled, notTheAuthorisedXml }), QString() };
+    return { DanfeNfeSheets::build(*read.document, { cancelled, notTheAuthorisedXml }), QString() };
 }
 
 void DanfeView::preview(const QByteArray& xml, bool cancelled, QWidget* parent)

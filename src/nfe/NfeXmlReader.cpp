@@ -2,6 +2,7 @@
 
 #include "nfe/AccessKey.h"
 #include "nfe/NfeFormat.h"
+#include "nfe/StoredXmlLimit.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -64,6 +65,8 @@ QString tagAt(const char* lessThan, const char* end)
 // from ever building a huge text.
 QString problemOfBytes(const QByteArray& xml)
 {
+    if (xml.size() > StoredXmlLimit::largestBytes)
+        return StoredXmlLimit::tooLarge(xml.size());
     if (std::all_of(xml.cbegin(), xml.cend(), isXmlBlank))
         return QStringLiteral("O arquivo está vazio");
     if (xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF"))
@@ -274,7 +277,8 @@ private:
     // The elements being read, outermost first: a document cut short says inside which one it ended.
     QStringList m_open;
     int m_depth = 0;
-    bool m_sawInfNfe = false;
+    bool m_sawInfNfe = false; // where a note has it, in NFe
+    int m_infNfeCount = 0; // wherever it is
     bool m_sawProtocol = false;
     std::optional<QString> m_id;
 };
@@ -291,6 +295,13 @@ QXmlStreamReader::TokenType NfeParse::next()
     }
     if (token == QXmlStreamReader::EndElement)
         --m_depth;
+    // A second infNFe anywhere, even where the reader skips (inside the signature, an unknown group, another
+    // namespace), is how an edited copy is shown while the signed one hides: neither can be taken for the
+    // note, and a verifier finds the signature over the one the reader skips.
+    if (token == QXmlStreamReader::StartElement && m_xml.name() == QLatin1String("infNFe")
+        && ++m_infNfeCount > 1)
+        throw Refusal { QStringLiteral("O XML tem mais de um grupo infNFe; uma NF-e tem um só, e não se sabe "
+                                       "qual deles foi o autorizado") };
     // Entities declared in a document type could make up texts the document does not show; an NF-e has none.
     if (token == QXmlStreamReader::DTD)
         throw Refusal { QStringLiteral("O XML tem uma declaração DOCTYPE, que nenhuma NF-e tem") };
@@ -445,9 +456,6 @@ void NfeParse::readNfe()
 
 void NfeParse::readInfNfe()
 {
-    // Two notes in one document would leave the DANFE to pick one; neither is the right guess.
-    if (m_sawInfNfe)
-        throw Refusal { QStringLiteral("O XML tem mais de uma infNFe") };
     m_sawInfNfe = true;
     const QXmlStreamAttributes attributes = m_xml.attributes();
     if (attributes.hasAttribute(QLatin1String("Id")))

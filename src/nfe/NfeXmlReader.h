@@ -18,8 +18,9 @@ struct NfeReadResult
 
 // Reads a stored NF-e or NFC-e of layout 4.00 into an NfeDocument, in one pass over the text: an authorised
 // note (nfeProc, with NFe and protNFe) or a bare NFe, in the national namespace. Whatever the bytes are, it
-// returns: a document that is not XML, not an NF-e, cut short, too large or without what a DANFE cannot do
-// without (key, emitter, items, total) comes back as a failure naming what is wrong.
+// returns: a document that is not XML, not an NF-e, cut short, larger than StoredXmlLimit::largestBytes (16
+// MiB) or without what a DANFE cannot do without (key, emitter, items, total) comes back as a failure naming
+// what is wrong.
 class NfeXmlReader
 {
 public:

@@ -263,11 +263,7 @@ SignedXml::SignedXml(const QByteArray& xml)
     }
     if (xml.size() > largestDocument) {
         m_problem = Problem::TooLarge;
-        m_problemText
-            = QStringLiteral("O XML tem %1 bytes, acima do limite de %2 bytes (16 MiB); nenhuma NF-e "
-                             "chega perto disso e ele não foi lido")
-                  .arg(NfeFormat::decimal(QString::number(xml.size()), 0, 0),
-                      NfeFormat::decimal(QString::number(largestDocument), 0, 0));
+        m_problemText = StoredXmlLimit::tooLarge(xml.size());
         return;
     }
     const QString doctype

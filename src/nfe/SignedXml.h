@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nfe/StoredXmlLimit.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -27,7 +29,7 @@ class SignedXml
 {
 public:
     // Real notes stay under 2 MB; anything past this is refused unread, so a hostile file costs no memory.
-    static constexpr qsizetype largestDocument = 16 * 1024 * 1024;
+    static constexpr qsizetype largestDocument = StoredXmlLimit::largestBytes;
 
     enum class Problem {
         None,

@@ -32,6 +32,7 @@
 #include "components/widgets/WaitAnimation.h"
 #include "components/widgets/WindowPlacement.h"
 #include "danfe/DanfeBatch.h"
+#include "danfe/DanfeBatchMessage.h"
 #include "danfe/DanfeView.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
@@ -863,20 +864,7 @@ void TfrmPrincipal::DanfeNotasSelecionadas1Click()
             return !progress.cancelled();
         });
     progress.hide();
-    if (done.cancelled)
-        return;
-    QString text = done.written == 0
-        ? QStringLiteral("Nenhuma das notas selecionadas tem um DANFE a gerar.")
-        : QStringLiteral("DANFE de %1 nota(s) salvo em %2").arg(done.written).arg(fileName);
-    if (!done.skipped.isEmpty()) {
-        text += QStringLiteral("\r\rNotas deixadas de fora:");
-        for (const DanfeBatch::Skipped& skipped : done.skipped)
-            text += QStringLiteral("\r") + skipped.key + QStringLiteral(": ") + skipped.reason;
-    }
-    if (done.written == 0)
-        MessageBox::warning(text, this);
-    else
-        MessageBox::information(text, this);
+    DanfeBatchMessage::show(done, fileName, this);
 }
 
 // Every note of the result, whatever the grid's filter shows, checked with a progress window that can cancel;

@@ -1,4 +1,5 @@
 #include "nfe/NfeXmlReader.h"
+#include "nfe/StoredXmlLimit.h"
 
 #include <QtTest>
 
@@ -59,28 +60,29 @@ QByteArray inItemName(const QByteArray& xProd)
     return minimalWith("<xProd>Pão francês</xProd>", "<xProd>" + xProd + "</xProd>");
 }
 
-constexpr qsizetype mebibytes64 = qsizetype(64) << 20;
+// A size close below the one limit of a stored XML, with room left for what a shape adds around its bulk.
+constexpr qsizetype nearTheLimit = StoredXmlLimit::largestBytes - (qsizetype(1) << 20);
 
-// A document of about 64 MiB built to cost as much as it can in one way.
+// A document of about 15 MiB, below the limit, built to cost as much as it can in one way.
 QByteArray largeDocument(const QString& shape)
 {
     if (shape == QLatin1String("blanks"))
-        return QByteArray(mebibytes64, ' ');
+        return QByteArray(nearTheLimit, ' ');
     if (shape == QLatin1String("text without markup"))
-        return QByteArray(mebibytes64, 'x');
+        return QByteArray(nearTheLimit, 'x');
     if (shape == QLatin1String("huge item name"))
-        return inItemName(QByteArray(mebibytes64, 'x'));
+        return inItemName(QByteArray(nearTheLimit, 'x'));
     if (shape == QLatin1String("runaway nesting"))
-        return minimalWith("</transp>", "</transp><infAdic>" + QByteArray("<a>").repeated(mebibytes64 / 3));
+        return minimalWith("</transp>", "</transp><infAdic>" + QByteArray("<a>").repeated(nearTheLimit / 3));
     if (shape == QLatin1String("too many items"))
-        return minimalWith(minimalItem, minimalItem.repeated(mebibytes64 / minimalItem.size()));
+        return minimalWith(minimalItem, minimalItem.repeated(nearTheLimit / minimalItem.size()));
     if (shape == QLatin1String("many unknown elements")) {
         const QByteArray observation = R"(<obsCont xCampo="Pedido"><xTexto>4521</xTexto></obsCont>)";
         return minimalWith("</transp>",
-            "</transp><infAdic>" + observation.repeated(mebibytes64 / observation.size()) + "</infAdic>");
+            "</transp><infAdic>" + observation.repeated(nearTheLimit / observation.size()) + "</infAdic>");
     }
     if (shape == QLatin1String("990 items with long notes")) {
-        const QByteArray notes = "<infAdProd>" + QByteArray(mebibytes64 / 990, 'n') + "</infAdProd></det>";
+        const QByteArray notes = "<infAdProd>" + QByteArray(nearTheLimit / 990, 'n') + "</infAdProd></det>";
         return minimalWith(minimalItem, QByteArray(minimalItem).replace("</det>", notes).repeated(990));
     }
     qFatal("no such large document: %s", qPrintable(shape));
@@ -607,14 +609,31 @@ private slots:
             << inItemName("Arroz <b>tipo 1</b>")
             << "O campo <xProd> (linha 7) tem outro elemento dentro, <b>; deveria ter só texto";
 
-        // Two of what a note has one of.
+        // Two of what a note has one of. A second infNFe is refused wherever it is: an edited copy where the
+        // reader reads and the signed one hidden where it skips (the signature, a group it does not know,
+        // another namespace) would print what was never signed.
+        const QString twoInfNfe
+            = QStringLiteral("O XML tem mais de um grupo infNFe; uma NF-e tem um só, e não se sabe qual "
+                             "deles foi o autorizado");
+        const QByteArray hidden = "<infNFe Id=\"NFe" + minimalKey + "\" versao=\"4.00\"><ide/></infNFe>";
+        QTest::newRow("signed infNFe inside the signature") << minimalWith("</infNFe>",
+            "</infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><Object>"
+                + QByteArray(hidden).replace(
+                    "<infNFe ", "<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" ")
+                + "</Object></Signature>") << twoInfNfe;
+        QTest::newRow("signed infNFe in a group the reader skips")
+            << minimalWith("</transp>", "</transp><infAdic><obsCont>" + hidden + "</obsCont></infAdic>")
+            << twoInfNfe;
+        QTest::newRow("signed infNFe in another namespace") << minimalWith("</infNFe>",
+            "</infNFe><x:a xmlns:x=\"urn:x\">" + QByteArray(hidden).replace("infNFe", "x:infNFe") + "</x:a>")
+                                                            << twoInfNfe;
         QTest::newRow("two infNFe in one NFe") << minimalWith(
             "</infNFe>", "</infNFe>\n<infNFe Id=\"NFe" + minimalKey + "\" versao=\"4.00\"></infNFe>")
-                                               << "O XML tem mais de uma infNFe";
+                                               << twoInfNfe;
         QTest::newRow("two NFe in one nfeProc") << minimalWith("<protNFe ",
             minimalNfe.mid(
                 minimalNfe.indexOf("<NFe "), minimalNfe.indexOf("<protNFe ") - minimalNfe.indexOf("<NFe "))
-                + "<protNFe ") << "O XML tem mais de uma infNFe";
+                + "<protNFe ") << twoInfNfe;
         QTest::newRow("two protocols") << minimalWith("</nfeProc>", "<protNFe/></nfeProc>")
                                        << "O XML tem mais de um protocolo de autorização (protNFe)";
         QTest::newRow("protocol of another note")
@@ -700,8 +719,9 @@ private slots:
         QTEST(result.document->accessKey, "accessKey");
     }
 
-    // Documents of 64 MiB, each built to cost as much as it can in one way: each is read or refused in one
-    // pass. A reader that went back over what it had read would take minutes here, far past the bound.
+    // Documents just under the size limit, each built to cost as much as it can in one way: each is read or
+    // refused in one pass. A reader that went back over what it had read would take minutes here, far past
+    // the bound.
     void largeDocuments_data()
     {
         QTest::addColumn<QString>("shape");
@@ -731,7 +751,7 @@ private slots:
         QFETCH(QString, shape);
         QFETCH(QString, failure);
         const QByteArray xml = largeDocument(shape);
-        QVERIFY(xml.size() >= mebibytes64);
+        QVERIFY(xml.size() >= nearTheLimit && xml.size() <= StoredXmlLimit::largestBytes);
 
         QElapsedTimer timer;
         timer.start();
@@ -743,6 +763,30 @@ private slots:
         if (result.ok())
             QCOMPARE(result.document->items.first().xProd, QStringLiteral("Pão francês"));
         QVERIFY2(elapsed < 60000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    }
+
+    // The limit every reader of a stored XML shares: a document at it is read (and found wanting for what it
+    // is), one a byte over is refused unread with the message naming the limit, the authenticity check's.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<QString>("failure");
+        const qsizetype limit = StoredXmlLimit::largestBytes;
+        QTest::newRow("at the limit") << limit
+                                      << "O XML tem um texto longo demais (mais de 1.048.576 bytes) "
+                                         "depois de <xProd>";
+        QTest::newRow("a byte over") << limit + 1
+                                     << "O XML tem 16.777.217 bytes, acima do limite de 16.777.216 bytes (16 "
+                                        "MiB); nenhuma NF-e chega perto disso e ele não foi lido";
+    }
+
+    void sizeLimit()
+    {
+        QFETCH(qsizetype, size);
+        const QByteArray shell = inItemName(QByteArray());
+        const QByteArray xml = inItemName(QByteArray(size - shell.size(), 'x'));
+        QCOMPARE(xml.size(), size);
+        QTEST(NfeXmlReader::read(xml).failure, "failure");
     }
 };
 

@@ -1397,9 +1397,10 @@ private slots:
         const QString text = m_boxes[0].text;
         QVERIFY2(text.startsWith(QStringLiteral("DANFE de 1 nota(s) salvo em ") + path), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("\r\rNotas deixadas de fora:")), qPrintable(text));
-        QVERIFY2(text.contains(k2 + QStringLiteral(": nota cancelada")), qPrintable(text));
-        QVERIFY2(text.contains(k3 + QStringLiteral(": sem XML armazenado")), qPrintable(text));
-        QVERIFY2(text.contains(k1 + QStringLiteral(": O arquivo tem um byte nulo")), qPrintable(text));
+        const QString detail = m_boxes[0].detail;
+        QVERIFY2(detail.contains(k2 + QStringLiteral(" — nota cancelada")), qPrintable(detail));
+        QVERIFY2(detail.contains(k3 + QStringLiteral(" — sem XML armazenado")), qPrintable(detail));
+        QVERIFY2(detail.contains(k1 + QStringLiteral(" — O arquivo tem um byte nulo")), qPrintable(detail));
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF"));
