@@ -2,13 +2,14 @@
 // reads the notes from the private server into its data module, the grid shows them as the main window does
 // (the key check and XML authenticity columns, hidden, over the data module's source), and each operation
 // also reads the values it needs.
-// Each is set against its floor: the same operation on the same values already held in plain vectors, a
-// sort of (value, row number) pairs or a linear scan, with the same comparison (for texts, the grid's
-// collation, each distinct text's sort key worked out once; for LIKE, a plain wildcard matcher). A filter or
-// a grouping is timed on a column the grid has already read: on a fresh result the grid first copies the
-// column's values out of it (kept for the next operation), a cost of the result's storage that a floor over
-// plain vectors never pays. Both give a list of row numbers in view order,
-// compared in every run. Printed for several row counts, so growth worse than n log n shows.
+// Each is set against its floor: the same operation on the same values already held in plain vectors, with
+// the same comparison: a radix sort of (key, row number) pairs for numbers, a std::stable_sort for texts (the
+// grid's collation, each distinct text's sort key worked out once), a plain wildcard matcher for LIKE. The
+// grouping is timed on a column the grid has already read and ranked (as a sort by it leaves it), against a
+// counting sort of the days: on a fresh result the grid first copies the column's values out of it (kept for
+// the next operation), a cost of the result's storage that a floor over plain vectors never pays. Both give a
+// list of row numbers in view order, compared in every run. Printed for several row counts, so growth worse
+// than n log n shows.
 
 #include "BenchNotes.h"
 #include "BenchTable.h"
@@ -54,7 +55,7 @@ struct PlainColumns
 
 using RowList = std::vector<int>;
 
-// A value as an unsigned key in the same order (a double's sign bit and, for negatives, every bit flipped).
+// A number as an unsigned key in the same order (its sign bit and, for negatives, every bit flipped).
 uint64_t orderKey(double value)
 {
     uint64_t bits;
@@ -62,15 +63,10 @@ uint64_t orderKey(double value)
     return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
 }
 
-uint64_t orderKey(qint64 value)
-{
-    return uint64_t(value) ^ (uint64_t(1) << 63);
-}
-
 // The row numbers in the order of their values, equal values in row order: each value's key beside its row
 // number in one contiguous array, sorted a byte at a time from the lowest (a stable radix sort, the fastest
 // plain sort of numbers; a byte the same in every key is skipped).
-template <typename Value> RowList stableOrder(const std::vector<Value>& values)
+RowList stableOrder(const std::vector<double>& values)
 {
     std::vector<std::pair<uint64_t, int>> pairs(values.size()), spare(values.size());
     for (size_t row = 0; row < values.size(); ++row)
@@ -91,6 +87,24 @@ template <typename Value> RowList stableOrder(const std::vector<Value>& values)
     RowList order(pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i)
         order[i] = pairs[i].second;
+    return order;
+}
+
+// The same order by counting, for values that span a small range (the days of a search's period): one pass
+// counts each value's rows, one places them.
+RowList countedOrder(const std::vector<qint64>& values)
+{
+    if (values.empty())
+        return {};
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    const qint64 low = *lowest;
+    std::vector<size_t> starts(size_t(*highest - low) + 2, 0);
+    for (const qint64 value : values)
+        ++starts[size_t(value - low) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    RowList order(values.size());
+    for (size_t row = 0; row < values.size(); ++row)
+        order[starts[size_t(values[row] - low)]++] = int(row);
     return order;
 }
 
@@ -164,7 +178,7 @@ std::vector<Operation> operations()
         } });
     const auto groupByDay = [](DataGrid& grid) { grid.groupByColumn(dayColumn); };
     const auto plainGroupByDay = [](const PlainColumns& rows) {
-        const RowList order = stableOrder(rows.days);
+        const RowList order = countedOrder(rows.days);
         // The group lines the grid shows, one where the day changes, each with its number of rows.
         floorGroupSizes.clear();
         for (size_t i = 0; i < order.size(); ++i) {
