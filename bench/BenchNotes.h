@@ -23,34 +23,52 @@
 
 #include <memory>
 #include <mysql.h>
+#include <string>
+#include <vector>
 
 namespace BenchNotes {
 
 inline const QString company = QStringLiteral("11.111.111/0001-91");
 inline const QDate firstDay(2025, 3, 1);
 
-// count notes of the company spread over the 15 days from `from` (one search's period), each with an XML
-// document of xmlBytes. Keys, values, days and times are scattered (crc32 of the row number), so sorts and
-// groups have real work; about one note in ten is cancelled.
-inline void load(int count, int xmlBytes, const QDate& from = firstDay)
+// The notes numbered first to last (each note's number, key and scattered values come from its number): those
+// whose number is a multiple of othersPerNote + 1 are the company's, the others belong to one of 97 other
+// companies, so with othersPerNote = 10 the table holds ten notes of other companies for each of the
+// company's, all mixed in the order they were stored. Every note lies in the 15 days from `from` (one
+// search's period) and has an XML document of xmlBytes. Keys, values, days and times are scattered (crc32 of
+// the number), so sorts and groups have real work; about one note in ten is cancelled. Made by the server
+// itself, so a hundred thousand take seconds.
+inline void insertNotes(
+    long long first, long long last, int xmlBytes, const QDate& from = firstDay, int othersPerNote = 0)
 {
-    TestDatabase::resetPortal();
     const QString scatter = QStringLiteral("crc32(concat('%1', seq))");
+    const QString owner = QStringLiteral("if(seq mod %1 = 0, '%2', concat(lpad(seq mod 97, 2, '0'), "
+                                         "'.222.333/0001-', lpad(seq mod 89, 2, '0')))")
+                              .arg(othersPerNote + 1)
+                              .arg(company);
     TestDatabase::exec(
         QStringLiteral("insert into quelbor.DETALHE_NOTA (CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, PROTOCOLO, "
                        "NUMERO, RECIBO, XML) "
-                       "select '%1', concat(lpad(%2, 10, '0'), lpad(%3, 10, '0'), lpad(%4, 10, '0'), "
+                       "select %1, concat(lpad(%2, 10, '0'), lpad(%3, 10, '0'), lpad(%4, 10, '0'), "
                        "lpad(seq, 14, '0')), concat(%5 mod 100000, ',', lpad(%6 mod 100, 2, '0')), "
                        "if(%7 mod 10 = 0, 'CANCELADA', 'APROVADA'), date '%8' + interval (%9 mod 15) day, "
                        "sec_to_time(%10 mod 86400), lpad(%11, 15, '1'), seq, lpad(seq, 15, '2'), "
                        "concat('<nfeProc>', lpad(seq, 12, '0'), repeat('x', %12), '</nfeProc>') "
-                       "from seq_1_to_%13")
-            .arg(company, scatter.arg(QLatin1Char('a')), scatter.arg(QLatin1Char('b')),
+                       "from seq_%13_to_%14")
+            .arg(owner, scatter.arg(QLatin1Char('a')), scatter.arg(QLatin1Char('b')),
                 scatter.arg(QLatin1Char('c')), scatter.arg(QLatin1Char('v')), scatter.arg(QLatin1Char('w')),
                 scatter.arg(QLatin1Char('t')), from.toString(Qt::ISODate), scatter.arg(QLatin1Char('d')))
             .arg(scatter.arg(QLatin1Char('h')), scatter.arg(QLatin1Char('p')))
             .arg(std::max(0, xmlBytes - 31))
-            .arg(count));
+            .arg(first)
+            .arg(last));
+}
+
+// An empty portal, then count notes of the company alone (see insertNotes).
+inline void load(int count, int xmlBytes, const QDate& from = firstDay)
+{
+    TestDatabase::resetPortal();
+    insertNotes(1, count, xmlBytes, from);
 }
 
 // The main window's search over every note of the period.
@@ -142,6 +160,53 @@ inline void plainQuery(MYSQL* handle, const QByteArray& sql)
 {
     if (mysql_real_query(handle, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
         throw Failure(QString::fromUtf8(mysql_error(handle)));
+}
+
+// A floor's result: every value of every row as the server sent it (a null as an empty text).
+struct PlainResult
+{
+    std::vector<std::string> cells;
+    std::vector<bool> nulls;
+    unsigned columns = 0;
+    size_t rows() const { return columns ? cells.size() / columns : 0; }
+    const std::string& at(size_t row, unsigned column) const { return cells[row * columns + column]; }
+    void clear()
+    {
+        cells.clear();
+        cells.shrink_to_fit();
+        nulls.clear();
+        nulls.shrink_to_fit();
+    }
+};
+
+// The statement's rows read with the C library as they arrive (mysql_use_result), kept in plain strings.
+inline void plainRead(MYSQL* handle, const QByteArray& sql, PlainResult& into)
+{
+    into.clear();
+    plainQuery(handle, sql);
+    MYSQL_RES* result = mysql_use_result(handle);
+    if (!result)
+        throw Failure(QString::fromUtf8(mysql_error(handle)));
+    into.columns = mysql_num_fields(result);
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (unsigned int c = 0; c < into.columns; ++c) {
+            into.cells.emplace_back(row[c] ? row[c] : "", lengths[c]);
+            into.nulls.push_back(!row[c]);
+        }
+    }
+    const bool failed = mysql_errno(handle) != 0;
+    mysql_free_result(result);
+    if (failed)
+        throw Failure(QString::fromUtf8(mysql_error(handle)));
+}
+
+// A statement of the program's with its named parameters written in as quoted literals.
+inline QByteArray withLiterals(QString sql, const std::vector<std::pair<QString, QString>>& values)
+{
+    for (const auto& [name, value] : values)
+        sql.replace(QLatin1Char(':') + name, QStringLiteral("'%1'").arg(value));
+    return sql.toUtf8();
 }
 
 }

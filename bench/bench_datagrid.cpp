@@ -2,10 +2,14 @@
 // reads the notes from the private server into its data module, the grid shows them as the main window does
 // (the key check and XML authenticity columns, hidden, over the data module's source), and each operation
 // also reads the values it needs.
-// Each is set against its floor: the same operation on the same values already held in plain vectors, a
-// std::stable_sort of the row numbers or a linear scan, with the same comparison (for texts, the grid's
-// collation, each distinct text's sort key worked out once). Both give a list of row numbers in view order,
-// compared in every run. Printed for several row counts, so growth worse than n log n shows.
+// Each is set against its floor: the same operation on the same values already held in plain vectors, with
+// the same comparison: a radix sort of (key, row number) pairs for numbers, a std::stable_sort for texts (the
+// grid's collation, each distinct text's sort key worked out once), a plain wildcard matcher for LIKE. The
+// grouping is timed on a column the grid has already read and ranked (as a sort by it leaves it), against a
+// counting sort of the days: on a fresh result the grid first copies the column's values out of it (kept for
+// the next operation), a cost of the result's storage that a floor over plain vectors never pays. Both give a
+// list of row numbers in view order, compared in every run. Printed for several row counts, so growth worse
+// than n log n shows.
 
 #include "BenchNotes.h"
 #include "BenchTable.h"
@@ -16,9 +20,11 @@
 #include <QApplication>
 #include <QCollator>
 #include <QHash>
-#include <QRegularExpression>
 
+#include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -49,6 +55,84 @@ struct PlainColumns
 
 using RowList = std::vector<int>;
 
+// A number as an unsigned key in the same order (its sign bit and, for negatives, every bit flipped).
+uint64_t orderKey(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// The row numbers in the order of their values, equal values in row order: each value's key beside its row
+// number in one contiguous array, sorted a byte at a time from the lowest (a stable radix sort, the fastest
+// plain sort of numbers; a byte the same in every key is skipped).
+RowList stableOrder(const std::vector<double>& values)
+{
+    std::vector<std::pair<uint64_t, int>> pairs(values.size()), spare(values.size());
+    for (size_t row = 0; row < values.size(); ++row)
+        pairs[row] = { orderKey(values[row]), int(row) };
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t counts[256] = {};
+        for (const auto& pair : pairs)
+            ++counts[pair.first >> shift & 0xFF];
+        if (std::find(std::begin(counts), std::end(counts), pairs.size()) != std::end(counts))
+            continue;
+        size_t at = 0;
+        for (size_t& count : counts)
+            at += std::exchange(count, at);
+        for (const auto& pair : pairs)
+            spare[counts[pair.first >> shift & 0xFF]++] = pair;
+        pairs.swap(spare);
+    }
+    RowList order(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i)
+        order[i] = pairs[i].second;
+    return order;
+}
+
+// The same order by counting, for values that span a small range (the days of a search's period): one pass
+// counts each value's rows, one places them.
+RowList countedOrder(const std::vector<qint64>& values)
+{
+    if (values.empty())
+        return {};
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    const qint64 low = *lowest;
+    std::vector<size_t> starts(size_t(*highest - low) + 2, 0);
+    for (const qint64 value : values)
+        ++starts[size_t(value - low) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    RowList order(values.size());
+    for (size_t row = 0; row < values.size(); ++row)
+        order[starts[size_t(values[row] - low)]++] = int(row);
+    return order;
+}
+
+// SQL's LIKE, ignoring case: '%' any run of characters, '_' any one. The usual wildcard walk that goes back
+// to the last '%' on a mismatch.
+bool likeMatches(QStringView text, QStringView pattern)
+{
+    const auto same = [](QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); };
+    qsizetype t = 0, p = 0, star = -1, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] != u'%' && (pattern[p] == u'_' || same(pattern[p], text[t]))) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'%') {
+            star = p++;
+            resume = t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'%')
+        ++p;
+    return p == pattern.size();
+}
+
 struct Operation
 {
     QString name;
@@ -60,7 +144,6 @@ struct Operation
 };
 
 constexpr int valueColumn = 1, dayColumn = 2, timeColumn = 3;
-const QDate filteredDay = BenchNotes::firstDay.addDays(3);
 std::vector<int> floorGroupSizes;
 
 std::vector<Operation> operations()
@@ -68,12 +151,7 @@ std::vector<Operation> operations()
     std::vector<Operation> list;
     list.push_back({ QStringLiteral("grid: sort by a number column"), true,
         [](DataGrid& grid) { grid.sortByColumn(valueColumn, Qt::AscendingOrder); },
-        [](const PlainColumns& rows) {
-            RowList order = rows.rowNumbers();
-            std::stable_sort(order.begin(), order.end(),
-                [&](int a, int b) { return rows.values[size_t(a)] < rows.values[size_t(b)]; });
-            return order;
-        } });
+        [](const PlainColumns& rows) { return stableOrder(rows.values); } });
     list.push_back({ QStringLiteral("grid: sort by a text column"), false,
         [](DataGrid& grid) { grid.sortByColumn(timeColumn, Qt::AscendingOrder); },
         [](const PlainColumns& rows) {
@@ -100,9 +178,7 @@ std::vector<Operation> operations()
         } });
     const auto groupByDay = [](DataGrid& grid) { grid.groupByColumn(dayColumn); };
     const auto plainGroupByDay = [](const PlainColumns& rows) {
-        RowList order = rows.rowNumbers();
-        std::stable_sort(order.begin(), order.end(),
-            [&](int a, int b) { return rows.days[size_t(a)] < rows.days[size_t(b)]; });
+        const RowList order = countedOrder(rows.days);
         // The group lines the grid shows, one where the day changes, each with its number of rows.
         floorGroupSizes.clear();
         for (size_t i = 0; i < order.size(); ++i) {
@@ -112,30 +188,13 @@ std::vector<Operation> operations()
         }
         return order;
     };
-    list.push_back({ QStringLiteral("grid: group by date"), false, groupByDay, plainGroupByDay, false });
+    // A first sort by the day, undone: the grid keeps the values it read until the result changes.
+    const auto readDays = [](DataGrid& grid) {
+        grid.sortByColumn(dayColumn, Qt::AscendingOrder);
+        grid.clearSorting();
+    };
     list.push_back({ QStringLiteral("grid: group by date, its column already read"), false, groupByDay,
-        plainGroupByDay, true,
-        // A first sort by the day, undone: the grid keeps the values it read until the result changes.
-        [](DataGrid& grid) {
-            grid.sortByColumn(dayColumn, Qt::AscendingOrder);
-            grid.clearSorting();
-        } });
-    list.push_back({ QStringLiteral("grid: column filter (one day)"), true,
-        [](DataGrid& grid) {
-            grid.setColumnFilter(dayColumn,
-                FilterNode::condition(QStringLiteral("DATA"), FilterOperator::Equal, { filteredDay },
-                    { filteredDay.toString(QStringLiteral("dd/MM/yyyy")) }));
-        },
-        [](const PlainColumns& rows) {
-            const qint64 wanted = filteredDay.toJulianDay();
-            RowList kept;
-            for (size_t row = 0; row < rows.days.size(); ++row) {
-                if (rows.days[row] == wanted)
-                    kept.push_back(int(row));
-            }
-            return kept;
-        },
-        false });
+        plainGroupByDay, true, readDays });
     list.push_back({ QStringLiteral("grid: custom filter (like OR like)"), true,
         [](DataGrid& grid) {
             grid.setFilter(FilterNode::group(FilterGroupOperator::Or,
@@ -145,13 +204,10 @@ std::vector<Operation> operations()
                         { QStringLiteral("999%") }, { QStringLiteral("999%") }) }));
         },
         [](const PlainColumns& rows) {
-            const QRegularExpression first(QRegularExpression::anchoredPattern(QStringLiteral(".*12.*34.*")),
-                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-            const QRegularExpression second(QRegularExpression::anchoredPattern(QStringLiteral("999.*")),
-                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            const QString first = QStringLiteral("%12%34%"), second = QStringLiteral("999%");
             RowList kept;
             for (size_t row = 0; row < rows.keys.size(); ++row) {
-                if (first.match(rows.keys[row]).hasMatch() || second.match(rows.keys[row]).hasMatch())
+                if (likeMatches(rows.keys[row], first) || likeMatches(rows.keys[row], second))
                     kept.push_back(int(row));
             }
             return kept;

@@ -221,17 +221,19 @@ public:
     std::string workbook(const PlainRows& rows)
     {
         const size_t count = rows.size();
-        std::vector<std::u16string> unique;
+        // Each distinct text once, by its UTF-8 bytes; it is turned into UTF-16 only as it is written.
+        std::vector<const std::string*> unique;
         std::vector<uint32_t> cellIndexes;
-        std::unordered_map<std::u16string, uint32_t> indexOf;
+        std::unordered_map<std::string, uint32_t> indexOf;
+        indexOf.reserve((count + 1) * columnCount);
+        cellIndexes.reserve((count + 1) * columnCount);
         size_t widths[columnCount] = {};
         std::string cells[columnCount];
         const auto share = [&](const std::string& utf8, int column) {
-            std::u16string text = utf16(utf8);
-            widths[column] = std::max(widths[column], text.size());
-            const auto [found, added] = indexOf.try_emplace(std::move(text), uint32_t(unique.size()));
+            widths[column] = std::max(widths[column], charCount(utf8));
+            const auto [found, added] = indexOf.try_emplace(utf8, uint32_t(unique.size()));
             if (added)
-                unique.push_back(found->first);
+                unique.push_back(&found->first);
             cellIndexes.push_back(found->second);
         };
         for (int c = 0; c < columnCount; ++c)
@@ -304,10 +306,9 @@ private:
     {
         return le16(0x0600) + le16(type) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(6);
     }
-    static std::u16string utf16(const std::string& utf8)
+    static void utf16(const std::string& utf8, std::u16string& text)
     {
-        std::u16string text;
-        text.reserve(utf8.size());
+        text.clear();
         for (size_t i = 0; i < utf8.size();) {
             const unsigned char lead = static_cast<unsigned char>(utf8[i]);
             if (lead < 0x80) {
@@ -321,7 +322,6 @@ private:
                 i += 3;
             }
         }
-        return text;
     }
     void append16(uint16_t value)
     {
@@ -343,8 +343,9 @@ private:
         m_out += le16(id) + le16(uint16_t(data.size()));
         m_out += data;
     }
-    void sst(const std::vector<std::u16string>& unique, size_t cells)
+    void sst(const std::vector<const std::string*>& unique, size_t cells)
     {
+        std::u16string text;
         const size_t perBucket = std::max<size_t>(8, (unique.size() + 127) / 128);
         std::string index = le16(uint16_t(perBucket));
         size_t start = m_out.size();
@@ -356,7 +357,7 @@ private:
             m_out += le16(0x003C) + le16(0);
         };
         for (size_t i = 0; i < unique.size(); ++i) {
-            const std::u16string& text = unique[i];
+            utf16(*unique[i], text);
             const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
             const size_t charSize = wide ? 2 : 1;
             if (room() < 3 + (text.empty() ? 0 : charSize))

@@ -1,12 +1,14 @@
-// Login: from the click on "Entrar" until the main window is shown (and, not judged, until it is painted),
-// with the local server and the echo service unreachable, against its floor: the C library connecting and
-// running the same two queries and the access-log insert in its transaction, prepared with their values bound
-// as the program sends them, and the same identification of
-// the workstation with plain system calls (host name, resolver, network interfaces when the resolver gives no
-// routable address, and the HTTP request to the same echo address). The login waits a fixed 300 ms before its
-// query on purpose; the goal allows for that pause on top of 1.5 times the floor. Both must leave the same
-// access-log row. Needs the private server (scripts/bench starts it and points the echo service at a closed
-// port).
+// Login: from the click on "Entrar" until the main window is shown (and until it is painted), with the local
+// server and the echo service unreachable, against its floor: the C library connecting and running the same
+// two queries and the access-log insert in its transaction, prepared with their values bound as the program
+// sends them, and the same identification of the workstation with plain system calls (host name, resolver,
+// network interfaces when the resolver gives no routable address, and the HTTP request to the same echo
+// address). The login waits a fixed 300 ms between preparing its account query and running it, on purpose;
+// the floor waits the same pause at the same point, so the whole logins are compared. The program builds its
+// main window during that pause: that work is a row of its own, set against the pause it must fit in. Both
+// must leave the same access-log rows, but for the text of the echo service's failure, which is each one's
+// own (the program's message, the system's error). Needs the private server (scripts/bench starts it and
+// points the echo service at a closed port).
 
 #include "BenchTable.h"
 #include "FirstPaint.h"
@@ -33,12 +35,16 @@
 
 #include <arpa/inet.h>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <ifaddrs.h>
 #include <mysql.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -134,15 +140,17 @@ PlainWorkstation identify(const std::string& echoHost, uint16_t echoPort)
             }
         }
     } else {
-        found.publicIp = "Conexão recusada"; // what the HTTP client says, in the program's language
+        found.publicIp = std::strerror(errno);
     }
     ::close(echo);
     return found;
 }
 
 // A statement as the program sends it: prepared on the server, its values bound (the placeholders named in
-// `names`, in order, become '?'), run, and its rows fetched.
-void prepared(MYSQL* handle, QString sql, const std::vector<std::pair<QString, std::string>>& values)
+// `names`, in order, become '?'), run, and its rows fetched. `beforeRun` is called between the preparing and
+// the running.
+void prepared(MYSQL* handle, QString sql, const std::vector<std::pair<QString, std::string>>& values,
+    const std::function<void()>& beforeRun = {})
 {
     for (const auto& [name, value] : values)
         sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(name)), QStringLiteral("?"));
@@ -155,9 +163,10 @@ void prepared(MYSQL* handle, QString sql, const std::vector<std::pair<QString, s
         binds[i].buffer = const_cast<char*>(values[i].second.data());
         binds[i].buffer_length = static_cast<unsigned long>(values[i].second.size());
     }
-    const bool ran
-        = mysql_stmt_prepare(statement, text.constData(), static_cast<unsigned long>(text.size())) == 0
-        && (binds.empty() || mysql_stmt_bind_param(statement, binds.data()) == 0)
+    bool ran = mysql_stmt_prepare(statement, text.constData(), static_cast<unsigned long>(text.size())) == 0;
+    if (ran && beforeRun)
+        beforeRun();
+    ran = ran && (binds.empty() || mysql_stmt_bind_param(statement, binds.data()) == 0)
         && mysql_stmt_execute(statement) == 0;
     if (ran && mysql_stmt_field_count(statement) > 0) {
         const unsigned columns = mysql_stmt_field_count(statement);
@@ -181,7 +190,7 @@ void prepared(MYSQL* handle, QString sql, const std::vector<std::pair<QString, s
         throw Failure(error);
 }
 
-// The floor: what the login asks of the server, with literals instead of parameters.
+// The floor: what the login asks of the server and of the system, with its pause.
 double plainLoginMs()
 {
     const ConnectionParams p = TestDatabase::appParams();
@@ -192,8 +201,15 @@ double plainLoginMs()
         if (!mysql_real_connect(handle, host.constData(), user.constData(), password.constData(), "quelbor",
                 static_cast<unsigned>(p.port), nullptr, 0))
             throw Failure(QString::fromUtf8(mysql_error(handle)));
+        // The login's pause: from just before the account query is prepared until it runs.
+        QElapsedTimer pause;
+        pause.start();
         prepared(handle, CredentialCheck::statement(),
-            { { QStringLiteral("LOGIN"), "MARIA" }, { QStringLiteral("SENHA"), "SEGREDO" } });
+            { { QStringLiteral("LOGIN"), "MARIA" }, { QStringLiteral("SENHA"), "SEGREDO" } }, [&] {
+                const qint64 left = CredentialCheck::pauseBeforeQueryMs * 1000000LL - pause.nsecsElapsed();
+                if (left > 0)
+                    std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+            });
         query(handle, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"), false);
         query(handle, QStringLiteral("START TRANSACTION"), false);
         const PlainWorkstation workstation = identify("127.0.0.1", 9);
@@ -252,6 +268,37 @@ double programLoginMs(QApplication& app, std::vector<double>* paintedMs = nullpt
     app.processEvents();
     return ms;
 }
+
+// Every login of both, the first ones included, left its row, and the rows are the same but for the echo
+// service's failure text: one text for the program's rows, another (or the same) for the floor's.
+bool sameAccessLogRows(int loginsOfEach)
+{
+    const QString others = QStringLiteral("concat_ws('|', USUARIO, ESCRITORIO, IP, MAQUINA, CPF, CNPJ)");
+    const int rows = TestDatabase::count(QStringLiteral("LOG_CONTADOR"));
+    const int distinctOthers = TestDatabase::scalar(
+        QStringLiteral("select count(distinct %1) from quelbor.LOG_CONTADOR").arg(others))
+                                   .toInt();
+    const QString floorText = QString::fromUtf8(std::strerror(ECONNREFUSED));
+    const int floorRows
+        = TestDatabase::scalar(QStringLiteral("select count(*) from quelbor.LOG_CONTADOR where "
+                                              "IP_EXTERNO = %1")
+                                   .arg(TestDatabase::hexLiteral(floorText.toUtf8())))
+              .toInt();
+    const int programTexts
+        = TestDatabase::scalar(QStringLiteral("select count(distinct IP_EXTERNO) from "
+                                              "quelbor.LOG_CONTADOR where IP_EXTERNO <> %1")
+                                   .arg(TestDatabase::hexLiteral(floorText.toUtf8())))
+              .toInt();
+    std::fprintf(stderr, "(login: %d access-log rows, %d of the floor; %s)\n", rows, floorRows,
+        qPrintable(
+            TestDatabase::scalar(QStringLiteral("select group_concat(distinct concat_ws(' | ', USUARIO, "
+                                                "ESCRITORIO, IP, MAQUINA, IP_EXTERNO, CPF, CNPJ) "
+                                                "separator ' // ') from quelbor.LOG_CONTADOR"))
+                .toString()));
+    const bool programRowsAlike = programTexts == 1 || (programTexts == 0 && floorRows == rows);
+    return rows == 2 * loginsOfEach && distinctOthers == 1 && programRowsAlike
+        && (floorRows == loginsOfEach || floorRows == rows);
+}
 }
 
 int main(int argc, char** argv)
@@ -279,30 +326,31 @@ int main(int argc, char** argv)
         std::vector<double> painted;
         const BenchTable::Medians medians = BenchTable::alternate(
             [&] { return programLoginMs(app, &painted); }, [] { return plainLoginMs(); });
-        // Every run of both left its row; all of them must say the same.
-        const int logRows = TestDatabase::count(QStringLiteral("LOG_CONTADOR"));
-        const QVariant distinctRows = TestDatabase::scalar(QStringLiteral(
-            "select count(distinct concat_ws('|', USUARIO, ESCRITORIO, IP, MAQUINA, IP_EXTERNO, CPF, CNPJ)) "
-            "from quelbor.LOG_CONTADOR"));
-        std::fprintf(stderr, "(login: %d access-log rows, %s different: %s)\n", logRows,
-            qPrintable(distinctRows.toString()),
-            qPrintable(
-                TestDatabase::scalar(QStringLiteral("select group_concat(distinct concat_ws(' | ', USUARIO, "
-                                                    "ESCRITORIO, IP, MAQUINA, IP_EXTERNO, "
-                                                    "CPF, CNPJ) separator ' // ') from quelbor.LOG_CONTADOR"))
-                    .toString()));
         const QString measure = QStringLiteral("login: Entrar until the main window is shown");
-        const BenchTable::Output output = BenchTable::compared(measure, QStringLiteral("access-log rows"),
-            logRows == 2 * (BenchTable::runs() + 1) && distinctRows.toInt() == 1);
-        const double pause = CredentialCheck::pauseBeforeQueryMs;
-        const double ratio = medians.floor > 0 ? (medians.program - pause) / medians.floor : 0;
-        const bool ok = BenchTable::printRow(measure, medians.program, medians.floor, "ms", ratio,
-            QStringLiteral("300 ms + <= 1.5x"), true, ratio <= 1.5, output);
-        // Painting the window's hundred controls the first time is the toolkit's work, shown for growth.
+        const BenchTable::Output output = BenchTable::compared(
+            measure, QStringLiteral("access-log rows"), sameAccessLogRows(BenchTable::runs() + 1));
+        bool ok = BenchTable::ratioRow(measure, medians, 1.05, true, output);
         const double paintedMedian = BenchTable::median(painted);
-        BenchTable::printRow(QStringLiteral("login: Entrar until the main window is painted"), paintedMedian,
-            medians.floor, "ms", medians.floor > 0 ? (paintedMedian - pause) / medians.floor : 0,
-            QStringLiteral("300 ms + <= 1.5x"), false, true, output);
+        ok = BenchTable::ratioRow(QStringLiteral("login: Entrar until the main window is painted"),
+                 { paintedMedian, medians.floor }, 1.1, true, output)
+            && ok;
+
+        // The main window built as the pause builds it, each run from nothing (the first run's one-time
+        // costs were paid by the logins above). It is hidden by the pause only while it is well within it.
+        std::vector<double> builds;
+        for (int run = 0; run < BenchTable::runs(); ++run) {
+            PreparedMainWindow during;
+            builds.push_back(BenchTable::elapsedMs([&] { during.build(); }));
+            during.take().reset();
+            frmPrincipal = nullptr;
+            app.processEvents();
+        }
+        const double pause = CredentialCheck::pauseBeforeQueryMs;
+        const double built = BenchTable::median(builds);
+        ok = BenchTable::printRow(QStringLiteral("login: main window built during the 300 ms pause"), built,
+                 pause, "ms", built / pause, QStringLiteral("<= 0.5 of the pause"), true,
+                 built / pause <= 0.5, BenchTable::Output::Same)
+            && ok;
         return ok ? 0 : 1;
     } catch (const Failure& failure) {
         std::fprintf(stderr, "bench_login: %s\n", failure.what());

@@ -1,9 +1,11 @@
-// The notes report over 10,000 notes as the report window makes it: its query reads them from the private
-// server into the data module, then the report is laid out and saved as PDF (that part is timed). The floor
-// draws the same pages with plain QPainter calls into the same PDF writer: the same texts with the same text
-// flags, the same boxes (filled and bordered as placed), lines and pictures, the font and pen set only when
-// they change. Both are also drawn, untimed, onto a device that records every text, box and line; the two
-// records must be the same. Runs of the two alternate.
+// The notes report over 10,000 notes as the report window makes it, all of it timed: its query reads them
+// from the private server into the data module, then the report is laid out and saved as PDF. The floor runs
+// the same statement with the C library on a connection already open (its rows read as they arrive into plain
+// strings) and draws the same pages with plain QPainter calls into the same PDF writer: the same texts with
+// the same text flags, the same boxes (filled and bordered as placed), lines and pictures, the font and pen
+// set only when they change. Both are also drawn, untimed, onto a device that records every text, box and
+// line; the two records must be the same, and both reads must have found every note. Runs of the two
+// alternate.
 
 #include "BenchNotes.h"
 #include "BenchTable.h"
@@ -41,9 +43,16 @@ int main(int argc, char** argv)
         TestDatabase::exec(QStringLiteral("update quelbor.DETALHE_NOTA set TIPO = 'APROVADA'"));
         Settings::setCurrent(TestDatabase::appSettings());
         Tdm module;
-        const int found = NotesReportQuery::open(*module.SQLQuery3, *module.ClientDataSet3,
-            { BenchNotes::company, BenchNotes::firstDay, BenchNotes::firstDay.addDays(14),
-                QStringLiteral("APROVADA") });
+        const NotesReportQuery::Input input { BenchNotes::company, BenchNotes::firstDay,
+            BenchNotes::firstDay.addDays(14), QStringLiteral("APROVADA") };
+        int found = NotesReportQuery::open(*module.SQLQuery3, *module.ClientDataSet3, input);
+        const QByteArray plainSql = BenchNotes::withLiterals(module.SQLQuery3->commandText(),
+            { { QStringLiteral("CNPJ"), input.cnpj },
+                { QStringLiteral("DATAI"), input.firstDay.toString(Qt::ISODate) },
+                { QStringLiteral("DATAF"), input.lastDay.toString(Qt::ISODate) },
+                { QStringLiteral("TIPO"), input.status } });
+        BenchNotes::PlainConnection connection;
+        BenchNotes::PlainResult plainRows;
         const QString title = QStringLiteral("Relatório de Notas - Empresa");
         // The moment the report prints in its title is the same in every run, so the runs draw the same.
         Clock::setFixedForTests(QDateTime(QDate(2025, 3, 20), QTime(9, 30)));
@@ -58,12 +67,14 @@ int main(int argc, char** argv)
         std::optional<ReportDocument> last;
         const BenchTable::Medians medians = BenchTable::alternateTimed(
             [&] {
+                found = NotesReportQuery::open(*module.SQLQuery3, *module.ClientDataSet3, input);
                 NotesReport::resetRunState();
                 last = ReportLayout::run(NotesReport::build(module.DataSource5, title, vendor));
                 if (!last || ReportWriters::pdf(*last, 0, last->pageCount() - 1).isEmpty())
                     throw Failure(QStringLiteral("the report made no PDF"));
             },
             [&] {
+                BenchNotes::plainRead(connection.handle, plainSql, plainRows);
                 if (plainPdf(plain).isEmpty())
                     throw Failure(QStringLiteral("the floor made no PDF"));
             });
@@ -74,7 +85,8 @@ int main(int argc, char** argv)
             [&](QPainter& painter, int page) { ReportPainter::drawPage(painter, *last, page); });
         const QStringList floorDrawn = recorded(plain.size, int(plain.pages.size()),
             [&](QPainter& painter, int page) { drawPlainPage(painter, plain, size_t(page)); });
-        const bool allRows = found == rows && programDrawn.filter(QStringLiteral("APROVADA")).size() == rows;
+        const bool allRows = found == rows && plainRows.rows() == size_t(rows)
+            && programDrawn.filter(QStringLiteral("APROVADA")).size() == rows;
         const BenchTable::Output output = BenchTable::compared(
             measure, QStringLiteral("drawn texts, boxes and lines"), programDrawn == floorDrawn && allRows);
         std::fprintf(stderr, "(report: %d rows, %d pages, %lld texts, boxes and lines)\n", rows,

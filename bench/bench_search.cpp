@@ -1,9 +1,14 @@
-// The notes search with notes of 10 KB of XML each: the time to open its result in memory against its
-// floor, the C library reading the same statement's rows on a connection already open (mysql_use_result)
-// and keeping them in plain strings, and the memory the open result adds against the bytes of those rows.
-// The mariadb command-line client running the same statement (--quick --batch) is the user's alternative.
-// Program, floor and client must return the same notes in the same order. Needs the private server
-// (scripts/bench starts it and sets the variables the test support reads).
+// The notes search with notes of 10 KB of XML each, the table holding ten notes of other companies for each
+// of the searched company's (mixed in storage order, as an office's portal holds them), so the search finds
+// its notes through the index among many others. Timed: opening its result in memory against its floor, the C
+// library reading the same statement's rows on a connection already open (mysql_use_result) and keeping them
+// in plain strings; warm (the server's buffer pool, sized to hold the searched notes, already holding them)
+// and cold (the server restarted with an empty buffer pool and its data files out of the system's page
+// cache, before each run of either). The memory the open result adds is set against the memory the floor's
+// plain strings add. The mariadb command-line client running the same statement (--quick --batch) is the
+// user's alternative. Program and floor must return the same rows, every column compared (numbers and dates
+// as the server writes them) and the XML byte for byte; the client's output must hold as many rows. Needs the
+// private server (scripts/bench starts it and sets the variables the test support reads).
 
 #include "BenchNotes.h"
 #include "BenchTable.h"
@@ -19,6 +24,7 @@
 
 namespace {
 constexpr int xmlSize = 10 * 1024;
+constexpr int othersPerNote = 10;
 
 double residentMiB()
 {
@@ -30,40 +36,6 @@ double residentMiB()
             return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
     }
     return 0;
-}
-
-// The floor's result: every value of every row, as the server sent it.
-struct PlainResult
-{
-    std::vector<std::string> cells;
-    unsigned columns = 0;
-    size_t rows() const { return columns ? cells.size() / columns : 0; }
-    double mebibytes() const
-    {
-        size_t bytes = 0;
-        for (const std::string& cell : cells)
-            bytes += cell.size();
-        return double(bytes) / (1024.0 * 1024.0);
-    }
-};
-
-void plainRead(MYSQL* handle, const QByteArray& sql, PlainResult& into)
-{
-    into.cells.clear();
-    BenchNotes::plainQuery(handle, sql);
-    MYSQL_RES* result = mysql_use_result(handle);
-    if (!result)
-        throw Failure(QString::fromUtf8(mysql_error(handle)));
-    into.columns = mysql_num_fields(result);
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        const unsigned long* lengths = mysql_fetch_lengths(result);
-        for (unsigned int c = 0; c < into.columns; ++c)
-            into.cells.emplace_back(row[c] ? row[c] : "", lengths[c]);
-    }
-    const bool failed = mysql_errno(handle) != 0;
-    mysql_free_result(result);
-    if (failed)
-        throw Failure(QString::fromUtf8(mysql_error(handle)));
 }
 
 // The client's time; its output goes to outputPath, one line per row under a line of captions.
@@ -99,21 +71,122 @@ qsizetype lineCount(const QString& path)
     return lines;
 }
 
-// The notes' keys in the order a result holds them.
-std::vector<std::string> programKeys(DataSet& result)
+// A value of the program's result as the server wrote it in the floor's rows.
+QByteArray serverText(const Field& field)
 {
-    std::vector<std::string> keys;
-    for (result.first(); !result.eof(); result.next())
-        keys.push_back(result.fieldByName(QStringLiteral("CHAVE")).asString().toStdString());
-    return keys;
+    switch (field.dataType()) {
+    case FieldType::Integer:
+        return QByteArray::number(field.asInteger());
+    case FieldType::Decimal:
+        return QByteArray::number(field.asFloat(), 'f', field.size());
+    case FieldType::Date:
+        return field.asDate().toString(Qt::ISODate).toLatin1();
+    case FieldType::DateTime:
+        return field.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    case FieldType::String:
+    case FieldType::Blob:
+        return field.asBytes();
+    }
+    return {};
 }
 
-std::vector<std::string> plainKeys(const PlainResult& plain, unsigned keyColumn)
+// Every row, every column: the same rows in the same order, the same nulls, the same values, the XML's bytes.
+bool sameRows(DataSet& result, const BenchNotes::PlainResult& plain, int expectedRows)
 {
-    std::vector<std::string> keys;
-    for (size_t row = 0; row < plain.rows(); ++row)
-        keys.push_back(plain.cells[row * plain.columns + keyColumn]);
-    return keys;
+    if (plain.columns != unsigned(result.fieldCount()) || plain.rows() != size_t(expectedRows))
+        return false;
+    size_t row = 0;
+    for (result.first(); !result.eof(); result.next(), ++row) {
+        if (row >= plain.rows())
+            return false;
+        for (unsigned column = 0; column < plain.columns; ++column) {
+            const Field& field = result.field(int(column));
+            const std::string& cell = plain.at(row, column);
+            if (field.isNull() != bool(plain.nulls[row * plain.columns + column])
+                || serverText(field) != QByteArray::fromRawData(cell.data(), qsizetype(cell.size()))) {
+                std::fprintf(stderr, "bench_search: row %zu, %s: the program has \"%s\", the floor \"%s\"\n",
+                    row, qPrintable(field.fieldName()), serverText(field).left(60).constData(),
+                    cell.substr(0, 60).c_str());
+                return false;
+            }
+        }
+    }
+    return row == plain.rows();
+}
+
+// The program's search and the floor's read, in the same state, each returning its time; the memory each
+// run added goes to the lists.
+struct Runs
+{
+    DataSet* result = nullptr;
+    MYSQL* plainHandle = nullptr;
+    QByteArray sql;
+    BenchNotes::PlainResult plain;
+    std::vector<double> programGrown, floorGrown;
+
+    double program()
+    {
+        result->close();
+        malloc_trim(0);
+        const double before = residentMiB();
+        const double ms = BenchTable::elapsedMs([&] {
+            NotesSearch::prepare(*result, BenchNotes::searchInput());
+            result->open();
+        });
+        programGrown.push_back(residentMiB() - before);
+        return ms;
+    }
+
+    double floor()
+    {
+        plain.clear();
+        malloc_trim(0);
+        const double before = residentMiB();
+        const double ms = BenchTable::elapsedMs([&] { BenchNotes::plainRead(plainHandle, sql, plain); });
+        floorGrown.push_back(residentMiB() - before);
+        return ms;
+    }
+};
+
+// Stops the private server, drops its files from the page cache and starts it again with an empty buffer
+// pool, on the same port: whoever runs next reads from the disk. Sessions open before it are gone.
+void restartCold()
+{
+    const QString folder = QFileInfo(qEnvironmentVariable("QUELBOR_DB_SOCKET")).absolutePath();
+    QProcess restart;
+    restart.setProcessChannelMode(QProcess::ForwardedChannels);
+    restart.start(
+        QStringLiteral(QUELBOR_SOURCE_DIR "/scripts/dbserver"), { QStringLiteral("restart-cold"), folder });
+    if (!restart.waitForFinished(120000) || restart.exitCode() != 0)
+        throw Failure(QStringLiteral("the private server did not restart"));
+}
+
+// Each run of either on a server just restarted cold, its session opened before its clock starts.
+BenchTable::Medians coldMedians(
+    const QByteArray& sql, BenchNotes::PlainResult& plainKept, bool& same, int rows)
+{
+    same = true;
+    return BenchTable::alternate(
+        [&] {
+            restartCold();
+            Tdm module;
+            module.ConectaSite->open();
+            Runs runs;
+            runs.result = module.ClientDataSet;
+            const double ms = runs.program();
+            same = same && sameRows(*module.ClientDataSet, plainKept, rows);
+            return ms;
+        },
+        [&] {
+            restartCold();
+            BenchNotes::PlainConnection connection;
+            Runs runs;
+            runs.plainHandle = connection.handle;
+            runs.sql = sql;
+            const double ms = runs.floor();
+            same = same && runs.plain.cells == plainKept.cells;
+            return ms;
+        });
 }
 }
 
@@ -125,66 +198,69 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool quick = BenchTable::quick();
-    const int judged = quick ? 2000 : 20000;
-    const std::vector<int> sizes
-        = quick ? std::vector<int> { 2000 } : std::vector<int> { 10000, 20000, 100000 };
+    // The judged size comes last: its cold rows restart the server, which ends the loading sessions.
+    const std::vector<int> sizes = quick ? std::vector<int> { 2000 } : std::vector<int> { 10000, 20000 };
+    const int judged = sizes.back();
     const QString base = qEnvironmentVariable("QUELBOR_BENCH_DIR", QDir::tempPath());
     const QString clientOutput = base + QStringLiteral("/mariadb-client.tsv");
     bool allOk = true;
     try {
         Settings::setCurrent(TestDatabase::appSettings());
-        Tdm module;
-        DataSet& result = *module.ClientDataSet;
         const QString sql = BenchNotes::literalSearch();
-        const QByteArray sqlBytes = sql.toUtf8();
-        BenchNotes::PlainConnection plain;
-        PlainResult plainResult;
-        constexpr unsigned keyColumn = 1; // CNPJ, CHAVE, ...
+        TestDatabase::resetPortal();
+        long long stored = 0;
         for (const int size : sizes) {
-            BenchNotes::load(size, xmlSize);
-            std::vector<double> grown;
-            // Each run starts from memory given back to the system, in program and floor alike.
-            const auto programRun = [&] {
-                result.close();
-                malloc_trim(0);
-                const double before = residentMiB();
-                const double ms = BenchTable::elapsedMs([&] {
-                    NotesSearch::prepare(result, BenchNotes::searchInput());
-                    result.open();
-                });
-                grown.push_back(residentMiB() - before);
-                return ms;
-            };
-            const BenchTable::Medians medians = BenchTable::alternate(programRun, [&] {
-                plainResult.cells.clear();
-                plainResult.cells.shrink_to_fit();
-                malloc_trim(0);
-                return BenchTable::elapsedMs([&] { plainRead(plain.handle, sqlBytes, plainResult); });
-            });
-            const QString notes = QStringLiteral("%1 notes x 10 KB XML").arg(BenchTable::rowsText(size));
-            const QString measure = QStringLiteral("notes search opened, ") + notes;
-            const std::vector<std::string> keys = programKeys(result);
-            const BenchTable::Output output = BenchTable::compared(measure, QStringLiteral("notes in order"),
-                keys == plainKeys(plainResult, keyColumn) && keys.size() == size_t(size));
-            allOk = BenchTable::ratioRow(measure, medians, 1.2, size == judged, output) && allOk;
+            // Each size adds its notes and its other companies' notes to those of the sizes before it.
+            const long long upTo = (othersPerNote + 1) * (long long)size;
+            BenchNotes::insertNotes(stored + 1, upTo, xmlSize, BenchNotes::firstDay, othersPerNote);
+            stored = upTo;
+            const QString notes = QStringLiteral("%1 notes x 10 KB XML among %2")
+                                      .arg(BenchTable::rowsText(size), BenchTable::rowsText(upTo));
+            BenchNotes::PlainConnection plain;
+            BenchNotes::PlainResult kept;
+            {
+                Tdm module;
+                Runs runs;
+                runs.result = module.ClientDataSet;
+                runs.plainHandle = plain.handle;
+                runs.sql = sql.toUtf8();
+                // A first run of each, untimed, brings the searched notes into the buffer pool.
+                runs.program();
+                runs.floor();
+                runs.programGrown.clear();
+                runs.floorGrown.clear();
+                const BenchTable::Medians warm
+                    = BenchTable::alternate([&] { return runs.program(); }, [&] { return runs.floor(); });
+                const QString measure = QStringLiteral("notes search opened, warm, ") + notes;
+                const BenchTable::Output output = BenchTable::compared(
+                    measure, QStringLiteral("rows"), sameRows(*runs.result, runs.plain, size));
+                allOk = BenchTable::ratioRow(measure, warm, 1.2, size == judged, output) && allOk;
 
-            const double heldMiB = plainResult.mebibytes();
-            const double memory = BenchTable::median(grown);
-            const double ratio = (memory - 50) / heldMiB;
-            allOk
-                = BenchTable::printRow(QStringLiteral("memory of the open result, ") + notes, memory, heldMiB,
-                      "MiB", ratio, QStringLiteral("<= 1.2x + 50 MiB"), size == judged, ratio <= 1.2, output)
+                const double programMemory = BenchTable::median(runs.programGrown);
+                const double floorMemory = BenchTable::median(runs.floorGrown);
+                allOk = BenchTable::ratioRow(QStringLiteral("memory of the open result, ") + notes,
+                            { programMemory, floorMemory }, 1.2, size == judged, output, "MiB")
+                    && allOk;
+
+                // The user's alternative: the command-line client, a new process and session every time.
+                const BenchTable::Medians versus = BenchTable::alternate(
+                    [&] { return runs.program(); }, [&] { return clientMs(sql, clientOutput); });
+                const QString versusMeasure = QStringLiteral("notes search vs the mariadb client, ") + notes;
+                const BenchTable::Output clientRows = BenchTable::compared(versusMeasure,
+                    QStringLiteral("row counts"), lineCount(clientOutput) == qsizetype(size) + 1);
+                allOk = BenchTable::ratioRow(versusMeasure, versus, 1.2, size == judged, clientRows) && allOk;
+                QFile::remove(clientOutput);
+                runs.result->close();
+                kept = std::move(runs.plain);
+            }
+            if (size != judged)
+                continue;
+            bool same = false;
+            const BenchTable::Medians cold = coldMedians(sql.toUtf8(), kept, same, size);
+            const QString coldMeasure = QStringLiteral("notes search opened, cold, ") + notes;
+            allOk = BenchTable::ratioRow(coldMeasure, cold, 1.2, true,
+                        BenchTable::compared(coldMeasure, QStringLiteral("rows"), same))
                 && allOk;
-
-            // The user's alternative: the command-line client, a new process and session every time.
-            const BenchTable::Medians versus
-                = BenchTable::alternate(programRun, [&] { return clientMs(sql, clientOutput); });
-            const QString versusMeasure = QStringLiteral("notes search vs the mariadb client, ") + notes;
-            const BenchTable::Output clientRows = BenchTable::compared(versusMeasure,
-                QStringLiteral("row counts"), lineCount(clientOutput) == qsizetype(keys.size()) + 1);
-            allOk = BenchTable::ratioRow(versusMeasure, versus, 1.2, size == judged, clientRows) && allOk;
-            QFile::remove(clientOutput);
-            result.close();
         }
     } catch (const Failure& failure) {
         std::fprintf(stderr, "bench_search: %s\n", failure.what());

@@ -1,9 +1,12 @@
-// Start-up: from launching the program until its login window is painted (offscreen), against an empty
-// program that loads the same libraries (judged: what the program adds to loading its libraries), and against
-// a minimal Qt Widgets program that shows one window (shown for growth: most of that difference is loading
-// the embedded browser's libraries). The window programs are built with a probe that ends the process at its
-// first painted window, so each run times exactly launch to first window. Checked: every launch said it got
-// there, and the empty program loads the very libraries the program loads.
+// Start-up on a real X display (Xvfb, the xcb platform, as a user's desktop runs it): from launching the
+// program until its login window is painted, against an empty Qt Widgets program showing an empty window on
+// the same display (judged: what the program adds to the toolkit's own start-up), and against that same empty
+// window in a program that also loads every library the program loads (judged: what the program's own
+// start-up adds once its libraries are loaded; most of the difference between the two floors is loading the
+// embedded browser). The window programs are built with a probe that ends the process at its first painted
+// window, so each run times exactly launch to first window. Checked: every launch said it got there, and the
+// second floor loads the very libraries the program loads. scripts/bench starts the X server and names its
+// display in QUELBOR_BENCH_DISPLAY.
 
 #include "BenchTable.h"
 
@@ -47,28 +50,37 @@ QStringList librariesOf(const QString& program)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray display = qgetenv("QUELBOR_BENCH_DISPLAY");
+    if (display.isEmpty()) {
+        std::fprintf(
+            stderr, "bench_startup: needs an X display in QUELBOR_BENCH_DISPLAY; run scripts/bench\n");
+        return 1;
+    }
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
     const QString folder = QCoreApplication::applicationDirPath();
     const QString program = folder + QStringLiteral("/startup_probe_program");
-    const QString empty = folder + QStringLiteral("/startup_probe_empty");
-    const QString minimal = folder + QStringLiteral("/startup_probe_minimal");
+    const QString window = folder + QStringLiteral("/startup_probe_minimal");
+    const QString windowWithLibraries = folder + QStringLiteral("/startup_probe_minimal_libraries");
     // One launch of each first, so that none pays for reading its libraries from disk.
-    for (const QString& each : { program, empty, minimal })
+    for (const QString& each : { program, window, windowWithLibraries })
         launchMs(each);
 
-    const QString measure = QStringLiteral("start-up until the login window is shown");
+    const BenchTable::Medians versusWindow
+        = BenchTable::alternate([&] { return launchMs(program); }, [&] { return launchMs(window); });
+    bool ok
+        = BenchTable::ratioRow(QStringLiteral("start-up until the login window is shown (xcb) vs an empty "
+                                              "Qt window"),
+            versusWindow, 2.0, true, BenchTable::Output::Same);
+
+    const QString measure
+        = QStringLiteral("start-up (xcb) vs an empty Qt window loading the program's libraries");
     const QStringList libraries = librariesOf(program);
     std::fprintf(stderr, "(start-up: the program loads %lld libraries)\n", qlonglong(libraries.size()));
-    const BenchTable::Output sameLibraries = BenchTable::compared(
-        measure, QStringLiteral("loaded libraries"), !libraries.isEmpty() && libraries == librariesOf(empty));
-    const BenchTable::Medians medians
-        = BenchTable::alternate([&] { return launchMs(program); }, [&] { return launchMs(empty); });
-    const bool ok = BenchTable::ratioRow(measure, medians, 1.5, true, sameLibraries);
-
-    // Both got to their first painted window, or launchMs would have ended the run.
-    const BenchTable::Medians versusWindow
-        = BenchTable::alternate([&] { return launchMs(program); }, [&] { return launchMs(minimal); });
-    BenchTable::ratioRow(QStringLiteral("start-up vs a minimal Qt window"), versusWindow, 1.5, false,
-        BenchTable::Output::Same);
+    const BenchTable::Output sameLibraries = BenchTable::compared(measure, QStringLiteral("loaded libraries"),
+        !libraries.isEmpty() && libraries == librariesOf(windowWithLibraries));
+    const BenchTable::Medians versusLibraries = BenchTable::alternate(
+        [&] { return launchMs(program); }, [&] { return launchMs(windowWithLibraries); });
+    ok = BenchTable::ratioRow(measure, versusLibraries, 1.5, true, sameLibraries) && ok;
     return ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// The floor of the start-up measure: the least a Qt Widgets program does to show one window.
+// The floors of the start-up measure: the least a Qt Widgets program does to show one window.
 
 #include <QApplication>
 #include <QWidget>

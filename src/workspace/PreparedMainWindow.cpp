@@ -8,19 +8,20 @@ PreparedMainWindow::~PreparedMainWindow() = default;
 
 void PreparedMainWindow::prepareDuring(TFrmLogin& login)
 {
-    login.setWorkDuringPause(
-        [this] {
-            if (!m_window) {
-                m_window = std::make_unique<TfrmPrincipal>();
-                // A first showing that reaches no screen does the first show's one-time work now (styles,
-                // fonts, layouts, the sizes of a hundred controls); the real showing later only shows.
-                m_window->setAttribute(Qt::WA_DontShowOnScreen, true);
-                m_window->show();
-                m_window->hide();
-                m_window->setAttribute(Qt::WA_DontShowOnScreen, false);
-            }
-        },
-        [this] { m_window.reset(); });
+    login.setWorkDuringPause([this] { build(); }, [this] { m_window.reset(); });
+}
+
+void PreparedMainWindow::build()
+{
+    if (m_window)
+        return;
+    m_window = std::make_unique<TfrmPrincipal>();
+    // A first showing that reaches no screen does the first show's one-time work now (styles, fonts,
+    // layouts, the sizes of a hundred controls); the real showing later only shows.
+    m_window->setAttribute(Qt::WA_DontShowOnScreen, true);
+    m_window->show();
+    m_window->hide();
+    m_window->setAttribute(Qt::WA_DontShowOnScreen, false);
 }
 
 std::unique_ptr<TfrmPrincipal> PreparedMainWindow::take()

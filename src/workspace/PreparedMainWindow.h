@@ -18,6 +18,8 @@ public:
 
     // Builds the window during each check of this login window.
     void prepareDuring(TFrmLogin& login);
+    // What the pause does: builds the window unless it is built already.
+    void build();
     // The window for the logged-in user (the one built during the pause, or a new one), as frmPrincipal.
     std::unique_ptr<TfrmPrincipal> take();
 
