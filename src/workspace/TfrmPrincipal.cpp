@@ -135,6 +135,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     setUpStatusBar();
     setUpPanels();
     setUpPopupMenu();
+    setUpTabOrder();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -306,6 +307,20 @@ void TfrmPrincipal::setUpPanels()
     for (ImageButton* close : { Image3, Image6 })
         close->setPicture(WorkspacePictures::closePanel(close->size()));
     tieToLabel(m_ui->Label8, DirectoryEdit1);
+}
+
+// Tab goes the way the eye reads the window: the company box and its refresh button, the search inputs with
+// each date's calendar button after its date, the buttons, the note type and its buttons, then the grid (its
+// rows, then its column header).
+void TfrmPrincipal::setUpTabOrder()
+{
+    for (DateEdit* date : { DateEdit1, DateEdit2 })
+        date->button()->setFocusPolicy(Qt::TabFocus);
+    const QList<QWidget*> order { cxLookupComboBox1, SpeedButton1, ComboBox1, Edit1, DateEdit1,
+        DateEdit1->button(), DateEdit2, DateEdit2->button(), cxButton1, cxButton2, RadioButton3, RadioButton4,
+        rb3, cxButton5, cxButton4, cxButton3, cxgrd1 };
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TfrmPrincipal::setUpPopupMenu()

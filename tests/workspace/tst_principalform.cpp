@@ -6,12 +6,14 @@
 #include "database/Tdm.h"
 #include "workspace/TfrmPrincipal.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWebEngineView>
 #include <QtTest>
 
 // The main window's form as drawn: where each control sits, and the order Tab visits them. No database: the
@@ -132,33 +134,61 @@ private slots:
         QVERIFY(m_window->GroupBox2->isVisible());
     }
 
-    // Tab (and Enter, which moves as Tab does) visits the inputs in this order, and comes round again.
+    // Tab visits every control in reading order, the company box's refresh button and both calendar buttons
+    // included, the grid's rows and then its column header, and comes round again; the hidden portal browser
+    // never takes it, not even once its page has made the browser's document widget. Shift+Tab walks back.
     void tabOrder()
     {
-        const QList<QWidget*> order { m_window->cxLookupComboBox1, m_window->ComboBox1, m_window->Edit1,
-            m_window->DateEdit1, m_window->DateEdit2, m_window->cxButton1, m_window->cxButton2,
-            m_window->RadioButton3, m_window->cxButton5, m_window->cxButton4, m_window->cxButton3,
-            m_window->cxgrd1, m_window->cxLookupComboBox1 };
+        const QStringList order { "cxLookupComboBox1", "SpeedButton1", "ComboBox1", "Edit1",
+            "DateEdit1/dateText", "DateEdit1/calendarButton", "DateEdit2/dateText",
+            "DateEdit2/calendarButton", "cxButton1", "cxButton2", "RadioButton3", "cxButton5", "cxButton4",
+            "cxButton3", "cxgrd1/gridView", "cxgrd1/gridHeader", "cxLookupComboBox1" };
+        QTRY_VERIFY(m_window->WebBrowser1->focusProxy());
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_window->cxLookupComboBox1->setFocus();
-        // The control that holds the focus, or the composite control it is part of.
-        const auto owner = [&order](QWidget* focused) -> QWidget* {
-            for (QWidget* w = focused; w; w = w->parentWidget()) {
-                if (order.contains(w))
-                    return w;
-            }
-            return focused;
-        };
-        QTRY_COMPARE(owner(QApplication::focusWidget()), order.first());
-        QList<QWidget*> visited { order.first() };
+        QTRY_COMPARE(stopName(QApplication::focusWidget()), order.first());
+        QStringList visited { order.first() };
         while (visited.size() < order.size()) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            // A composite control's own stops (the grid's rows, then its header) count as one.
-            if (owner(QApplication::focusWidget()) != visited.last())
-                visited << owner(QApplication::focusWidget());
+            visited << stopName(QApplication::focusWidget());
         }
         QCOMPARE(visited, order);
+        QStringList back { order.last() };
+        while (back.size() < order.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            back.prepend(stopName(QApplication::focusWidget()));
+        }
+        QCOMPARE(back, order);
+    }
+
+    // The prepared portal browser shows nothing: neither it nor anything inside it takes the focus, and a
+    // screen reader finds nothing in it while it is hidden.
+    void hiddenBrowserStaysOutOfReach()
+    {
+        QWebEngineView* browser = m_window->WebBrowser1;
+        QTRY_VERIFY(browser->focusProxy());
+        QCOMPARE(browser->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(browser->focusProxy()->focusPolicy(), Qt::NoFocus);
+        for (const QWidget* inner : browser->findChildren<QWidget*>())
+            QVERIFY2(inner->focusPolicy() == Qt::NoFocus, inner->metaObject()->className());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(browser);
+        QVERIFY(accessible);
+        QVERIFY(accessible->state().invisible);
+        QCOMPARE(accessible->childCount(), 0);
+    }
+
+private:
+    // A stop by its object name; a part of a composite control (date edit, grid) after the control's name.
+    static QString stopName(const QWidget* focused)
+    {
+        if (!focused)
+            return QStringLiteral("(none)");
+        for (const QWidget* w = focused->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            if (qobject_cast<const DateEdit*>(w) || qobject_cast<const DataGrid*>(w))
+                return w->objectName() + QLatin1Char('/') + focused->objectName();
+        }
+        return focused->objectName();
     }
 };
 
