@@ -67,7 +67,13 @@ int GridTreeView::groupIndent() const
 
 QRect GridTreeView::lineRect(int line) const
 {
-    const QRect cell = visualRect(model() ? model()->index(line, 0) : QModelIndex());
+    // Measured on a column that is shown: a hidden one has no place, and the line would have none either.
+    int shown = 0;
+    while (shown < header()->count() && header()->isSectionHidden(header()->logicalIndex(shown)))
+        ++shown;
+    const QRect cell = visualRect(model() && shown < header()->count()
+            ? model()->index(line, header()->logicalIndex(shown))
+            : QModelIndex());
     if (cell.isNull())
         return {};
     const int left = -horizontalOffset();
