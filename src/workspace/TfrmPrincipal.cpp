@@ -229,9 +229,9 @@ void TfrmPrincipal::setUpFonts()
     for (QLabel* l :
         { LBLEmitente, lblDoc, LblEnd, lblChave, lblValor, lblProtocolo, lblDataHora, lblRecibo })
         l->setFont(lucidaConsole());
-    // The key's line has only the strip between the note frame and the panel's outline, and a narrow face
-    // to hold the key's fields.
-    lblChaveAnalise->setFont(FontFaces::font(FontFaces::Arial, 9));
+    // The key's line and the verdict's are read as the note's lines are, at their size; a narrow face holds
+    // more of the key's fields.
+    lblChaveAnalise->setFont(FontFaces::font(FontFaces::Arial, 11));
     lblAutenticidade->setFont(lblChaveAnalise->font());
 
     for (QWidget* caption : std::initializer_list<QWidget*> { lblContador, Label6, m_ui->Label5, m_ui->Label1,
