@@ -8,6 +8,7 @@
 #include "components/grid/DataGrid.h"
 #include "components/grid/FilterBuilderDialog.h"
 #include "components/grid/FilterCustomDialog.h"
+#include "components/grid/FilterDropDown.h"
 #include "components/grid/GridCustomizationForm.h"
 #include "components/grid/GridFilterBar.h"
 #include "components/grid/GridGroupByBox.h"
@@ -19,8 +20,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -123,6 +127,16 @@ QStringList tabStopNames(QWidget* top)
     } while (w != top);
     return names;
 }
+
+QStringList childNames(QAccessibleInterface* parent, QAccessible::Role role)
+{
+    QStringList names;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (QAccessibleInterface* child = parent->child(i); child && child->role() == role)
+            names << child->text(QAccessible::Name);
+    }
+    return names;
+}
 }
 
 class TestDataGridAccessibility : public QObject
@@ -137,6 +151,9 @@ private slots:
     void viewHeaderCellsTellSortAndFilter();
     void headerSectionsAndFocus();
     void groupByBoxNamesTheFocusedGroup();
+    void hiddenColumnsAreNotExposed();
+    void chosenColumnIsFocusedAndSelected();
+    void groupLinesTellWhetherOpen();
     void everyTabStopIsNamed_data();
     void everyTabStopIsNamed();
     void builderRowsReadAsConditions();
@@ -267,6 +284,125 @@ void TestDataGridAccessibility::groupByBoxNamesTheFocusedGroup()
     QTest::keyClick(box, Qt::Key_Right);
     QCOMPARE(iface(box)->text(QAccessible::Name), QStringLiteral("Grouped by: Nome, descending (2 of 2)"));
     QCOMPARE(iface(box)->text(QAccessible::Description), GridGroupByBox::keyboardHelp());
+}
+
+// A hidden column is no part of the table: neither its header cell nor its cells are there, the columns come
+// in the order the header shows them, and the focus notices number the cells as the table does: a row of a
+// grid that selects whole rows is focused at its first column shown.
+void TestDataGridAccessibility::hiddenColumnsAreNotExposed()
+{
+    GridFixture f;
+    f.grid.setColumnVisible(Recibo, false);
+    f.grid.moveColumn(Codigo, 0);
+    QVERIFY(f.show());
+    QAccessibleInterface* view = iface(f.grid.view());
+    QAccessibleTableInterface* table = view->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), 4);
+    QCOMPARE(childNames(view, QAccessible::ColumnHeader),
+        (QStringList { QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Valor"),
+            QStringLiteral("Data") }));
+    QCOMPARE(view->childCount(), (1 + 6) * 4);
+    QStringList firstLine;
+    for (int column = 0; column < table->columnCount(); ++column)
+        firstLine << table->cellAt(0, column)->text(QAccessible::Name);
+    QCOMPARE(firstLine,
+        (QStringList { QStringLiteral("10"), QStringLiteral("banana"), QStringLiteral("10,50"),
+            QStringLiteral("02/03/2025") }));
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* child = view->child(i);
+        QVERIFY(child);
+        QCOMPARE(child->parent(), view);
+        QCOMPARE(view->indexOfChild(child), i);
+        QVERIFY(!child->text(QAccessible::Name).contains(QStringLiteral("R1")));
+    }
+    QCOMPARE(table->cellAt(1, 0)->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+        QStringLiteral("Código"));
+
+    Listener listener;
+    QTest::keyClick(f.grid.view(), Qt::Key_Down);
+    const QList<Heard> focus = listener.of(f.grid.view(), QAccessible::Focus);
+    QVERIFY(!focus.isEmpty());
+    QAccessibleInterface* focused = view->child(focus.last().child);
+    QVERIFY(focused);
+    QCOMPARE(focused, view->focusChild());
+    QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("9"));
+    QCOMPARE(focused->tableCellInterface()->rowIndex(), 1);
+    QVERIFY(focused->state().focused);
+    QVERIFY(focused->state().selected);
+}
+
+// The column the dotted frame marks is the focused and selected header cell, in the header's own row of
+// sections and among the table's column headers; when the header lets the focus go, none is.
+void TestDataGridAccessibility::chosenColumnIsFocusedAndSelected()
+{
+    GridFixture f;
+    QVERIFY(f.show());
+    QAccessibleInterface* sections = iface(f.grid.headerView());
+    QAccessibleInterface* view = iface(f.grid.view());
+    const auto chosen = [&](QAccessibleInterface* parent) -> QStringList {
+        QStringList names;
+        for (int i = 0; i < parent->childCount(); ++i) {
+            QAccessibleInterface* child = parent->child(i);
+            if (child->role() != QAccessible::ColumnHeader)
+                continue;
+            const QAccessible::State state = child->state();
+            if (state.focused || state.selected)
+                names << child->text(QAccessible::Name)
+                        + (state.focused && state.selected ? QString() : QStringLiteral(" (half)"));
+        }
+        return names;
+    };
+    QCOMPARE(chosen(sections), QStringList());
+    QTest::keyClick(f.grid.view(), Qt::Key_Up, Qt::AltModifier);
+    QTRY_VERIFY(f.grid.headerView()->hasFocus());
+    QTest::keyClick(f.grid.headerView(), Qt::Key_Right);
+    QTest::keyClick(f.grid.headerView(), Qt::Key_Right);
+    QCOMPARE(chosen(sections), QStringList { QStringLiteral("Data") });
+    QCOMPARE(chosen(view), QStringList { QStringLiteral("Data") });
+    QTest::keyClick(f.grid.headerView(), Qt::Key_Escape);
+    QTRY_VERIFY(f.grid.view()->hasFocus());
+    QCOMPARE(chosen(sections), QStringList());
+    QCOMPARE(chosen(view), QStringList());
+}
+
+// A group line's cell is expandable and tells whether it is open; opening or closing it by key (or by its
+// toggle action) is heard as a state change of that cell. A data row is not expandable.
+void TestDataGridAccessibility::groupLinesTellWhetherOpen()
+{
+    GridFixture f;
+    f.grid.setColumnVisible(Nome, false);
+    f.grid.groupByColumn(Data);
+    QVERIFY(f.show());
+    QAccessibleInterface* view = iface(f.grid.view());
+    QAccessibleTableInterface* table = view->tableInterface();
+    QTest::keyClick(f.grid.view(), Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(f.grid.viewModel()->isGroupLine(0));
+    const auto groupCell = [&] { return table->cellAt(0, 0); };
+    QCOMPARE(groupCell()->text(QAccessible::Name), f.grid.viewModel()->groupTextAtLine(0));
+    QVERIFY(groupCell()->state().expandable);
+    QVERIFY(groupCell()->state().collapsed);
+    QVERIFY(!groupCell()->state().expanded);
+
+    Listener listener;
+    QTest::keyClick(f.grid.view(), Qt::Key_Right);
+    QVERIFY(groupCell()->state().expanded);
+    QVERIFY(!groupCell()->state().collapsed);
+    QList<Heard> changes = listener.of(f.grid.view(), QAccessible::StateChanged);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(view->child(changes.last().child), groupCell());
+    QVERIFY(!f.grid.viewModel()->isGroupLine(1));
+    QVERIFY(!table->cellAt(1, 0)->state().expandable);
+    QTest::keyClick(f.grid.view(), Qt::Key_Left);
+    QVERIFY(groupCell()->state().collapsed);
+    QCOMPARE(listener.of(f.grid.view(), QAccessible::StateChanged).size(), 2);
+
+    QAccessibleActionInterface* actions = groupCell()->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList { QAccessibleActionInterface::toggleAction() });
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(f.grid.viewModel()->isExpandedAtLine(0));
+    QVERIFY(groupCell()->state().expanded);
 }
 
 void TestDataGridAccessibility::everyTabStopIsNamed_data()
