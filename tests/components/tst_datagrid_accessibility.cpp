@@ -128,6 +128,23 @@ QStringList tabStopNames(QWidget* top)
     return names;
 }
 
+// Runs `act` on the next pop-up (a menu or a list) once it is open; call it before the key that opens it, as
+// a menu runs its own event loop.
+void whenPopupOpens(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(popup);
+    });
+    timer->start();
+}
+
 QStringList childNames(QAccessibleInterface* parent, QAccessible::Role role)
 {
     QStringList names;
@@ -154,6 +171,8 @@ private slots:
     void hiddenColumnsAreNotExposed();
     void chosenColumnIsFocusedAndSelected();
     void groupLinesTellWhetherOpen();
+    void popupsAreChildrenWhileOpen_data();
+    void popupsAreChildrenWhileOpen();
     void everyTabStopIsNamed_data();
     void everyTabStopIsNamed();
     void builderRowsReadAsConditions();
@@ -403,6 +422,67 @@ void TestDataGridAccessibility::groupLinesTellWhetherOpen()
     actions->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(f.grid.viewModel()->isExpandedAtLine(0));
     QVERIFY(groupCell()->state().expanded);
+}
+
+void TestDataGridAccessibility::popupsAreChildrenWhileOpen_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("rows' menu") << QStringLiteral("rows");
+    QTest::newRow("header menu") << QStringLiteral("header");
+    QTest::newRow("filter list") << QStringLiteral("filter");
+}
+
+// While a pop-up of the grid is open, a screen reader walking the tree finds it as the grid's child, with
+// its entries inside; once closed it is gone from there.
+void TestDataGridAccessibility::popupsAreChildrenWhileOpen()
+{
+    QFETCH(QString, which);
+    GridFixture f;
+    QMenu rowsMenu;
+    rowsMenu.addAction(QStringLiteral("Detalhes"));
+    f.grid.setPopupMenu(&rowsMenu);
+    QVERIFY(f.show());
+    QAccessibleInterface* grid = iface(&f.grid);
+    QVERIFY(grid);
+    const int parts = grid->childCount();
+    QWidget* seen = nullptr;
+    QStringList entries;
+    int childrenWhileOpen = 0;
+    whenPopupOpens([&](QWidget* popup) {
+        seen = popup;
+        childrenWhileOpen = grid->childCount();
+        QAccessibleInterface* child = grid->child(childrenWhileOpen - 1);
+        if (child && child->object() == popup) {
+            QCOMPARE(grid->indexOfChild(child), childrenWhileOpen - 1);
+            QAccessibleInterface* inner = child;
+            if (auto* list = popup->findChild<QListView*>())
+                inner = iface(list);
+            for (int i = 0; i < inner->childCount(); ++i)
+                entries << inner->child(i)->text(QAccessible::Name);
+        }
+        popup->close();
+    });
+    if (which == QLatin1String("rows")) {
+        QTest::keyClick(f.grid.view(), Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(f.grid.view(), Qt::Key_Up, Qt::AltModifier);
+        QTRY_VERIFY(f.grid.headerView()->hasFocus());
+        if (which == QLatin1String("header"))
+            QTest::keyClick(f.grid.headerView(), Qt::Key_F10, Qt::ShiftModifier);
+        else
+            QTest::keyClick(f.grid.headerView(), Qt::Key_Down, Qt::AltModifier);
+    }
+    QTRY_VERIFY(seen);
+    QCOMPARE(childrenWhileOpen, parts + 1);
+    if (which == QLatin1String("rows"))
+        QCOMPARE(entries, QStringList { QStringLiteral("Detalhes") });
+    else if (which == QLatin1String("header"))
+        QVERIFY2(
+            entries.contains(QStringLiteral("Customize...")), qPrintable(entries.join(QLatin1Char('|'))));
+    else
+        QVERIFY2(entries.contains(QStringLiteral("(All)")) && entries.contains(QStringLiteral("banana")),
+            qPrintable(entries.join(QLatin1Char('|'))));
+    QTRY_COMPARE(grid->childCount(), parts);
 }
 
 void TestDataGridAccessibility::everyTabStopIsNamed_data()

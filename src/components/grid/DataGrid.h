@@ -107,6 +107,7 @@ public:
     void setCustomDrawCell(std::function<void(GridCellDraw&)> hook);
     // Shown on a right click in the rows (the row under the mouse becomes focused first).
     void setPopupMenu(QMenu* menu);
+    QMenu* popupMenu() const;
 
     // -1 when no data row is focused (no rows, or a group row is).
     int focusedSourceRow() const;
