@@ -361,8 +361,9 @@ QList<QAccessibleInterface*> AccessibleGridCell::columnHeaderCells() const
 {
     if (!isValid() || m_view->isHeaderHidden() || m_line == headerLine)
         return {};
-    auto* table = static_cast<AccessibleGridView*>(QAccessible::queryAccessibleInterface(m_view));
-    return { table->cell(headerLine, m_column) };
+    auto* table = dynamic_cast<AccessibleGridView*>(QAccessible::queryAccessibleInterface(m_view));
+    return table ? QList<QAccessibleInterface*> { table->cell(headerLine, m_column) }
+                 : QList<QAccessibleInterface*>();
 }
 
 QAccessibleInterface* accessibleViewFactory(const QString& className, QObject* object)
