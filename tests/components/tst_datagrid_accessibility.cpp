@@ -448,12 +448,14 @@ void TestDataGridAccessibility::popupsAreChildrenWhileOpen()
     QWidget* seen = nullptr;
     QStringList entries;
     int childrenWhileOpen = 0;
+    bool parentIsGrid = false;
     whenPopupOpens([&](QWidget* popup) {
         seen = popup;
         childrenWhileOpen = grid->childCount();
         QAccessibleInterface* child = grid->child(childrenWhileOpen - 1);
         if (child && child->object() == popup) {
             QCOMPARE(grid->indexOfChild(child), childrenWhileOpen - 1);
+            parentIsGrid = child->parent() == grid;
             QAccessibleInterface* inner = child;
             if (auto* list = popup->findChild<QListView*>())
                 inner = iface(list);
@@ -482,6 +484,9 @@ void TestDataGridAccessibility::popupsAreChildrenWhileOpen()
     else
         QVERIFY2(entries.contains(QStringLiteral("(All)")) && entries.contains(QStringLiteral("banana")),
             qPrintable(entries.join(QLatin1Char('|'))));
+    // Qt's menus name the application as their parent, whichever widget owns them.
+    if (which == QLatin1String("filter"))
+        QVERIFY(parentIsGrid);
     QTRY_COMPARE(grid->childCount(), parts);
 }
 

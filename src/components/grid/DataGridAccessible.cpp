@@ -58,10 +58,31 @@ private:
     }
 };
 
+// A filter list is a window of its own, which Qt would place under the application: it belongs to the grid
+// that lists it.
+class AccessibleFilterList : public QAccessibleWidget
+{
+public:
+    explicit AccessibleFilterList(FilterDropDown* list)
+        : QAccessibleWidget(list, QAccessible::Window)
+    {
+    }
+
+    QAccessibleInterface* parent() const override
+    {
+        QWidget* owner = widget()->parentWidget();
+        return owner ? QAccessible::queryAccessibleInterface(owner) : QAccessibleWidget::parent();
+    }
+};
+
 QAccessibleInterface* accessibleGridFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("DataGrid") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("DataGrid"))
         return new AccessibleDataGrid(static_cast<DataGrid*>(object));
+    if (className == QLatin1String("FilterDropDown"))
+        return new AccessibleFilterList(static_cast<FilterDropDown*>(object));
     return nullptr;
 }
 
