@@ -1,6 +1,7 @@
 #include "portal/PortalPreload.h"
 
 #include "portal/PortalKeyEntry.h"
+#include "portal/PortalPreloadView.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -25,4 +26,7 @@ void PortalPreload::start(QWebEngineView* browser, const QString& host)
     auto* profile = new QWebEngineProfile(browser->window());
     browser->setPage(new SilentPage(profile, browser));
     browser->load(PortalKeyEntry::searchPage(host));
+    // The new page brings its own document widget, which would take the focus by Tab.
+    if (auto* hidden = qobject_cast<PortalPreloadView*>(browser))
+        hidden->keepOutOfFocus();
 }

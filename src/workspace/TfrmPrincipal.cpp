@@ -136,6 +136,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     setUpStatusBar();
     setUpPanels();
     setUpPopupMenu();
+    setUpTabOrder();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -229,9 +230,9 @@ void TfrmPrincipal::setUpFonts()
     for (QLabel* l :
         { LBLEmitente, lblDoc, LblEnd, lblChave, lblValor, lblProtocolo, lblDataHora, lblRecibo })
         l->setFont(lucidaConsole());
-    // The key's line has only the strip between the note frame and the panel's outline, and a narrow face
-    // to hold the key's fields.
-    lblChaveAnalise->setFont(FontFaces::font(FontFaces::Arial, 9));
+    // The key's line and the verdict's are read as the note's lines are, at their size; a narrow face holds
+    // more of the key's fields.
+    lblChaveAnalise->setFont(FontFaces::font(FontFaces::Arial, 11));
     lblAutenticidade->setFont(lblChaveAnalise->font());
 
     for (QWidget* caption : std::initializer_list<QWidget*> { lblContador, Label6, m_ui->Label5, m_ui->Label1,
@@ -308,6 +309,20 @@ void TfrmPrincipal::setUpPanels()
     for (ImageButton* close : { Image3, Image6 })
         close->setPicture(WorkspacePictures::closePanel(close->size()));
     tieToLabel(m_ui->Label8, DirectoryEdit1);
+}
+
+// Tab goes the way the eye reads the window: the company box and its refresh button, the search inputs with
+// each date's calendar button after its date, the buttons, the note type and its buttons, then the grid (its
+// rows, then its column header).
+void TfrmPrincipal::setUpTabOrder()
+{
+    for (DateEdit* date : { DateEdit1, DateEdit2 })
+        date->button()->setFocusPolicy(Qt::TabFocus);
+    const QList<QWidget*> order { cxLookupComboBox1, SpeedButton1, ComboBox1, Edit1, DateEdit1,
+        DateEdit1->button(), DateEdit2, DateEdit2->button(), cxButton1, cxButton2, RadioButton3, RadioButton4,
+        rb3, cxButton5, cxButton4, cxButton3, cxgrd1 };
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TfrmPrincipal::setUpPopupMenu()

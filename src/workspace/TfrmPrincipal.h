@@ -158,6 +158,7 @@ private:
     void setUpStatusBar();
     void setUpPanels();
     void setUpPopupMenu();
+    void setUpTabOrder();
     void connectHandlers();
 
     void FormCreate();

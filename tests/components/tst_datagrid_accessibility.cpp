@@ -8,6 +8,7 @@
 #include "components/grid/DataGrid.h"
 #include "components/grid/FilterBuilderDialog.h"
 #include "components/grid/FilterCustomDialog.h"
+#include "components/grid/FilterDropDown.h"
 #include "components/grid/GridCustomizationForm.h"
 #include "components/grid/GridFilterBar.h"
 #include "components/grid/GridGroupByBox.h"
@@ -20,8 +21,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -124,6 +128,33 @@ QStringList tabStopNames(QWidget* top)
     } while (w != top);
     return names;
 }
+
+// Runs `act` on the next pop-up (a menu or a list) once it is open; call it before the key that opens it, as
+// a menu runs its own event loop.
+void whenPopupOpens(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(popup);
+    });
+    timer->start();
+}
+
+QStringList childNames(QAccessibleInterface* parent, QAccessible::Role role)
+{
+    QStringList names;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (QAccessibleInterface* child = parent->child(i); child && child->role() == role)
+            names << child->text(QAccessible::Name);
+    }
+    return names;
+}
 }
 
 class TestDataGridAccessibility : public QObject
@@ -138,6 +169,11 @@ private slots:
     void viewHeaderCellsTellSortAndFilter();
     void headerSectionsAndFocus();
     void groupByBoxNamesTheFocusedGroup();
+    void hiddenColumnsAreNotExposed();
+    void chosenColumnIsFocusedAndSelected();
+    void groupLinesTellWhetherOpen();
+    void popupsAreChildrenWhileOpen_data();
+    void popupsAreChildrenWhileOpen();
     void everyTabStopIsNamed_data();
     void everyTabStopIsNamed();
     void builderRowsReadAsConditions();
@@ -268,6 +304,191 @@ void TestDataGridAccessibility::groupByBoxNamesTheFocusedGroup()
     QTest::keyClick(box, Qt::Key_Right);
     QCOMPARE(iface(box)->text(QAccessible::Name), QStringLiteral("Grouped by: Nome, descending (2 of 2)"));
     QCOMPARE(iface(box)->text(QAccessible::Description), GridGroupByBox::keyboardHelp());
+}
+
+// A hidden column is no part of the table: neither its header cell nor its cells are there, the columns come
+// in the order the header shows them, and the focus notices number the cells as the table does: a row of a
+// grid that selects whole rows is focused at its first column shown.
+void TestDataGridAccessibility::hiddenColumnsAreNotExposed()
+{
+    GridFixture f;
+    f.grid.setColumnVisible(Recibo, false);
+    f.grid.moveColumn(Codigo, 0);
+    QVERIFY(f.show());
+    QAccessibleInterface* view = iface(f.grid.view());
+    QAccessibleTableInterface* table = view->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), 4);
+    QCOMPARE(childNames(view, QAccessible::ColumnHeader),
+        (QStringList { QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Valor"),
+            QStringLiteral("Data") }));
+    QCOMPARE(view->childCount(), (1 + 6) * 4);
+    QStringList firstLine;
+    for (int column = 0; column < table->columnCount(); ++column)
+        firstLine << table->cellAt(0, column)->text(QAccessible::Name);
+    QCOMPARE(firstLine,
+        (QStringList { QStringLiteral("10"), QStringLiteral("banana"), QStringLiteral("10,50"),
+            QStringLiteral("02/03/2025") }));
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* child = view->child(i);
+        QVERIFY(child);
+        QCOMPARE(child->parent(), view);
+        QCOMPARE(view->indexOfChild(child), i);
+        QVERIFY(!child->text(QAccessible::Name).contains(QStringLiteral("R1")));
+    }
+    QCOMPARE(table->cellAt(1, 0)->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+        QStringLiteral("Código"));
+
+    Listener listener;
+    QTest::keyClick(f.grid.view(), Qt::Key_Down);
+    const QList<Heard> focus = listener.of(f.grid.view(), QAccessible::Focus);
+    QVERIFY(!focus.isEmpty());
+    QAccessibleInterface* focused = view->child(focus.last().child);
+    QVERIFY(focused);
+    QCOMPARE(focused, view->focusChild());
+    QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("9"));
+    QCOMPARE(focused->tableCellInterface()->rowIndex(), 1);
+    QVERIFY(focused->state().focused);
+    QVERIFY(focused->state().selected);
+}
+
+// The column the dotted frame marks is the focused and selected header cell, in the header's own row of
+// sections and among the table's column headers; when the header lets the focus go, none is.
+void TestDataGridAccessibility::chosenColumnIsFocusedAndSelected()
+{
+    GridFixture f;
+    QVERIFY(f.show());
+    QAccessibleInterface* sections = iface(f.grid.headerView());
+    QAccessibleInterface* view = iface(f.grid.view());
+    const auto chosen = [&](QAccessibleInterface* parent) -> QStringList {
+        QStringList names;
+        for (int i = 0; i < parent->childCount(); ++i) {
+            QAccessibleInterface* child = parent->child(i);
+            if (child->role() != QAccessible::ColumnHeader)
+                continue;
+            const QAccessible::State state = child->state();
+            if (state.focused || state.selected)
+                names << child->text(QAccessible::Name)
+                        + (state.focused && state.selected ? QString() : QStringLiteral(" (half)"));
+        }
+        return names;
+    };
+    QCOMPARE(chosen(sections), QStringList());
+    QTest::keyClick(f.grid.view(), Qt::Key_Up, Qt::AltModifier);
+    QTRY_VERIFY(f.grid.headerView()->hasFocus());
+    QTest::keyClick(f.grid.headerView(), Qt::Key_Right);
+    QTest::keyClick(f.grid.headerView(), Qt::Key_Right);
+    QCOMPARE(chosen(sections), QStringList { QStringLiteral("Data") });
+    QCOMPARE(chosen(view), QStringList { QStringLiteral("Data") });
+    QTest::keyClick(f.grid.headerView(), Qt::Key_Escape);
+    QTRY_VERIFY(f.grid.view()->hasFocus());
+    QCOMPARE(chosen(sections), QStringList());
+    QCOMPARE(chosen(view), QStringList());
+}
+
+// A group line's cell is expandable and tells whether it is open; opening or closing it by key (or by its
+// toggle action) is heard as a state change of that cell. A data row is not expandable.
+void TestDataGridAccessibility::groupLinesTellWhetherOpen()
+{
+    GridFixture f;
+    f.grid.setColumnVisible(Nome, false);
+    f.grid.groupByColumn(Data);
+    QVERIFY(f.show());
+    QAccessibleInterface* view = iface(f.grid.view());
+    QAccessibleTableInterface* table = view->tableInterface();
+    QTest::keyClick(f.grid.view(), Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(f.grid.viewModel()->isGroupLine(0));
+    const auto groupCell = [&] { return table->cellAt(0, 0); };
+    QCOMPARE(groupCell()->text(QAccessible::Name), f.grid.viewModel()->groupTextAtLine(0));
+    QVERIFY(groupCell()->state().expandable);
+    QVERIFY(groupCell()->state().collapsed);
+    QVERIFY(!groupCell()->state().expanded);
+
+    Listener listener;
+    QTest::keyClick(f.grid.view(), Qt::Key_Right);
+    QVERIFY(groupCell()->state().expanded);
+    QVERIFY(!groupCell()->state().collapsed);
+    QList<Heard> changes = listener.of(f.grid.view(), QAccessible::StateChanged);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(view->child(changes.last().child), groupCell());
+    QVERIFY(!f.grid.viewModel()->isGroupLine(1));
+    QVERIFY(!table->cellAt(1, 0)->state().expandable);
+    QTest::keyClick(f.grid.view(), Qt::Key_Left);
+    QVERIFY(groupCell()->state().collapsed);
+    QCOMPARE(listener.of(f.grid.view(), QAccessible::StateChanged).size(), 2);
+
+    QAccessibleActionInterface* actions = groupCell()->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList { QAccessibleActionInterface::toggleAction() });
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(f.grid.viewModel()->isExpandedAtLine(0));
+    QVERIFY(groupCell()->state().expanded);
+}
+
+void TestDataGridAccessibility::popupsAreChildrenWhileOpen_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("rows' menu") << QStringLiteral("rows");
+    QTest::newRow("header menu") << QStringLiteral("header");
+    QTest::newRow("filter list") << QStringLiteral("filter");
+}
+
+// While a pop-up of the grid is open, a screen reader walking the tree finds it as the grid's child, with
+// its entries inside; once closed it is gone from there.
+void TestDataGridAccessibility::popupsAreChildrenWhileOpen()
+{
+    QFETCH(QString, which);
+    GridFixture f;
+    QMenu rowsMenu;
+    rowsMenu.addAction(QStringLiteral("Detalhes"));
+    f.grid.setPopupMenu(&rowsMenu);
+    QVERIFY(f.show());
+    QAccessibleInterface* grid = iface(&f.grid);
+    QVERIFY(grid);
+    const int parts = grid->childCount();
+    QWidget* seen = nullptr;
+    QStringList entries;
+    int childrenWhileOpen = 0;
+    bool parentIsGrid = false;
+    whenPopupOpens([&](QWidget* popup) {
+        seen = popup;
+        childrenWhileOpen = grid->childCount();
+        QAccessibleInterface* child = grid->child(childrenWhileOpen - 1);
+        if (child && child->object() == popup) {
+            QCOMPARE(grid->indexOfChild(child), childrenWhileOpen - 1);
+            parentIsGrid = child->parent() == grid;
+            QAccessibleInterface* inner = child;
+            if (auto* list = popup->findChild<QListView*>())
+                inner = iface(list);
+            for (int i = 0; i < inner->childCount(); ++i)
+                entries << inner->child(i)->text(QAccessible::Name);
+        }
+        popup->close();
+    });
+    if (which == QLatin1String("rows")) {
+        QTest::keyClick(f.grid.view(), Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(f.grid.view(), Qt::Key_Up, Qt::AltModifier);
+        QTRY_VERIFY(f.grid.headerView()->hasFocus());
+        if (which == QLatin1String("header"))
+            QTest::keyClick(f.grid.headerView(), Qt::Key_F10, Qt::ShiftModifier);
+        else
+            QTest::keyClick(f.grid.headerView(), Qt::Key_Down, Qt::AltModifier);
+    }
+    QTRY_VERIFY(seen);
+    QCOMPARE(childrenWhileOpen, parts + 1);
+    if (which == QLatin1String("rows"))
+        QCOMPARE(entries, QStringList { QStringLiteral("Detalhes") });
+    else if (which == QLatin1String("header"))
+        QVERIFY2(
+            entries.contains(QStringLiteral("Customize...")), qPrintable(entries.join(QLatin1Char('|'))));
+    else
+        QVERIFY2(entries.contains(QStringLiteral("(All)")) && entries.contains(QStringLiteral("banana")),
+            qPrintable(entries.join(QLatin1Char('|'))));
+    // Qt's menus name the application as their parent, whichever widget owns them.
+    if (which == QLatin1String("filter"))
+        QVERIFY(parentIsGrid);
+    QTRY_COMPARE(grid->childCount(), parts);
 }
 
 void TestDataGridAccessibility::everyTabStopIsNamed_data()

@@ -132,6 +132,8 @@ private slots:
     void headerSorts();
     void headerMovesColumns();
     void headerFocusIsMarked();
+    void currentRowIsMarked_data();
+    void currentRowIsMarked();
     void filterListByKeyboard();
     void headerMenuGroupsAndUngroups();
     void headerMenuOpensCustomization();
@@ -313,6 +315,45 @@ void TestDataGridKeyboard::headerFocusIsMarked()
     QVERIFY(sectionImage(Data) != data);
     f.key(Qt::Key_Escape);
     QTRY_COMPARE(sectionImage(Data), data);
+}
+
+void TestDataGridKeyboard::currentRowIsMarked_data()
+{
+    QTest::addColumn<bool>("hiddenFirstColumn");
+    QTest::newRow("all columns") << false;
+    QTest::newRow("first column hidden") << true;
+}
+
+// The current row carries the dotted frame, selected or not: Ctrl+Down moves it off the selection and the
+// frame goes with it, and it still marks the row when the first column is hidden.
+void TestDataGridKeyboard::currentRowIsMarked()
+{
+    QFETCH(bool, hiddenFirstColumn);
+    KeyboardFixture f;
+    f.grid->setMultiSelect(true);
+    if (hiddenFirstColumn)
+        f.grid->setColumnVisible(Nome, false);
+    QVERIFY(f.showWithRowsFocused());
+    GridTreeView* view = f.grid->view();
+    f.key(Qt::Key_Home, Qt::ControlModifier);
+    const auto lineImage
+        = [view](int line) { return view->viewport()->grab(view->lineRect(line)).toImage(); };
+    QTRY_VERIFY(!view->lineRect(1).isEmpty());
+    const QImage plain = lineImage(1);
+    f.key(Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(view->currentIndex().row(), 1);
+    QCOMPARE(f.grid->selectedSourceRows().size(), 1);
+    QVERIFY(!view->selectionModel()->isRowSelected(1, QModelIndex()));
+    // The frame's dots along the line's left edge, in the text colour.
+    const QImage marked = lineImage(1);
+    const QColor frame = view->palette().color(QPalette::Text);
+    int dots = 0;
+    for (int y = 0; y < marked.height(); ++y)
+        dots += marked.pixelColor(0, y) == frame ? 1 : 0;
+    QVERIFY2(dots >= marked.height() / 3, qPrintable(QString::number(dots)));
+    QVERIFY(marked != plain);
+    f.key(Qt::Key_Down, Qt::ControlModifier);
+    QTRY_COMPARE(lineImage(1), plain);
 }
 
 // Alt+Down opens the focused column's filter list; the arrows and Enter pick a value, which filters, and the

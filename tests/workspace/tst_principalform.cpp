@@ -6,12 +6,15 @@
 #include "database/Tdm.h"
 #include "workspace/TfrmPrincipal.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWebEngineView>
 #include <QtTest>
 
 // The main window's form as drawn: where each control sits, and the order Tab visits them. No database: the
@@ -80,23 +83,25 @@ private slots:
             { "StatusBar1", QRect(0, 571, 964, 19) },
             { "Panel1", QRect(355, 243, 253, 104) },
             { "RxGIFAnimator1", QRect(1, 2, 250, 100) },
-            // 15 pixels taller than drawn, for the XML authenticity line under the key's.
-            { "Panel2", QRect(189, 167, 585, 256) },
-            { "Shape3", QRect(3, 2, 579, 250) },
-            { "lblAutenticidade", QRect(16, 237, 553, 12) },
+            // 37 pixels taller than drawn: the note frames' first lines clear the frames' tops, and the key's
+            // and the XML authenticity lines under them are as large as the note's lines.
+            { "Panel2", QRect(189, 156, 585, 278) },
+            { "Shape3", QRect(3, 2, 579, 272) },
+            { "lblChaveAnalise", QRect(16, 237, 553, 14) },
+            { "lblAutenticidade", QRect(16, 252, 553, 14) },
             { "Image1", QRect(10, 9, 565, 73) },
-            { "GroupBox5", QRect(16, 88, 553, 65) },
-            { "LBLEmitente", QRect(16, 16, 0, 0) },
-            { "lblDoc", QRect(16, 31, 0, 0) },
-            { "LblEnd", QRect(16, 47, 529, 13) },
-            { "GroupBox7", QRect(16, 158, 553, 69) },
-            { "lblChave", QRect(16, 17, 0, 0) },
-            { "lblValor", QRect(16, 33, 0, 0) },
-            { "lblProtocolo", QRect(16, 50, 0, 0) },
-            { "lblDataHora", QRect(228, 33, 0, 0) },
-            { "lblRecibo", QRect(228, 50, 0, 0) },
-            { "Image2", QRect(453, 16, 45, 45) },
-            { "Image3", QRect(505, 16, 41, 41) },
+            { "GroupBox5", QRect(16, 88, 553, 70) },
+            { "LBLEmitente", QRect(16, 21, 0, 0) },
+            { "lblDoc", QRect(16, 36, 0, 0) },
+            { "LblEnd", QRect(16, 51, 529, 13) },
+            { "GroupBox7", QRect(16, 162, 553, 72) },
+            { "lblChave", QRect(16, 21, 0, 0) },
+            { "lblValor", QRect(16, 37, 0, 0) },
+            { "lblProtocolo", QRect(16, 53, 0, 0) },
+            { "lblDataHora", QRect(228, 37, 0, 0) },
+            { "lblRecibo", QRect(228, 53, 0, 0) },
+            { "Image2", QRect(453, 21, 45, 45) },
+            { "Image3", QRect(505, 23, 41, 41) },
             { "Panel3", QRect(190, 220, 584, 150) },
             { "Shape4", QRect(3, 3, 579, 145) },
             { "Image4", QRect(10, 9, 565, 73) },
@@ -132,33 +137,106 @@ private slots:
         QVERIFY(m_window->GroupBox2->isVisible());
     }
 
-    // Tab (and Enter, which moves as Tab does) visits the inputs in this order, and comes round again.
+    // Tab visits every control in reading order, the company box's refresh button and both calendar buttons
+    // included, the grid's rows and then its column header, and comes round again; the hidden portal browser
+    // never takes it, not even once its page has made the browser's document widget. Shift+Tab walks back.
     void tabOrder()
     {
-        const QList<QWidget*> order { m_window->cxLookupComboBox1, m_window->ComboBox1, m_window->Edit1,
-            m_window->DateEdit1, m_window->DateEdit2, m_window->cxButton1, m_window->cxButton2,
-            m_window->RadioButton3, m_window->cxButton5, m_window->cxButton4, m_window->cxButton3,
-            m_window->cxgrd1, m_window->cxLookupComboBox1 };
+        const QStringList order { "cxLookupComboBox1", "SpeedButton1", "ComboBox1", "Edit1",
+            "DateEdit1/dateText", "DateEdit1/calendarButton", "DateEdit2/dateText",
+            "DateEdit2/calendarButton", "cxButton1", "cxButton2", "RadioButton3", "cxButton5", "cxButton4",
+            "cxButton3", "cxgrd1/gridView", "cxgrd1/gridHeader", "cxLookupComboBox1" };
+        QTRY_VERIFY(m_window->WebBrowser1->focusProxy());
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_window->cxLookupComboBox1->setFocus();
-        // The control that holds the focus, or the composite control it is part of.
-        const auto owner = [&order](QWidget* focused) -> QWidget* {
-            for (QWidget* w = focused; w; w = w->parentWidget()) {
-                if (order.contains(w))
-                    return w;
-            }
-            return focused;
-        };
-        QTRY_COMPARE(owner(QApplication::focusWidget()), order.first());
-        QList<QWidget*> visited { order.first() };
+        QTRY_COMPARE(stopName(QApplication::focusWidget()), order.first());
+        QStringList visited { order.first() };
         while (visited.size() < order.size()) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            // A composite control's own stops (the grid's rows, then its header) count as one.
-            if (owner(QApplication::focusWidget()) != visited.last())
-                visited << owner(QApplication::focusWidget());
+            visited << stopName(QApplication::focusWidget());
         }
         QCOMPARE(visited, order);
+        QStringList back { order.last() };
+        while (back.size() < order.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            back.prepend(stopName(QApplication::focusWidget()));
+        }
+        QCOMPARE(back, order);
+    }
+
+    // The prepared portal browser shows nothing: neither it nor anything inside it takes the focus, and a
+    // screen reader finds nothing in it while it is hidden.
+    void hiddenBrowserStaysOutOfReach()
+    {
+        QWebEngineView* browser = m_window->WebBrowser1;
+        QTRY_VERIFY(browser->focusProxy());
+        QCOMPARE(browser->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(browser->focusProxy()->focusPolicy(), Qt::NoFocus);
+        for (const QWidget* inner : browser->findChildren<QWidget*>())
+            QVERIFY2(inner->focusPolicy() == Qt::NoFocus, inner->metaObject()->className());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(browser);
+        QVERIFY(accessible);
+        QVERIFY(accessible->state().invisible);
+        QCOMPARE(accessible->childCount(), 0);
+    }
+
+    // The summary's lines stand clear of their frames' borders, each as tall as its text, the key's and the
+    // verdict's lines at the note lines' size and above the panel's outline; the grown panel fits the window.
+    void summaryLinesUncut()
+    {
+        TfrmPrincipal* w = m_window.get();
+        const QList<std::pair<QLabel*, QString>> lines {
+            { w->LBLEmitente, QStringLiteral("PADARIA SãO JOSé") },
+            { w->lblDoc, QStringLiteral("CNPJ: 11.111.111/0001-91     INSC. ESTADUAL: 123") },
+            { w->LblEnd,
+                QStringLiteral("ENDEREÇO: RUA DAS FLORES Nº.: 12A BAIRRO: CENTRO CIDADE: SãO PAULO/SP") },
+            { w->lblChave, QStringLiteral("CHAVE: 35250111111111000191550010000000151000000159") },
+            { w->lblValor, QStringLiteral("VALOR: R$ 1.234,56") },
+            { w->lblDataHora, QStringLiteral("DATA/HORA: 02/01/2025 10:11:12") },
+            { w->lblProtocolo, QStringLiteral("PROTOCOLO: 135250000000001") },
+            { w->lblRecibo, QStringLiteral("RECIBO: 351000000000001") },
+        };
+        for (const auto& [label, text] : lines) {
+            label->setText(text);
+            if (label != w->LblEnd)
+                label->adjustSize();
+        }
+        w->lblChaveAnalise->setText(QStringLiteral("Chave válida — SP · 01/2025 · CNPJ 11.111.111/0001-91"));
+        w->lblAutenticidade->setText(QStringLiteral("Com problemas: a assinatura não confere"));
+        w->Panel2->show();
+        for (const auto& [label, text] : lines) {
+            const auto* frame = qobject_cast<QGroupBox*>(label->parentWidget());
+            QVERIFY(frame);
+            const QRect inside = frame->contentsRect();
+            QVERIFY2(label->geometry().top() > inside.top() && label->geometry().bottom() < inside.bottom(),
+                qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= label->fontMetrics().height(), qPrintable(label->objectName()));
+        }
+        const QFrame* outline = w->findChild<QFrame*>(QStringLiteral("Shape3"));
+        for (QLabel* line : { w->lblChaveAnalise, w->lblAutenticidade }) {
+            QCOMPARE(line->font().pixelSize(), w->lblChave->font().pixelSize());
+            QVERIFY2(line->height() >= line->fontMetrics().height(), qPrintable(line->objectName()));
+            QVERIFY(line->geometry().top() > w->lblChave->parentWidget()->geometry().bottom());
+        }
+        QVERIFY(w->lblAutenticidade->geometry().top() >= w->lblChaveAnalise->geometry().bottom());
+        QVERIFY(w->lblAutenticidade->geometry().bottom() + 3
+            < outline->geometry().bottom() - outline->frameWidth());
+        QVERIFY(w->rect().contains(w->Panel2->geometry()));
+        w->Panel2->hide();
+    }
+
+private:
+    // A stop by its object name; a part of a composite control (date edit, grid) after the control's name.
+    static QString stopName(const QWidget* focused)
+    {
+        if (!focused)
+            return QStringLiteral("(none)");
+        for (const QWidget* w = focused->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            if (qobject_cast<const DateEdit*>(w) || qobject_cast<const DataGrid*>(w))
+                return w->objectName() + QLatin1Char('/') + focused->objectName();
+        }
+        return focused->objectName();
     }
 };
 

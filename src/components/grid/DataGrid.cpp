@@ -1,6 +1,7 @@
 #include "components/grid/DataGrid.h"
 
 #include "components/core/ComponentTexts.h"
+#include "components/grid/DataGridAccessible.h"
 #include "components/grid/FilterBuilderDialog.h"
 #include "components/grid/FilterCustomDialog.h"
 #include "components/grid/FilterDropDown.h"
@@ -62,6 +63,7 @@ DataGrid::DataGrid(QWidget* parent)
     m_filterBar->hide();
     m_indicator->hide();
     setFocusProxy(m_view);
+    DataGridAccessible::installFactory();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -285,6 +287,11 @@ void DataGrid::setCustomDrawCell(std::function<void(GridCellDraw&)> hook)
 void DataGrid::setPopupMenu(QMenu* menu)
 {
     m_popupMenu = menu;
+}
+
+QMenu* DataGrid::popupMenu() const
+{
+    return m_popupMenu;
 }
 
 // ---- focused row ----
@@ -609,6 +616,7 @@ FilterDropDown* DataGrid::showColumnFilterList(int column)
     dropDown->setValues(m_model->distinctValues(column));
     dropDown->list()->setAccessibleName(
         FilterTexts::control("Filter") + QStringLiteral(": ") + m_model->gridColumn(column).caption());
+    dropDown->setAccessibleName(dropDown->list()->accessibleName());
     connect(dropDown, &FilterDropDown::chosen, this,
         [this, column](FilterDropDown::Entry entry, const QVariant& raw, const QString& text) {
             const QString field = m_model->gridColumn(column).fieldName();

@@ -29,7 +29,8 @@ class QMenu;
 //
 // All of it works by keyboard too: the tab order is group-by box (while grouped), rows, header, filter bar;
 // the keys are those of GridGroupByBox, GridTreeView and GridHeaderView. Screen readers read cells and group
-// lines by their texts, header sections by caption with sort and filter state.
+// lines by their texts (GridViewAccessible: the columns shown, no hidden one), header sections by caption
+// with sort and filter state, and find an open pop-up of the grid among its children (DataGridAccessible).
 //
 // The view (filter, then group order, then sort order) is what the focused row, viewDataRowCount() and the
 // export see. The focused row is reported as a source row; the owner binds it to its own current row.
@@ -107,6 +108,7 @@ public:
     void setCustomDrawCell(std::function<void(GridCellDraw&)> hook);
     // Shown on a right click in the rows (the row under the mouse becomes focused first).
     void setPopupMenu(QMenu* menu);
+    QMenu* popupMenu() const;
 
     // -1 when no data row is focused (no rows, or a group row is).
     int focusedSourceRow() const;

@@ -71,8 +71,11 @@ public:
         QAccessible::State state;
         if (!isValid())
             return state;
+        // The chosen column, the one the dotted frame marks, is the focused and the selected section.
         state.focusable = true;
+        state.selectable = true;
         state.focused = m_header->hasFocus() && m_header->focusSection() == m_section;
+        state.selected = state.focused;
         state.invisible = m_header->isSectionHidden(m_section) || !m_header->isVisible();
         state.hasPopup = true;
         return state;

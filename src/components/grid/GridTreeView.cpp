@@ -2,6 +2,10 @@
 
 #include "components/core/GridViewModel.h"
 #include "components/grid/GridItemDelegate.h"
+#include "components/grid/GridViewAccessible.h"
+#include "components/widgets/AccessibilityNotice.h"
+
+#include <QAccessible>
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,12 +28,31 @@ GridTreeView::GridTreeView(QWidget* parent)
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    GridViewAccessible::installFactory();
 }
 
 void GridTreeView::setGridModel(GridViewModel* model)
 {
     m_model = model;
     setModel(model);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            if (topLeft == bottomRight)
+                announceExpansion(topLeft.row());
+        });
+}
+
+// A group line opened or closed tells a screen reader so; the line stays where it is, so nothing else would.
+void GridTreeView::announceExpansion(int line)
+{
+    if (!m_model || !m_model->isGroupLine(line))
+        return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    event.setChild(GridViewAccessible::childOfIndex(this, m_model->index(line, 0)));
+    AccessibilityNotice::send(event);
 }
 
 void GridTreeView::setSelectionHiddenWithoutFocus(bool hidden)
@@ -67,7 +90,13 @@ int GridTreeView::groupIndent() const
 
 QRect GridTreeView::lineRect(int line) const
 {
-    const QRect cell = visualRect(model() ? model()->index(line, 0) : QModelIndex());
+    // Measured on a column that is shown: a hidden one has no place, and the line would have none either.
+    int shown = 0;
+    while (shown < header()->count() && header()->isSectionHidden(header()->logicalIndex(shown)))
+        ++shown;
+    const QRect cell = visualRect(model() && shown < header()->count()
+            ? model()->index(line, header()->logicalIndex(shown))
+            : QModelIndex());
     if (cell.isNull())
         return {};
     const int left = -horizontalOffset();
@@ -323,12 +352,26 @@ bool GridTreeView::viewportEvent(QEvent* event)
     return result;
 }
 
+// The tree view's own notices count every column, hidden ones too, where a screen reader knows only the
+// columns shown: the notices go out here, numbered as GridViewAccessible numbers the cells.
 void GridTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTreeView::currentChanged(current, previous);
+    QAbstractItemView::currentChanged(current, previous);
+    if (hasFocus() && current.isValid()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(GridViewAccessible::childOfIndex(this, current));
+        AccessibilityNotice::send(focus);
+    }
     if (previous.isValid())
         viewport()->update(lineRect(previous.row()));
     if (current.isValid())
         viewport()->update(lineRect(current.row()));
     emit currentLineChanged();
+}
+
+void GridTreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    QAccessibleEvent changed(this, QAccessible::SelectionWithin);
+    AccessibilityNotice::send(changed);
 }

@@ -62,12 +62,14 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void openMenuAtCurrentRow();
     void drawGroupLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void drawFocusFrame(QPainter* painter, const QRect& rect) const;
     void toggleGroup(int line);
+    void announceExpansion(int line);
     // The group line holding a line: the nearest group line above it of a lower level; -1 at the top.
     int parentGroupLine(int line) const;
     void focusLine(int line);

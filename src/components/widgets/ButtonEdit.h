@@ -14,6 +14,8 @@ class ButtonEdit : public QWidget
 
 public:
     QLineEdit* lineEdit() const { return m_edit; }
+    // Out of the tab order unless its window puts it there.
+    QToolButton* button() const { return m_button; }
 
 protected:
     // The button's name for assistive technology is a component text (family, built-in English text), read
