@@ -77,7 +77,10 @@ public:
 
 QAccessibleInterface* accessibleGridFactory(const QString& className, QObject* object)
 {
-    if (!object || !object->isWidgetType())
+    // Qt asks for every object that gains the focus or announces anything, the browser engine's included,
+    // some of them while they are being built or torn down: the class name alone decides, and nothing is
+    // called on an object that is not one of ours.
+    if (!object)
         return nullptr;
     if (className == QLatin1String("DataGrid"))
         return new AccessibleDataGrid(static_cast<DataGrid*>(object));
