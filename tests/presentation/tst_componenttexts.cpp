@@ -12,7 +12,7 @@
 #include "components/grid/GridFilterBar.h"
 #include "components/grid/GridGroupByBox.h"
 #include "components/grid/GridHeaderView.h"
-#include "components/tst_datagrid_fixture.h"
+#include "components/grid/tst_datagrid_fixture.h"
 #include "components/widgets/DateEdit.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"

@@ -742,11 +742,30 @@ void DataGrid::restoreHiddenColumns()
     applyColumnWidths();
 }
 
+void DataGrid::setScrollsSideways(bool sideways)
+{
+    if (m_scrollsSideways == sideways)
+        return;
+    m_scrollsSideways = sideways;
+    applyColumnWidths();
+}
+
+bool DataGrid::scrollsSideways() const
+{
+    return m_scrollsSideways;
+}
+
 void DataGrid::applyColumnWidths()
 {
     const int available = m_view->viewport()->width();
     const QList<int> columns = visibleColumns();
-    if (m_applyingWidths || available <= 0 || columns.isEmpty())
+    if (m_applyingWidths || columns.isEmpty())
+        return;
+    if (m_scrollsSideways) {
+        applyOwnWidths(columns);
+        return;
+    }
+    if (available <= 0)
         return;
     double total = 0;
     for (const int column : columns)
@@ -766,10 +785,23 @@ void DataGrid::applyColumnWidths()
     m_applyingWidths = false;
 }
 
+// Scrolling sideways, a column's weight is its width: sizing one leaves the others as they are.
+void DataGrid::applyOwnWidths(const QList<int>& columns)
+{
+    m_applyingWidths = true;
+    for (const int column : columns)
+        m_header->resizeSection(column, std::max(1, int(std::lround(m_weights[column]))));
+    m_applyingWidths = false;
+}
+
 void DataGrid::sectionResized(int logicalIndex, int, int newSize)
 {
     if (m_applyingWidths || logicalIndex < 0 || logicalIndex >= int(m_weights.size()))
         return;
+    if (m_scrollsSideways) {
+        m_weights[logicalIndex] = std::max(1, newSize);
+        return;
+    }
     const int available = m_view->viewport()->width();
     const QList<int> columns = visibleColumns();
     const int place = int(columns.indexOf(logicalIndex));

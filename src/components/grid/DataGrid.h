@@ -99,6 +99,13 @@ public:
     // The filter bar shows while there is a filter; always shown, it reads "<Filter is Empty>" when there is
     // none.
     void setFilterBarAlwaysShown(bool always); // default false
+    // Default false: the visible columns share the grid's width in the proportions of their design widths
+    // (and of the user's sizing), so nothing ever scrolls sideways. True: every column keeps its own width
+    // (its design width until sized), and the rows scroll sideways with their header when they are wider
+    // than the view; the scroll bar shows only then. The group-by box and the filter bar keep the grid's
+    // width.
+    void setScrollsSideways(bool sideways);
+    bool scrollsSideways() const;
 
     // Rows 1, 3, 5... from the top of the view get the odd style, rows 2, 4, 6... the even one.
     void setOddRowStyle(const QColor& background, const QFont& font);
@@ -195,6 +202,7 @@ private:
     void focusLine(int line);
     void reportFocus();
     void applyColumnWidths();
+    void applyOwnWidths(const QList<int>& columns);
     void restoreHiddenColumns();
     void sectionResized(int logicalIndex, int oldSize, int newSize);
     void headerContextMenu(int column, const QPoint& globalPos);
@@ -225,4 +233,5 @@ private:
     bool m_resumeReplaced = false;
     bool m_groupByBoxShown = true;
     bool m_filterBarAlways = false;
+    bool m_scrollsSideways = false;
 };
