@@ -576,12 +576,7 @@ void TfrmFechamento::btnIniciarClick()
     ReportProgressDialog progress(this);
     progress.setWindowTitle(FechamentoTexts::titulo + QLatin1Char(' ') + monthText(chosen));
     // The line names the company, which may be long: it wraps rather than widening the window as it runs.
-    if (auto* line = progress.findChild<QLabel*>(QStringLiteral("progressLabel"))) {
-        line->setWordWrap(true);
-        line->setFixedWidth(460);
-        line->setMinimumHeight(line->fontMetrics().lineSpacing() * 3);
-        line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
+    progress.setWrappedLine(460, 3);
     progress.setProgressText(
         QStringLiteral("Preparando o fechamento de %1...").arg(monthText(chosen)), 0, int(companies.size()));
 
