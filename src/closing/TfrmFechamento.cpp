@@ -18,7 +18,6 @@
 #include "components/grid/GridHeaderView.h"
 #include "components/report/ReportEngine.h"
 #include "components/report/ReportProgressDialog.h"
-#include "components/report/ReportTemplate.h"
 #include "components/widgets/DirectoryEdit.h"
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
@@ -28,6 +27,7 @@
 #include "database/DataSet.h"
 #include "database/Tdm.h"
 #include "presentation/FontFaces.h"
+#include "presentation/PrintedList.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -174,59 +174,17 @@ bool looksLikeCnpj(const QString& filter)
 // The printed summary: the month and the folder, the main counts of each company, the closing's line.
 ReportTemplate printedSummary(const QAbstractItemModel* model, const MonthClosingSummary& summary)
 {
-    using FontFaces::verdana;
-    ReportTemplate report;
-    report.title = FechamentoTexts::titulo;
-    report.model = model;
-    const int width = report.page.printable().width();
-    // The bands live in one vector that grows as they are asked for: all of them first, then the
-    // references, or a later one would leave an earlier reference dangling.
-    for (const ReportBandType type : { ReportBandType::Title, ReportBandType::ColumnHeader,
-             ReportBandType::Detail, ReportBandType::Summary, ReportBandType::PageFooter })
-        report.band(type);
-
-    ReportBand& title = report.band(ReportBandType::Title);
-    title.height = 66;
-    title.add(ReportElement::makeRectangle(QRect(0, 2, width, 60)));
-    title.add(
-        ReportElement::makeText(FechamentoTexts::titulo + QStringLiteral(" ") + monthText(summary.month),
-            QRect(8, 6, width - 16, 18), verdana(13, true), Qt::AlignHCenter));
-    title.add(
-        ReportElement::makeText(QStringLiteral("Pasta: ") + QDir::toNativeSeparators(summary.targetFolder),
-            QRect(8, 30, width - 180, 16), verdana(10)));
-    title.add(ReportElement::makeSystem(ReportSystemValue::Date, QRect(width - 160, 42, 80, 16), verdana(9)));
-    title.add(ReportElement::makeSystem(ReportSystemValue::Time, QRect(width - 80, 42, 72, 16), verdana(9)));
-
-    ReportBand& header = report.band(ReportBandType::ColumnHeader);
-    header.height = 22;
-    header.add(ReportElement::makeRectangle(QRect(0, 2, width, 18), QColor(234, 234, 234)));
-    ReportBand& detail = report.band(ReportBandType::Detail);
-    detail.height = 18;
-    int left = 4;
-    for (const PrintedColumn& column : printedColumns) {
-        const int columnWidth = column.width * (width - 8) / 1000;
-        const Qt::Alignment alignment = column.number ? Qt::AlignRight : Qt::AlignLeft;
-        header.add(ReportElement::makeText(QString::fromUtf8(column.caption),
-            QRect(left, 4, columnWidth - 8, 16), verdana(10, true), alignment));
-        detail.add(ReportElement::makeField(
-            QLatin1String(column.field), QRect(left, 2, columnWidth - 8, 16), verdana(10), alignment));
-        left += columnWidth;
-    }
-
-    ReportBand& closing = report.band(ReportBandType::Summary);
-    closing.height = 24;
-    closing.add(ReportElement::makeLine(QPoint(0, 2), width));
-    closing.add(
-        ReportElement::makeText(summary.closingText(), QRect(4, 6, width - 8, 16), verdana(10, true)));
-
-    ReportBand& footer = report.band(ReportBandType::PageFooter);
-    footer.height = 22;
-    footer.add(ReportElement::makeLine(QPoint(0, 0), width));
-    footer.add(
-        ReportElement::makeText(QStringLiteral("Página:"), QRect(width - 130, 4, 50, 16), verdana(9, true)));
-    footer.add(
-        ReportElement::makeSystem(ReportSystemValue::PageNumber, QRect(width - 78, 4, 70, 16), verdana(9)));
-    return report;
+    PrintedList list(FechamentoTexts::titulo, model);
+    list.setHeading(FechamentoTexts::titulo + QStringLiteral(" ") + monthText(summary.month));
+    list.addTitleLine(QStringLiteral("Pasta: ") + QDir::toNativeSeparators(summary.targetFolder),
+        QRect(8, 30, list.width() - 180, 16), FontFaces::verdana(10));
+    QList<PrintedList::Column> columns;
+    for (const PrintedColumn& column : printedColumns)
+        columns.append({ QString::fromUtf8(column.caption), QLatin1String(column.field), column.width,
+            column.number ? Qt::AlignRight : Qt::AlignLeft });
+    list.setColumns(columns, 1000, 8);
+    list.setClosingLine(summary.closingText());
+    return list.build();
 }
 
 // The run's line, and while a company's archive or PDF is made (which takes a while with no file counted),

@@ -13,7 +13,6 @@
 #include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
 #include "components/report/ReportEngine.h"
-#include "components/report/ReportTemplate.h"
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
@@ -22,6 +21,7 @@
 #include "numbering/NumberingListModel.h"
 #include "numbering/NumberingMessages.h"
 #include "presentation/FontFaces.h"
+#include "presentation/PrintedList.h"
 
 #include <QDateEdit>
 #include <QFileInfo>
@@ -45,56 +45,16 @@ QString monthText(const QDate& date)
 ReportTemplate printedList(
     const QAbstractItemModel* model, const QString& company, const QString& period, const QString& status)
 {
-    ReportTemplate report;
-    report.title = NumberingMessages::titulo;
-    report.model = model;
-    const int width = report.page.printable().width();
-    // The bands live in one vector that grows as they are asked for: all of them first, then the
-    // references, or a later one would leave an earlier reference dangling.
-    for (const ReportBandType type : { ReportBandType::Title, ReportBandType::ColumnHeader,
-             ReportBandType::Detail, ReportBandType::Summary, ReportBandType::PageFooter })
-        report.band(type);
-
-    ReportBand& title = report.band(ReportBandType::Title);
-    title.height = 66;
-    title.add(ReportElement::makeRectangle(QRect(0, 2, width, 60)));
-    title.add(ReportElement::makeText(
-        NumberingMessages::titulo, QRect(8, 6, width - 16, 18), verdana(13, true), Qt::AlignHCenter));
-    title.add(
-        ReportElement::makeText(company, QRect(8, 26, width - 16, 16), verdana(11, true), Qt::AlignHCenter));
-    title.add(
-        ReportElement::makeText(QStringLiteral("Período: ") + period, QRect(8, 42, 400, 16), verdana(10)));
-    title.add(ReportElement::makeSystem(ReportSystemValue::Date, QRect(width - 160, 42, 80, 16), verdana(9)));
-    title.add(ReportElement::makeSystem(ReportSystemValue::Time, QRect(width - 80, 42, 72, 16), verdana(9)));
-
-    ReportBand& header = report.band(ReportBandType::ColumnHeader);
-    header.height = 22;
-    header.add(ReportElement::makeRectangle(QRect(0, 2, width, 18), QColor(234, 234, 234)));
-    ReportBand& detail = report.band(ReportBandType::Detail);
-    detail.height = 18;
-    int left = 4;
-    for (const NumberingListModel::Column& column : NumberingListModel::columns()) {
-        const int columnWidth = column.width * (width - 8) / 1005;
-        header.add(ReportElement::makeText(
-            QString::fromUtf8(column.caption), QRect(left, 4, columnWidth - 4, 16), verdana(10, true)));
-        detail.add(ReportElement::makeField(
-            QLatin1String(column.field), QRect(left, 2, columnWidth - 4, 16), verdana(10)));
-        left += columnWidth;
-    }
-
-    ReportBand& summary = report.band(ReportBandType::Summary);
-    summary.height = 24;
-    summary.add(ReportElement::makeLine(QPoint(0, 2), width));
-    summary.add(ReportElement::makeText(status, QRect(4, 6, width - 8, 16), verdana(10, true)));
-
-    ReportBand& footer = report.band(ReportBandType::PageFooter);
-    footer.height = 22;
-    footer.add(ReportElement::makeLine(QPoint(0, 0), width));
-    footer.add(
-        ReportElement::makeText(QStringLiteral("Página:"), QRect(width - 130, 4, 50, 16), verdana(9, true)));
-    footer.add(
-        ReportElement::makeSystem(ReportSystemValue::PageNumber, QRect(width - 78, 4, 70, 16), verdana(9)));
-    return report;
+    PrintedList list(NumberingMessages::titulo, model);
+    const int width = list.width();
+    list.addTitleLine(company, QRect(8, 26, width - 16, 16), verdana(11, true), Qt::AlignHCenter);
+    list.addTitleLine(QStringLiteral("Período: ") + period, QRect(8, 42, 400, 16), verdana(10));
+    QList<PrintedList::Column> columns;
+    for (const NumberingListModel::Column& column : NumberingListModel::columns())
+        columns.append({ QString::fromUtf8(column.caption), QLatin1String(column.field), column.width });
+    list.setColumns(columns, 1005, 4);
+    list.setClosingLine(status);
+    return list.build();
 }
 }
 
