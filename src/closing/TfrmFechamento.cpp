@@ -22,10 +22,10 @@
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
-#include "components/widgets/WindowPlacement.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Tdm.h"
+#include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
 #include "presentation/PrintedList.h"
 
@@ -243,54 +243,28 @@ TfrmFechamento::TfrmFechamento(
 {
     m_ui->setupUi(this);
     frmFechamento = this;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
-    setFixedSize(size());
+    DialogSetUp::apply(this,
+        DialogSetUp::Option::FreedOnClose | DialogSetUp::Option::ApplicationModal
+            | DialogSetUp::Option::FixedSize | DialogSetUp::Option::OverParent);
 
-    edtMes = m_ui->edtMes;
-    edtPasta = m_ui->edtPasta;
-    edtFiltroEmpresas = m_ui->edtFiltroEmpresas;
-    lstEmpresas = m_ui->lstEmpresas;
-    lblMarcadas = m_ui->lblMarcadas;
-    btnMarcarTodas = m_ui->btnMarcarTodas;
-    btnDesmarcarTodas = m_ui->btnDesmarcarTodas;
-    chkXml = m_ui->chkXml;
-    chkZip = m_ui->chkZip;
-    chkDanfe = m_ui->chkDanfe;
-    chkNumeracao = m_ui->chkNumeracao;
-    btnIniciar = m_ui->btnIniciar;
-    btnCancelar = m_ui->btnCancelar;
-    grdResumo = m_ui->grdResumo;
-    lblSituacao = m_ui->lblSituacao;
-    rbExcel = m_ui->rbExcel;
-    rbHtml = m_ui->rbHtml;
-    rbTexto = m_ui->rbTexto;
-    btnSalvar = m_ui->btnSalvar;
-    btnImprimir = m_ui->btnImprimir;
-
-    lblSituacao->setFont(FontFaces::verdana(11, true));
+    m_ui->lblSituacao->setFont(FontFaces::verdana(11, true));
     // The month just ended is the one to close.
-    edtMes->setText(monthText(Clock::today().addMonths(-1)));
-    edtPasta->setText(lastTargetFolder());
+    m_ui->edtMes->setText(monthText(Clock::today().addMonths(-1)));
+    m_ui->edtPasta->setText(lastTargetFolder());
     setUpCompanies(companies);
     setUpGrid();
 
-    connect(edtFiltroEmpresas, &QLineEdit::textChanged, this,
+    connect(m_ui->edtFiltroEmpresas, &QLineEdit::textChanged, this,
         Guard::slot([this](const QString& text) { applyFilter(text); }));
-    connect(lstEmpresas, &QListWidget::itemChanged, this, Guard::slot([this] { countChecked(); }));
-    connect(btnMarcarTodas, &QPushButton::clicked, this, Guard::slot([this] { setAllShownChecked(true); }));
+    connect(m_ui->lstEmpresas, &QListWidget::itemChanged, this, Guard::slot([this] { countChecked(); }));
     connect(
-        btnDesmarcarTodas, &QPushButton::clicked, this, Guard::slot([this] { setAllShownChecked(false); }));
-    connect(btnIniciar, &QPushButton::clicked, this, Guard::slot([this] { btnIniciarClick(); }));
-    connect(btnCancelar, &QPushButton::clicked, this, Guard::slot([this] { btnCancelarClick(); }));
-    connect(btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
-    connect(btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
-
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
-    else
-        WindowPlacement::centreOnScreen(this);
+        m_ui->btnMarcarTodas, &QPushButton::clicked, this, Guard::slot([this] { setAllShownChecked(true); }));
+    connect(m_ui->btnDesmarcarTodas, &QPushButton::clicked, this,
+        Guard::slot([this] { setAllShownChecked(false); }));
+    connect(m_ui->btnIniciar, &QPushButton::clicked, this, Guard::slot([this] { btnIniciarClick(); }));
+    connect(m_ui->btnCancelar, &QPushButton::clicked, this, Guard::slot([this] { btnCancelarClick(); }));
+    connect(m_ui->btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
+    connect(m_ui->btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
 }
 
 TfrmFechamento::~TfrmFechamento()
@@ -308,36 +282,37 @@ void TfrmFechamento::setUpCompanies(const QList<MonthClosingRun::Company>& compa
             continue;
         keys.insert(company.key);
         m_companies.append(company);
-        auto* item = new QListWidgetItem(company.key + QStringLiteral(" - ") + company.name, lstEmpresas);
+        auto* item
+            = new QListWidgetItem(company.key + QStringLiteral(" - ") + company.name, m_ui->lstEmpresas);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
-    if (lstEmpresas->count() > 0)
-        lstEmpresas->setCurrentRow(0);
+    if (m_ui->lstEmpresas->count() > 0)
+        m_ui->lstEmpresas->setCurrentRow(0);
     countChecked();
 }
 
 void TfrmFechamento::setUpGrid()
 {
-    grdResumo->setModel(m_model);
-    grdResumo->setRawValueRole(MonthClosingSummaryModel::RawValueRole);
+    m_ui->grdResumo->setModel(m_model);
+    m_ui->grdResumo->setRawValueRole(MonthClosingSummaryModel::RawValueRole);
     for (const SummaryColumnLook& look : summaryColumnLooks) {
-        grdResumo->addColumn(QString::fromUtf8(look.caption), QLatin1String(look.field), look.width);
-        grdResumo->setColumnVisible(
-            grdResumo->columnCount() - 1, look.shown == SummaryColumnShown::Always && !look.detail);
+        m_ui->grdResumo->addColumn(QString::fromUtf8(look.caption), QLatin1String(look.field), look.width);
+        m_ui->grdResumo->setColumnVisible(
+            m_ui->grdResumo->columnCount() - 1, look.shown == SummaryColumnShown::Always && !look.detail);
     }
-    grdResumo->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
-    grdResumo->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
-    grdResumo->setRowTextColor(QColor(54, 54, 54));
+    m_ui->grdResumo->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
+    m_ui->grdResumo->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
+    m_ui->grdResumo->setRowTextColor(QColor(54, 54, 54));
 }
 
 int TfrmFechamento::widthNeeded(int column) const
 {
-    const QFontMetrics header = grdResumo->headerView()->fontMetrics();
+    const QFontMetrics header = m_ui->grdResumo->headerView()->fontMetrics();
     // Odd rows are drawn in their own font, even ones in the grid's.
     const QFontMetrics odd(FontFaces::verdana(11));
-    const QFontMetrics even(grdResumo->font());
-    int need = header.horizontalAdvance(grdResumo->column(column).caption()) + headerRoom;
+    const QFontMetrics even(m_ui->grdResumo->font());
+    int need = header.horizontalAdvance(m_ui->grdResumo->column(column).caption()) + headerRoom;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QString text = m_model->index(row, column).data().toString();
         need = qMax(need, qMax(odd.horizontalAdvance(text), even.horizontalAdvance(text)) + cellRoom);
@@ -347,7 +322,7 @@ int TfrmFechamento::widthNeeded(int column) const
 
 void TfrmFechamento::fitColumnsToContents()
 {
-    const int available = grdResumo->headerView()->viewport()->width();
+    const int available = m_ui->grdResumo->headerView()->viewport()->width();
     if (available <= 0)
         return;
     // The columns every closing shows first, then as many of the details that hold something as the width
@@ -355,22 +330,22 @@ void TfrmFechamento::fitColumnsToContents()
     int total = 0;
     std::vector<std::pair<int, int>> details; // need, column
     for (const SummaryColumnLook& look : summaryColumnLooks) {
-        const int column = grdResumo->columnOfField(QLatin1String(look.field));
-        if (!look.detail && grdResumo->isColumnVisible(column))
+        const int column = m_ui->grdResumo->columnOfField(QLatin1String(look.field));
+        if (!look.detail && m_ui->grdResumo->isColumnVisible(column))
             total += widthNeeded(column);
         else if (look.detail && holdsSomething(look, m_summaryOptions))
             details.emplace_back(widthNeeded(column), column);
         else if (look.detail)
-            grdResumo->setColumnVisible(column, false);
+            m_ui->grdResumo->setColumnVisible(column, false);
     }
     std::stable_sort(details.begin(), details.end());
     for (const auto& [need, column] : details) {
         const bool fits = total + need <= available;
-        grdResumo->setColumnVisible(column, fits);
+        m_ui->grdResumo->setColumnVisible(column, fits);
         total += fits ? need : 0;
     }
 
-    const QList<int> columns = grdResumo->visibleColumns();
+    const QList<int> columns = m_ui->grdResumo->visibleColumns();
     QList<int> needs;
     for (const int column : columns)
         needs << widthNeeded(column);
@@ -378,7 +353,7 @@ void TfrmFechamento::fitColumnsToContents()
     // Sized as a user sizes them, left to right: each keeps its width while the ones after it share the rest,
     // so the last one takes what is left, which is its own width.
     for (int i = 0; i + 1 < columns.size(); ++i)
-        grdResumo->headerView()->resizeSection(columns.at(i), widths.at(i));
+        m_ui->grdResumo->headerView()->resizeSection(columns.at(i), widths.at(i));
 }
 
 void TfrmFechamento::showOptionColumns(const MonthClosingRun::Options& options)
@@ -386,8 +361,8 @@ void TfrmFechamento::showOptionColumns(const MonthClosingRun::Options& options)
     m_summaryOptions = options;
     for (const SummaryColumnLook& look : summaryColumnLooks) {
         if (look.shown != SummaryColumnShown::Always && !look.detail)
-            grdResumo->setColumnVisible(
-                grdResumo->columnOfField(QLatin1String(look.field)), holdsSomething(look, m_summaryOptions));
+            m_ui->grdResumo->setColumnVisible(m_ui->grdResumo->columnOfField(QLatin1String(look.field)),
+                holdsSomething(look, m_summaryOptions));
     }
 }
 
@@ -404,14 +379,14 @@ bool TfrmFechamento::companyMatches(const MonthClosingRun::Company& company, con
 
 void TfrmFechamento::applyFilter(const QString& filter)
 {
-    for (int row = 0; row < lstEmpresas->count(); ++row)
-        lstEmpresas->item(row)->setHidden(!companyMatches(m_companies.at(row), filter));
+    for (int row = 0; row < m_ui->lstEmpresas->count(); ++row)
+        m_ui->lstEmpresas->item(row)->setHidden(!companyMatches(m_companies.at(row), filter));
     // The current row stays one the user can see.
-    QListWidgetItem* current = lstEmpresas->currentItem();
+    QListWidgetItem* current = m_ui->lstEmpresas->currentItem();
     if (!current || current->isHidden()) {
-        for (int row = 0; row < lstEmpresas->count(); ++row) {
-            if (!lstEmpresas->item(row)->isHidden()) {
-                lstEmpresas->setCurrentRow(row);
+        for (int row = 0; row < m_ui->lstEmpresas->count(); ++row) {
+            if (!m_ui->lstEmpresas->item(row)->isHidden()) {
+                m_ui->lstEmpresas->setCurrentRow(row);
                 break;
             }
         }
@@ -422,8 +397,8 @@ void TfrmFechamento::applyFilter(const QString& filter)
 void TfrmFechamento::setAllShownChecked(bool checked)
 {
     // The filter chooses what the buttons act on: filter, then mark or unmark the companies found.
-    for (int row = 0; row < lstEmpresas->count(); ++row) {
-        QListWidgetItem* item = lstEmpresas->item(row);
+    for (int row = 0; row < m_ui->lstEmpresas->count(); ++row) {
+        QListWidgetItem* item = m_ui->lstEmpresas->item(row);
         if (!item->isHidden())
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     }
@@ -434,11 +409,11 @@ void TfrmFechamento::countChecked()
 {
     int checked = 0;
     int shown = 0;
-    for (int row = 0; row < lstEmpresas->count(); ++row) {
-        checked += lstEmpresas->item(row)->checkState() == Qt::Checked ? 1 : 0;
-        shown += lstEmpresas->item(row)->isHidden() ? 0 : 1;
+    for (int row = 0; row < m_ui->lstEmpresas->count(); ++row) {
+        checked += m_ui->lstEmpresas->item(row)->checkState() == Qt::Checked ? 1 : 0;
+        shown += m_ui->lstEmpresas->item(row)->isHidden() ? 0 : 1;
     }
-    const int total = lstEmpresas->count();
+    const int total = m_ui->lstEmpresas->count();
     QString text;
     if (total == 0)
         text = QStringLiteral("Nenhuma empresa vinculada");
@@ -451,22 +426,22 @@ void TfrmFechamento::countChecked()
         text += QStringLiteral(" (%1 %2)")
                     .arg(shown)
                     .arg(shown == 1 ? QStringLiteral("mostrada") : QStringLiteral("mostradas"));
-    lblMarcadas->setText(text);
+    m_ui->lblMarcadas->setText(text);
 }
 
 QDate TfrmFechamento::month() const
 {
-    if (!edtMes->hasAcceptableInput())
+    if (!m_ui->edtMes->hasAcceptableInput())
         return QDate();
-    const QDate first = QDate::fromString(edtMes->text(), QStringLiteral("MM/yyyy"));
+    const QDate first = QDate::fromString(m_ui->edtMes->text(), QStringLiteral("MM/yyyy"));
     return first.isValid() && first.year() >= firstClosingYear ? first : QDate();
 }
 
 QList<MonthClosingRun::Company> TfrmFechamento::checkedCompanies() const
 {
     QList<MonthClosingRun::Company> companies;
-    for (int row = 0; row < lstEmpresas->count(); ++row) {
-        if (lstEmpresas->item(row)->checkState() == Qt::Checked)
+    for (int row = 0; row < m_ui->lstEmpresas->count(); ++row) {
+        if (m_ui->lstEmpresas->item(row)->checkState() == Qt::Checked)
             companies.append(m_companies.at(row));
     }
     return companies;
@@ -477,29 +452,29 @@ bool TfrmFechamento::validate()
     const QDate chosen = month();
     if (!chosen.isValid()) {
         MessageBox::warning(FechamentoTexts::mesInvalido, this);
-        edtMes->setFocus();
+        m_ui->edtMes->setFocus();
         return false;
     }
     const QDate today = Clock::today();
     if (chosen > QDate(today.year(), today.month(), 1)) {
         MessageBox::warning(FechamentoTexts::mesFuturo.arg(monthText(chosen)), this);
-        edtMes->setFocus();
+        m_ui->edtMes->setFocus();
         return false;
     }
-    const QString folder = edtPasta->text().trimmed();
+    const QString folder = m_ui->edtPasta->text().trimmed();
     if (folder.isEmpty()) {
         MessageBox::warning(FechamentoTexts::semPasta, this);
-        edtPasta->setFocus();
+        m_ui->edtPasta->setFocus();
         return false;
     }
     if (!QFileInfo(QDir::fromNativeSeparators(folder)).isDir()) {
         MessageBox::warning(FechamentoTexts::pastaInexistente.arg(folder), this);
-        edtPasta->setFocus();
+        m_ui->edtPasta->setFocus();
         return false;
     }
     if (checkedCompanies().isEmpty()) {
         MessageBox::warning(FechamentoTexts::semEmpresa, this);
-        lstEmpresas->setFocus();
+        m_ui->lstEmpresas->setFocus();
         return false;
     }
     return true;
@@ -507,9 +482,10 @@ bool TfrmFechamento::validate()
 
 void TfrmFechamento::setInputsEnabled(bool enabled)
 {
-    for (QWidget* input : std::initializer_list<QWidget*> { edtMes, edtPasta, edtFiltroEmpresas, lstEmpresas,
-             btnMarcarTodas, btnDesmarcarTodas, chkZip, chkDanfe, chkNumeracao, btnIniciar, grdResumo,
-             rbExcel, rbHtml, rbTexto, btnSalvar, btnImprimir })
+    for (QWidget* input : std::initializer_list<QWidget*> { m_ui->edtMes, m_ui->edtPasta,
+             m_ui->edtFiltroEmpresas, m_ui->lstEmpresas, m_ui->btnMarcarTodas, m_ui->btnDesmarcarTodas,
+             m_ui->chkZip, m_ui->chkDanfe, m_ui->chkNumeracao, m_ui->btnIniciar, m_ui->grdResumo,
+             m_ui->rbExcel, m_ui->rbHtml, m_ui->rbTexto, m_ui->btnSalvar, m_ui->btnImprimir })
         input->setEnabled(enabled);
 }
 
@@ -518,12 +494,12 @@ void TfrmFechamento::btnIniciarClick()
     if (m_run || !validate())
         return;
     const QDate chosen = month();
-    const QString folder = QDir::fromNativeSeparators(edtPasta->text().trimmed());
+    const QString folder = QDir::fromNativeSeparators(m_ui->edtPasta->text().trimmed());
     const QList<MonthClosingRun::Company> companies = checkedCompanies();
     MonthClosingRun::Options options;
-    options.zip = chkZip->isChecked();
-    options.danfe = chkDanfe->isChecked();
-    options.numbering = chkNumeracao->isChecked();
+    options.zip = m_ui->chkZip->isChecked();
+    options.danfe = m_ui->chkDanfe->isChecked();
+    options.numbering = m_ui->chkNumeracao->isChecked();
     // The run streams each company's notes and lets the window breathe between them: another statement on
     // the data module's session meanwhile (the account watch) would break the stream, so the run has a
     // session of its own, closed with it.
@@ -561,14 +537,14 @@ void TfrmFechamento::btnIniciarClick()
     {
         m_run = &run;
         setInputsEnabled(false);
-        lblSituacao->setText(QStringLiteral("Fechando o mês %1...").arg(monthText(chosen)));
+        m_ui->lblSituacao->setText(QStringLiteral("Fechando o mês %1...").arg(monthText(chosen)));
         progress.show();
         // Whatever ends the run, the window is itself again.
         const auto restore = qScopeGuard([this, &progress] {
             progress.hide();
             m_run = nullptr;
             setInputsEnabled(true);
-            btnIniciar->setFocus();
+            m_ui->btnIniciar->setFocus();
         });
         try {
             summary = run.run(companies);
@@ -577,11 +553,11 @@ void TfrmFechamento::btnIniciarClick()
         }
     }
     if (!failed.isEmpty()) {
-        lblSituacao->clear();
+        m_ui->lblSituacao->clear();
         MessageBox::error(failed, this);
         return;
     }
-    lastTargetFolder() = edtPasta->text().trimmed();
+    lastTargetFolder() = m_ui->edtPasta->text().trimmed();
     showOptionColumns(options);
     showSummary(summary);
     fitColumnsToContents();
@@ -593,7 +569,7 @@ void TfrmFechamento::showSummary(const MonthClosingSummary& summary)
     QString text = summary.closingText();
     if (!summary.workbookPath.isEmpty())
         text += QStringLiteral(" Resumo salvo em %1.").arg(QDir::toNativeSeparators(summary.workbookPath));
-    lblSituacao->setText(text);
+    m_ui->lblSituacao->setText(text);
 
     QStringList warnings;
     if (summary.failed() == 1)
@@ -647,10 +623,10 @@ void TfrmFechamento::btnSalvarClick()
         MessageBox::warning(FechamentoTexts::semResumo, this);
         return;
     }
-    const GridExportFormat format = rbExcel->isChecked()
+    const GridExportFormat format = m_ui->rbExcel->isChecked()
         ? GridExportFormat::Xls
-        : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const GridSaveAs::Saved saved = m_saveAs.run(this, *grdResumo, format);
+        : (m_ui->rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->grdResumo, format);
     if (saved.cancelled())
         return;
     MessageBox::information(FechamentoTexts::arquivoSalvoEm + saved.written, this);

@@ -8,15 +8,7 @@
 #include <QDialog>
 #include <memory>
 
-class DataGrid;
-class DirectoryEdit;
 class MonthClosingSummaryModel;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
 namespace Ui {
 class TfrmFechamento;
 }
@@ -41,27 +33,6 @@ public:
     TfrmFechamento(const ConnectionParams& server, const QList<MonthClosingRun::Company>& companies,
         QWidget* parent = nullptr);
     ~TfrmFechamento() override;
-
-    QLineEdit* edtMes = nullptr;
-    DirectoryEdit* edtPasta = nullptr;
-    QLineEdit* edtFiltroEmpresas = nullptr;
-    QListWidget* lstEmpresas = nullptr;
-    QLabel* lblMarcadas = nullptr;
-    QPushButton* btnMarcarTodas = nullptr;
-    QPushButton* btnDesmarcarTodas = nullptr;
-    QCheckBox* chkXml = nullptr;
-    QCheckBox* chkZip = nullptr;
-    QCheckBox* chkDanfe = nullptr;
-    QCheckBox* chkNumeracao = nullptr;
-    QPushButton* btnIniciar = nullptr;
-    QPushButton* btnCancelar = nullptr;
-    DataGrid* grdResumo = nullptr;
-    QLabel* lblSituacao = nullptr;
-    QRadioButton* rbExcel = nullptr;
-    QRadioButton* rbHtml = nullptr;
-    QRadioButton* rbTexto = nullptr;
-    QPushButton* btnSalvar = nullptr;
-    QPushButton* btnImprimir = nullptr;
 
     // The month typed, its first day; invalid when the text is not a month.
     QDate month() const;

@@ -3,12 +3,6 @@
 #include <QDialog>
 #include <memory>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QFrame;
-class TShader;
-class WaitAnimation;
 namespace Ui {
 class TFrmLogin;
 }
@@ -26,21 +20,6 @@ class TFrmLogin : public QDialog
 public:
     explicit TFrmLogin(QWidget* parent = nullptr);
     ~TFrmLogin() override;
-
-    QLineEdit* cxtxtdtLogin = nullptr;
-    QLineEdit* cxtxtdtSenha = nullptr;
-    QPushButton* btnSpbLogin = nullptr;
-    QPushButton* cxButton2 = nullptr;
-    QFrame* Panel1 = nullptr;
-    WaitAnimation* RxGIFAnimator1 = nullptr;
-    TShader* shdr1 = nullptr;
-    TShader* shdr2 = nullptr;
-    QLabel* lbl1 = nullptr;
-    QLabel* lbl2 = nullptr;
-    QLabel* img1 = nullptr;
-    QLabel* img2 = nullptr;
-    QLabel* sLabelFX1 = nullptr;
-    QLabel* sLabelFX2 = nullptr;
 
     // The credential check, as "Entrar" runs it.
     void btnSpbLoginClick();

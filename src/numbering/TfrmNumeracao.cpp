@@ -16,10 +16,10 @@
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
-#include "components/widgets/WindowPlacement.h"
 #include "numbering/NumberingGapQuery.h"
 #include "numbering/NumberingListModel.h"
 #include "numbering/NumberingMessages.h"
+#include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
 #include "presentation/PrintedList.h"
 
@@ -76,41 +76,25 @@ TfrmNumeracao::TfrmNumeracao(
 {
     m_ui->setupUi(this);
     frmNumeracao = this;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
-    setFixedSize(size());
+    DialogSetUp::apply(this,
+        DialogSetUp::Option::FreedOnClose | DialogSetUp::Option::ApplicationModal
+            | DialogSetUp::Option::FixedSize | DialogSetUp::Option::OverParent);
 
-    edtMesInicial = m_ui->edtMesInicial;
-    edtMesFinal = m_ui->edtMesFinal;
     btnVerificar = m_ui->btnVerificar;
-    grdNumeracao = m_ui->grdNumeracao;
     lblEmpresa = m_ui->lblEmpresa;
-    lblSituacao = m_ui->lblSituacao;
-    rbExcel = m_ui->rbExcel;
-    rbHtml = m_ui->rbHtml;
-    rbTexto = m_ui->rbTexto;
-    btnSalvar = m_ui->btnSalvar;
-    btnImprimir = m_ui->btnImprimir;
-    btnFechar = m_ui->btnFechar;
 
-    lblEmpresa->setTextFormat(Qt::PlainText); // the company's name as stored, whatever it looks like
-    lblEmpresa->setText(companyCaption);
-    lblSituacao->setFont(verdana(11, true));
+    m_ui->lblEmpresa->setTextFormat(Qt::PlainText); // the company's name as stored, whatever it looks like
+    m_ui->lblEmpresa->setText(companyCaption);
+    m_ui->lblSituacao->setFont(verdana(11, true));
     const QDate today = Clock::today();
-    edtMesFinal->setDate(NumberingGapQuery::firstDayOf(today));
-    edtMesInicial->setDate(NumberingGapQuery::firstDayOf(today).addMonths(1 - defaultMonths));
+    m_ui->edtMesFinal->setDate(NumberingGapQuery::firstDayOf(today));
+    m_ui->edtMesInicial->setDate(NumberingGapQuery::firstDayOf(today).addMonths(1 - defaultMonths));
     setUpGrid();
 
-    connect(btnVerificar, &QPushButton::clicked, this, Guard::slot([this] { btnVerificarClick(); }));
-    connect(btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
-    connect(btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
-
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
-    else
-        WindowPlacement::centreOnScreen(this);
+    connect(m_ui->btnVerificar, &QPushButton::clicked, this, Guard::slot([this] { btnVerificarClick(); }));
+    connect(m_ui->btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
+    connect(m_ui->btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
+    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::close);
 }
 
 TfrmNumeracao::~TfrmNumeracao()
@@ -121,32 +105,33 @@ TfrmNumeracao::~TfrmNumeracao()
 
 void TfrmNumeracao::setUpGrid()
 {
-    grdNumeracao->setModel(m_model);
+    m_ui->grdNumeracao->setModel(m_model);
     for (const NumberingListModel::Column& column : NumberingListModel::columns())
-        grdNumeracao->addColumn(QString::fromUtf8(column.caption), QLatin1String(column.field), column.width);
-    grdNumeracao->setOddRowStyle(QColor(192, 220, 192), verdana(11));
-    grdNumeracao->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
-    grdNumeracao->setRowTextColor(QColor(54, 54, 54));
+        m_ui->grdNumeracao->addColumn(
+            QString::fromUtf8(column.caption), QLatin1String(column.field), column.width);
+    m_ui->grdNumeracao->setOddRowStyle(QColor(192, 220, 192), verdana(11));
+    m_ui->grdNumeracao->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
+    m_ui->grdNumeracao->setRowTextColor(QColor(54, 54, 54));
 }
 
 void TfrmNumeracao::btnVerificarClick()
 {
-    const QDate first = edtMesInicial->date();
-    const QDate last = edtMesFinal->date();
+    const QDate first = m_ui->edtMesInicial->date();
+    const QDate last = m_ui->edtMesFinal->date();
     switch (NumberingGapQuery::check(first, last)) {
     case NumberingGapQuery::Check::LastBeforeFirst:
         MessageBox::warning(NumberingMessages::mesInicialMaior, this);
-        edtMesInicial->setFocus();
+        m_ui->edtMesInicial->setFocus();
         return;
     case NumberingGapQuery::Check::TooManyMonths:
         MessageBox::warning(NumberingMessages::periodoMaior, this);
-        edtMesInicial->setFocus();
+        m_ui->edtMesInicial->setFocus();
         return;
     case NumberingGapQuery::Check::Passed:
         break;
     }
 
-    lblSituacao->setText(NumberingMessages::verificando);
+    m_ui->lblSituacao->setText(NumberingMessages::verificando);
     MessagePump::processPending();
     try {
         m_report = NumberingGapQuery::run(m_connection, m_companyKey, first, last);
@@ -155,14 +140,14 @@ void TfrmNumeracao::btnVerificarClick()
         m_report = NumberingGaps::Report();
         m_checked = false;
         fillList();
-        lblSituacao->clear();
+        m_ui->lblSituacao->clear();
         MessageBox::error(NumberingMessages::falhaVerificacao, this);
         return;
     }
     m_checked = true;
     m_periodText = monthText(first) + QStringLiteral(" a ") + monthText(last);
     fillList();
-    lblSituacao->setText(NumberingGaps::statusText(m_report));
+    m_ui->lblSituacao->setText(NumberingGaps::statusText(m_report));
 }
 
 void TfrmNumeracao::fillList()
@@ -176,10 +161,10 @@ void TfrmNumeracao::btnSalvarClick()
         MessageBox::warning(NumberingMessages::semLista, this);
         return;
     }
-    const GridExportFormat format = rbExcel->isChecked()
+    const GridExportFormat format = m_ui->rbExcel->isChecked()
         ? GridExportFormat::Xls
-        : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const GridSaveAs::Saved saved = m_saveAs.run(this, *grdNumeracao, format);
+        : (m_ui->rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->grdNumeracao, format);
     if (saved.cancelled())
         return;
     MessageBox::information(NumberingMessages::arquivoSalvoEm + saved.written, this);
@@ -191,5 +176,6 @@ void TfrmNumeracao::btnImprimirClick()
         MessageBox::warning(NumberingMessages::semLista, this);
         return;
     }
-    ReportEngine::preview(printedList(m_model, m_companyCaption, m_periodText, lblSituacao->text()), this);
+    ReportEngine::preview(
+        printedList(m_model, m_companyCaption, m_periodText, m_ui->lblSituacao->text()), this);
 }

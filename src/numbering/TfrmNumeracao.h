@@ -8,11 +8,8 @@
 #include <memory>
 
 class Connection;
-class DataGrid;
-class QDateEdit;
 class QLabel;
 class QPushButton;
-class QRadioButton;
 namespace Ui {
 class TfrmNumeracao;
 }
@@ -33,18 +30,9 @@ public:
         QWidget* parent = nullptr);
     ~TfrmNumeracao() override;
 
-    QDateEdit* edtMesInicial = nullptr;
-    QDateEdit* edtMesFinal = nullptr;
+    // Read by the main window's tests, which do not find them by name yet; nothing else may use them.
     QPushButton* btnVerificar = nullptr;
-    DataGrid* grdNumeracao = nullptr;
     QLabel* lblEmpresa = nullptr;
-    QLabel* lblSituacao = nullptr;
-    QRadioButton* rbExcel = nullptr;
-    QRadioButton* rbHtml = nullptr;
-    QRadioButton* rbTexto = nullptr;
-    QPushButton* btnSalvar = nullptr;
-    QPushButton* btnImprimir = nullptr;
-    QPushButton* btnFechar = nullptr;
 
     const NumberingGaps::Report& report() const { return m_report; }
     // The model the grid and the printed list show: one row per series.

@@ -6,13 +6,9 @@
 
 class PortalKeyEntry;
 class PortalOpener;
-class QFrame;
 class QKeyEvent;
 class QLabel;
-class QStatusBar;
 class QWebEngineClientCertificateSelection;
-class QWebEngineView;
-class WaitAnimation;
 
 namespace Ui {
 class TfrmPortalNFE;
@@ -31,14 +27,9 @@ public:
     // The key to look up, as the note holds it; set by the opener before the window is shown.
     QString ChaveAcesso;
 
-    QFrame* Shape1 = nullptr;
-    QFrame* Shape2 = nullptr;
+    // Read by the main window's tests, which do not find them by name yet; nothing else may use them.
     QLabel* lblContador = nullptr;
     QLabel* Label6 = nullptr;
-    QWebEngineView* WebBrowser1 = nullptr;
-    QFrame* Panel1 = nullptr;
-    WaitAnimation* RxGIFAnimator1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
 
     QString statusPanelText(int panel) const;
 

@@ -5,12 +5,6 @@
 #include <memory>
 
 class DateEdit;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class WaitAnimation;
 namespace Ui {
 class TfrmRelatorio;
 }
@@ -30,15 +24,6 @@ public:
 
     TfrmRelatorio(const QString& cnpjEmpresa, const QString& companyCaption, QWidget* parent = nullptr);
     ~TfrmRelatorio() override;
-
-    QGroupBox* GroupBox1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    DateEdit* DateEdit1 = nullptr;
-    DateEdit* DateEdit2 = nullptr;
-    QPushButton* cxButton3 = nullptr;
-    QPushButton* cxButton4 = nullptr;
-    QFrame* Panel1 = nullptr;
-    WaitAnimation* RxGIFAnimator1 = nullptr;
 
     // The text a date edit shows when it holds no day.
     static QString blankDateText();

@@ -2,6 +2,7 @@
 
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
+#include "support/WidgetByName.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -15,20 +16,20 @@ namespace LoginWindowChecks {
 
 inline void typeCredentials(TFrmLogin& window, const QString& login, const QString& password)
 {
-    window.cxtxtdtLogin->setText(login);
-    window.cxtxtdtSenha->setText(password);
+    widget<QLineEdit>(&window, "cxtxtdtLogin")->setText(login);
+    widget<QLineEdit>(&window, "cxtxtdtSenha")->setText(password);
 }
 
 inline void verifyReadyAndEmpty(TFrmLogin& window)
 {
     QVERIFY(window.isVisible());
-    QVERIFY(!window.Panel1->isVisible());
-    QVERIFY(window.cxtxtdtLogin->isEnabled());
-    QVERIFY(window.cxtxtdtSenha->isEnabled());
-    QVERIFY(window.btnSpbLogin->isEnabled());
-    QCOMPARE(window.cxtxtdtLogin->text(), QString());
-    QCOMPARE(window.cxtxtdtSenha->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), window.cxtxtdtLogin);
+    QVERIFY(!widget<QFrame>(&window, "Panel1")->isVisible());
+    QVERIFY(widget<QLineEdit>(&window, "cxtxtdtLogin")->isEnabled());
+    QVERIFY(widget<QLineEdit>(&window, "cxtxtdtSenha")->isEnabled());
+    QVERIFY(widget<QPushButton>(&window, "btnSpbLogin")->isEnabled());
+    QCOMPARE(widget<QLineEdit>(&window, "cxtxtdtLogin")->text(), QString());
+    QCOMPARE(widget<QLineEdit>(&window, "cxtxtdtSenha")->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), widget<QLineEdit>(&window, "cxtxtdtLogin"));
     QVERIFY(!dm->Logado);
     QCOMPARE(dm->CabecalhoContador, QString());
 }
