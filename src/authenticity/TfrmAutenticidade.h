@@ -31,8 +31,8 @@ public:
     static QString checksText(const NfeAuthenticityVerdict& verdict);
 
     // Handlers, as the window's events run them.
-    void btnSalvarClick();
-    void grdAutenticidadeFocusedRowChanged(int sourceRow);
+    void btnSalvarClick(); // "Salvar Lista": the verdicts as Excel, HTML or text
+    void grdAutenticidadeFocusedRowChanged(int sourceRow); // the selected note's five checks below the list
 
 private:
     void setUpGrid();

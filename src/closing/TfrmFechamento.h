@@ -45,10 +45,10 @@ public:
     static bool companyMatches(const MonthClosingRun::Company& company, const QString& filter);
 
     // Handlers, as the window's events run them.
-    void btnIniciarClick();
-    void btnCancelarClick();
-    void btnSalvarClick();
-    void btnImprimirClick();
+    void btnIniciarClick(); // "Iniciar": the closing, with its progress window, then the summary
+    void btnCancelarClick(); // "Cancelar": stops a running closing, else closes the window
+    void btnSalvarClick(); // "Salvar Lista": the summary as Excel, HTML or text
+    void btnImprimirClick(); // "Imprimir": the summary in the report preview
     void setAllShownChecked(bool checked);
     void applyFilter(const QString& filter);
 

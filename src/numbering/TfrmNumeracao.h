@@ -41,9 +41,9 @@ public:
     QString periodText() const { return m_periodText; }
 
     // Handlers, as the window's events run them.
-    void btnVerificarClick();
-    void btnSalvarClick();
-    void btnImprimirClick();
+    void btnVerificarClick(); // "Verificar": the months' numbering in the list, its status line below
+    void btnSalvarClick(); // "Salvar Lista": the list as Excel, HTML or text
+    void btnImprimirClick(); // "Imprimir": the list in the report preview
 
 private:
     void setUpGrid();

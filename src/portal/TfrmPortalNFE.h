@@ -41,10 +41,11 @@ protected:
 
 private:
     void setUpParts();
-    void FormShow();
-    void FormActivate();
-    void FormKeyPress(QKeyEvent* event, bool& handled);
-    void FormClose();
+    void FormShow(); // the main window's status texts and captions copied in
+    void FormActivate(); // the wait panel, then the portal's page with the key typed in
+    void FormKeyPress(QKeyEvent* event, bool& handled); // Esc closes the window
+    void FormClose(); // the page stops loading; no late answer reaches the closed window
+    // The portal asks for a certificate: the user picks one of those offered, or none.
     void WebBrowser1SelectClientCertificate(QWebEngineClientCertificateSelection selection);
     void pageFilled();
     void pageFailed(const QString& message);

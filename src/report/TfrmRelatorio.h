@@ -31,9 +31,9 @@ public:
     QString runTitle() const { return m_runTitle; }
 
     // Handlers, as the window's events run them.
-    void FormShow();
-    void cxButton3Click();
-    void cxButton4Click();
+    void FormShow(); // the last week in the two dates, the focus on the first
+    void cxButton3Click(); // "Relatório": the chosen notes in the report preview
+    void cxButton4Click(); // "Fechar"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
