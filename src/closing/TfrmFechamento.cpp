@@ -9,15 +9,15 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "closing/ClosingMessages.h"
+#include "closing/ClosingProgress.h"
 #include "closing/MonthClosingSummaryModel.h"
 #include "closing/SummaryColumnWidths.h"
 #include "components/core/Clock.h"
 #include "components/core/Failure.h"
-#include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridHeaderView.h"
 #include "components/report/ReportEngine.h"
-#include "components/report/ReportProgressDialog.h"
 #include "components/widgets/DirectoryEdit.h"
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
@@ -31,7 +31,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,23 +44,8 @@ TfrmFechamento* frmFechamento = nullptr;
 
 namespace {
 
-namespace FechamentoTexts {
-const QString titulo = QStringLiteral("Fechamento do Mês");
-const QString mesInvalido = QStringLiteral("Informe um mês válido, no formato mm/aaaa.");
-const QString mesFuturo
-    = QStringLiteral("O mês %1 ainda não começou: informe o mês atual ou um mês anterior a ele.");
-const QString semPasta = QStringLiteral("Informe a pasta de destino.");
-const QString pastaInexistente = QStringLiteral("A pasta de destino \"%1\" não existe.");
-const QString semEmpresa = QStringLiteral("Marque ao menos uma empresa para o fechamento.");
-const QString semResumo = QStringLiteral("Nenhum resumo a mostrar: faça o fechamento primeiro.");
-const QString arquivoSalvoEm = QStringLiteral("Arquivo Salvo com Sucesso em ");
-}
-
 // The oldest year a month may be typed with: there were no electronic notes before it.
 constexpr int firstClosingYear = 2000;
-
-// Refreshing the progress window at every note would cost more than the note itself.
-constexpr int progressRefreshMs = 100;
 
 // When a column of the summary shows: always, or only after a closing that asked for what it tells.
 enum class SummaryColumnShown { Always, Zip, Danfe, Numbering };
@@ -174,9 +158,9 @@ bool looksLikeCnpj(const QString& filter)
 // The printed summary: the month and the folder, the main counts of each company, the closing's line.
 ReportTemplate printedSummary(const QAbstractItemModel* model, const MonthClosingSummary& summary)
 {
-    PrintedList list(FechamentoTexts::titulo, model);
-    list.setHeading(FechamentoTexts::titulo + QStringLiteral(" ") + monthText(summary.month));
-    list.addTitleLine(QStringLiteral("Pasta: ") + QDir::toNativeSeparators(summary.targetFolder),
+    PrintedList list(ClosingMessages::titulo, model);
+    list.setHeading(ClosingMessages::titulo + QStringLiteral(" ") + monthText(summary.month));
+    list.addTitleLine(ClosingMessages::pastaImpressa + QDir::toNativeSeparators(summary.targetFolder),
         QRect(8, 30, list.width() - 180, 16), FontFaces::verdana(10));
     QList<PrintedList::Column> columns;
     for (const PrintedColumn& column : printedColumns)
@@ -187,32 +171,23 @@ ReportTemplate printedSummary(const QAbstractItemModel* model, const MonthClosin
     return list.build();
 }
 
-// The run's line, and while a company's archive or PDF is made (which takes a while with no file counted),
-// what is being made.
-QString progressText(const MonthClosingRun::Progress& step)
+// What the accountant must know of a closing beyond its line: companies that failed, notes refused, a
+// workbook that could not be saved.
+QString warningsOf(const MonthClosingSummary& summary)
 {
-    switch (step.step) {
-    case MonthClosingRun::Step::Files:
-        break;
-    case MonthClosingRun::Step::Zip:
-        return step.text() + QStringLiteral("\nGerando o arquivo ZIP da empresa...");
-    case MonthClosingRun::Step::Danfe:
-        return step.text() + QStringLiteral("\nGerando o PDF com o DANFE das notas da empresa...");
+    QStringList warnings;
+    if (summary.failed() == 1)
+        warnings << ClosingMessages::umaEmpresaFalhou;
+    else if (summary.failed() > 1)
+        warnings << ClosingMessages::empresasFalharam.arg(summary.failed());
+    for (const MonthClosingSummary::Company& company : summary.companies) {
+        if (!company.refusedKeys.isEmpty())
+            warnings << company.key + QStringLiteral(" - ") + company.name + QStringLiteral(": ")
+                    + company.refusedText() + QLatin1Char('.');
     }
-    return step.text();
-}
-
-// How far the run has gone, out of 1000: the share the run's own estimate of the time left gives, within
-// the current company's share (a run of one big company does not stand at nothing until it ends).
-int progressPermille(const MonthClosingRun::Progress& step, qint64 elapsedMs)
-{
-    const int companies = qMax(1, step.companies);
-    const double companyStart = double(step.company - 1) / companies;
-    const double companyEnd = double(step.company) / companies;
-    double done = companyStart;
-    if (step.secondsLeft >= 0 && elapsedMs > 0)
-        done = elapsedMs / (elapsedMs + step.secondsLeft * 1000.0);
-    return int(1000 * qBound(companyStart, done, companyEnd));
+    if (!summary.workbookFailure.isEmpty())
+        warnings << ClosingMessages::planilhaFalhou + summary.workbookFailure;
+    return warnings.join(QStringLiteral("\r\r"));
 }
 
 // The folder of the last closing, offered again while the program runs.
@@ -416,16 +391,13 @@ void TfrmFechamento::countChecked()
     const int total = m_ui->lstEmpresas->count();
     QString text;
     if (total == 0)
-        text = QStringLiteral("Nenhuma empresa vinculada");
+        text = ClosingMessages::nenhumaVinculada;
     else
-        text = QStringLiteral("%1 de %2 %3")
-                   .arg(checked)
-                   .arg(total)
-                   .arg(total == 1 ? QStringLiteral("marcada") : QStringLiteral("marcadas"));
+        text = ClosingMessages::marcadas.arg(checked).arg(total).arg(
+            total == 1 ? ClosingMessages::marcadaUma : ClosingMessages::marcadaVarias);
     if (shown < total)
-        text += QStringLiteral(" (%1 %2)")
-                    .arg(shown)
-                    .arg(shown == 1 ? QStringLiteral("mostrada") : QStringLiteral("mostradas"));
+        text += ClosingMessages::mostradas.arg(shown).arg(
+            shown == 1 ? ClosingMessages::mostradaUma : ClosingMessages::mostradaVarias);
     m_ui->lblMarcadas->setText(text);
 }
 
@@ -451,29 +423,29 @@ bool TfrmFechamento::validate()
 {
     const QDate chosen = month();
     if (!chosen.isValid()) {
-        MessageBox::warning(FechamentoTexts::mesInvalido, this);
+        MessageBox::warning(ClosingMessages::mesInvalido, this);
         m_ui->edtMes->setFocus();
         return false;
     }
     const QDate today = Clock::today();
     if (chosen > QDate(today.year(), today.month(), 1)) {
-        MessageBox::warning(FechamentoTexts::mesFuturo.arg(monthText(chosen)), this);
+        MessageBox::warning(ClosingMessages::mesFuturo.arg(monthText(chosen)), this);
         m_ui->edtMes->setFocus();
         return false;
     }
     const QString folder = m_ui->edtPasta->text().trimmed();
     if (folder.isEmpty()) {
-        MessageBox::warning(FechamentoTexts::semPasta, this);
+        MessageBox::warning(ClosingMessages::semPasta, this);
         m_ui->edtPasta->setFocus();
         return false;
     }
     if (!QFileInfo(QDir::fromNativeSeparators(folder)).isDir()) {
-        MessageBox::warning(FechamentoTexts::pastaInexistente.arg(folder), this);
+        MessageBox::warning(ClosingMessages::pastaInexistente.arg(folder), this);
         m_ui->edtPasta->setFocus();
         return false;
     }
     if (checkedCompanies().isEmpty()) {
-        MessageBox::warning(FechamentoTexts::semEmpresa, this);
+        MessageBox::warning(ClosingMessages::semEmpresa, this);
         m_ui->lstEmpresas->setFocus();
         return false;
     }
@@ -493,65 +465,12 @@ void TfrmFechamento::btnIniciarClick()
 {
     if (m_run || !validate())
         return;
-    const QDate chosen = month();
-    const QString folder = QDir::fromNativeSeparators(m_ui->edtPasta->text().trimmed());
-    const QList<MonthClosingRun::Company> companies = checkedCompanies();
     MonthClosingRun::Options options;
     options.zip = m_ui->chkZip->isChecked();
     options.danfe = m_ui->chkDanfe->isChecked();
     options.numbering = m_ui->chkNumeracao->isChecked();
-    // The run streams each company's notes and lets the window breathe between them: another statement on
-    // the data module's session meanwhile (the account watch) would break the stream, so the run has a
-    // session of its own, closed with it.
-    Connection session;
-    session.setParams(m_server);
-    MonthClosingRun run(session, folder, chosen, options);
-
-    ReportProgressDialog progress(this);
-    progress.setWindowTitle(FechamentoTexts::titulo + QLatin1Char(' ') + monthText(chosen));
-    // The line names the company, which may be long: it wraps rather than widening the window as it runs.
-    progress.setWrappedLine(460, 3);
-    progress.setProgressText(
-        QStringLiteral("Preparando o fechamento de %1...").arg(monthText(chosen)), 0, int(companies.size()));
-
-    QElapsedTimer runClock;
-    runClock.start();
-    QElapsedTimer sinceShown;
-    int shownCompany = 0;
-    MonthClosingRun::Step shownStep = MonthClosingRun::Step::Files;
-    run.setProgress([&](const MonthClosingRun::Progress& step) {
-        if (step.company != shownCompany || step.step != shownStep || !sinceShown.isValid()
-            || sinceShown.elapsed() >= progressRefreshMs) {
-            progress.setProgressText(progressText(step), progressPermille(step, runClock.elapsed()), 1000);
-            shownCompany = step.company;
-            shownStep = step.step;
-            sinceShown.start();
-        }
-        MessagePump::processPending();
-        if (progress.cancelled())
-            run.cancel();
-    });
-
-    MonthClosingSummary summary;
     QString failed;
-    {
-        m_run = &run;
-        setInputsEnabled(false);
-        m_ui->lblSituacao->setText(QStringLiteral("Fechando o mês %1...").arg(monthText(chosen)));
-        progress.show();
-        // Whatever ends the run, the window is itself again.
-        const auto restore = qScopeGuard([this, &progress] {
-            progress.hide();
-            m_run = nullptr;
-            setInputsEnabled(true);
-            m_ui->btnIniciar->setFocus();
-        });
-        try {
-            summary = run.run(companies);
-        } catch (const Failure& failure) {
-            failed = failure.message(); // the target folder went away before the run started
-        }
-    }
+    const MonthClosingSummary summary = runClosing(month(), options, failed);
     if (!failed.isEmpty()) {
         m_ui->lblSituacao->clear();
         MessageBox::error(failed, this);
@@ -563,32 +482,49 @@ void TfrmFechamento::btnIniciarClick()
     fitColumnsToContents();
 }
 
+MonthClosingSummary TfrmFechamento::runClosing(
+    const QDate& chosen, const MonthClosingRun::Options& options, QString& failed)
+{
+    const QString folder = QDir::fromNativeSeparators(m_ui->edtPasta->text().trimmed());
+    const QList<MonthClosingRun::Company> companies = checkedCompanies();
+    // The run streams each company's notes and lets the window breathe between them: another statement on
+    // the data module's session meanwhile (the account watch) would break the stream, so the run has a
+    // session of its own, closed with it.
+    Connection session;
+    session.setParams(m_server);
+    MonthClosingRun run(session, folder, chosen, options);
+    ClosingProgress progress(this, chosen, int(companies.size()));
+    progress.follow(run);
+
+    m_run = &run;
+    setInputsEnabled(false);
+    m_ui->lblSituacao->setText(ClosingMessages::fechando.arg(monthText(chosen)));
+    progress.show();
+    // Whatever ends the run, the window is itself again.
+    const auto restore = qScopeGuard([this, &progress] {
+        progress.hide();
+        m_run = nullptr;
+        setInputsEnabled(true);
+        m_ui->btnIniciar->setFocus();
+    });
+    try {
+        return run.run(companies);
+    } catch (const Failure& failure) {
+        failed = failure.message(); // the target folder went away before the run started
+    }
+    return MonthClosingSummary();
+}
+
 void TfrmFechamento::showSummary(const MonthClosingSummary& summary)
 {
     m_model->setSummary(summary);
     QString text = summary.closingText();
     if (!summary.workbookPath.isEmpty())
-        text += QStringLiteral(" Resumo salvo em %1.").arg(QDir::toNativeSeparators(summary.workbookPath));
+        text += ClosingMessages::resumoSalvoEm.arg(QDir::toNativeSeparators(summary.workbookPath));
     m_ui->lblSituacao->setText(text);
-
-    QStringList warnings;
-    if (summary.failed() == 1)
-        warnings << QStringLiteral(
-            "Uma empresa não pôde ser fechada: o motivo está na coluna Situação do resumo.");
-    else if (summary.failed() > 1)
-        warnings << QStringLiteral(
-            "%1 empresas não puderam ser fechadas: o motivo está na coluna Situação do "
-            "resumo.")
-                        .arg(summary.failed());
-    for (const MonthClosingSummary::Company& company : summary.companies) {
-        if (!company.refusedKeys.isEmpty())
-            warnings << company.key + QStringLiteral(" - ") + company.name + QStringLiteral(": ")
-                    + company.refusedText() + QLatin1Char('.');
-    }
-    if (!summary.workbookFailure.isEmpty())
-        warnings << QStringLiteral("O resumo não pôde ser salvo como planilha: ") + summary.workbookFailure;
+    const QString warnings = warningsOf(summary);
     if (!warnings.isEmpty())
-        MessageBox::warning(warnings.join(QStringLiteral("\r\r")), this);
+        MessageBox::warning(warnings, this);
 }
 
 void TfrmFechamento::btnCancelarClick()
@@ -620,7 +556,7 @@ void TfrmFechamento::reject()
 void TfrmFechamento::btnSalvarClick()
 {
     if (m_model->rowCount() == 0) {
-        MessageBox::warning(FechamentoTexts::semResumo, this);
+        MessageBox::warning(ClosingMessages::semResumo, this);
         return;
     }
     const GridExportFormat format = m_ui->rbExcel->isChecked()
@@ -629,13 +565,13 @@ void TfrmFechamento::btnSalvarClick()
     const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->grdResumo, format);
     if (saved.cancelled())
         return;
-    MessageBox::information(FechamentoTexts::arquivoSalvoEm + saved.written, this);
+    MessageBox::information(ClosingMessages::arquivoSalvoEm + saved.written, this);
 }
 
 void TfrmFechamento::btnImprimirClick()
 {
     if (m_model->rowCount() == 0) {
-        MessageBox::warning(FechamentoTexts::semResumo, this);
+        MessageBox::warning(ClosingMessages::semResumo, this);
         return;
     }
     ReportEngine::preview(printedSummary(m_model, m_model->summary()), this);

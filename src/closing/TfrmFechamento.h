@@ -67,6 +67,10 @@ private:
     void countChecked();
     bool validate();
     void setInputsEnabled(bool enabled);
+    // The checked companies' closing into the folder typed, with its progress window; `failed` says why the
+    // run could not start.
+    MonthClosingSummary runClosing(
+        const QDate& chosen, const MonthClosingRun::Options& options, QString& failed);
     void showSummary(const MonthClosingSummary& summary);
 
     std::unique_ptr<Ui::TfrmFechamento> m_ui;
