@@ -48,10 +48,6 @@ constexpr VerdictColumn verdictColumns[]
           { "Grupo Assinado", "GRUPO_ASSINADO", 300, false }, { "Protocolo", "PROTOCOLO", 300, false },
           { "Certificado", "CERTIFICADO", 300, false }, { "Dados do Banco", "DADOS_BANCO", 300, false } };
 
-// The checks in the verdict's order, as the text below the list names them.
-const char* const checkNames[] = { "Assinatura digital", "Grupo assinado", "Protocolo de autorização",
-    "Certificado digital", "Dados do banco" };
-
 QStandardItem* listItem(const QString& text, const QVariant& raw, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto* cell = new QStandardItem(text);
@@ -65,9 +61,9 @@ QString outcomeWord(CheckOutcome outcome)
 {
     switch (outcome) {
     case CheckOutcome::Passed:
-        return QStringLiteral("confere");
+        return AuthenticityMessages::confere;
     case CheckOutcome::Failed:
-        return QStringLiteral("não confere");
+        return AuthenticityMessages::naoConfere;
     case CheckOutcome::NotChecked:
         break;
     }
@@ -170,7 +166,7 @@ QString TfrmAutenticidade::checksText(const NfeAuthenticityVerdict& verdict)
     const QList<const NfeAuthenticityCheck*> checks = verdict.checks();
     for (int i = 0; i < checks.size(); ++i) {
         const QString word = outcomeWord(checks[i]->outcome);
-        lines << QString::fromUtf8(checkNames[i])
+        lines << QString::fromUtf8(AuthenticityMessages::nomesDasVerificacoes[i])
                 + (word.isEmpty() ? QString() : QStringLiteral(" (") + word + QLatin1Char(')'))
                 + QStringLiteral(": ") + checks[i]->sentence;
     }
@@ -185,7 +181,7 @@ void TfrmAutenticidade::grdAutenticidadeFocusedRowChanged(int sourceRow)
     }
     const NoteAuthenticity::Row& row = m_batch.rows[sourceRow];
     m_ui->txtVerificacoes->setPlainText(
-        QStringLiteral("Chave ") + row.key + QLatin1Char('\n') + checksText(row.verdict));
+        AuthenticityMessages::chaveDaNota + row.key + QLatin1Char('\n') + checksText(row.verdict));
 }
 
 void TfrmAutenticidade::btnSalvarClick()

@@ -301,8 +301,8 @@ void TFrmLogin::runCheck()
         dm->openLinkedCompanies(login);
 
         dm->Logado = true;
-        dm->CabecalhoContador = QStringLiteral("Escritório: ") + EscritorioLogado + QStringLiteral(" - ")
-            + QStringLiteral("Funcionário: ") + NomeContadorLogado;
+        dm->CabecalhoContador = LoginMessages::cabecalhoEscritorio + EscritorioLogado
+            + LoginMessages::cabecalhoFuncionario + NomeContadorLogado;
     } catch (...) {
         undoPauseWork();
         takeExit(Exit::General, Guard::describeCurrentException());

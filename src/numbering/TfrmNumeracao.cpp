@@ -48,7 +48,7 @@ ReportTemplate printedList(
     PrintedList list(NumberingMessages::titulo, model);
     const int width = list.width();
     list.addTitleLine(company, QRect(8, 26, width - 16, 16), verdana(11, true), Qt::AlignHCenter);
-    list.addTitleLine(QStringLiteral("Período: ") + period, QRect(8, 42, 400, 16), verdana(10));
+    list.addTitleLine(NumberingMessages::periodo + period, QRect(8, 42, 400, 16), verdana(10));
     QList<PrintedList::Column> columns;
     for (const NumberingListModel::Column& column : NumberingListModel::columns())
         columns.append({ QString::fromUtf8(column.caption), QLatin1String(column.field), column.width });
@@ -145,7 +145,7 @@ void TfrmNumeracao::btnVerificarClick()
         return;
     }
     m_checked = true;
-    m_periodText = monthText(first) + QStringLiteral(" a ") + monthText(last);
+    m_periodText = monthText(first) + NumberingMessages::mesesAte + monthText(last);
     fillList();
     m_ui->lblSituacao->setText(NumberingGaps::statusText(m_report));
 }

@@ -105,8 +105,8 @@ void TfrmPortalNFE::setUpParts()
     }
     fill(m_ui->Panel1, Qt::white);
     m_ui->Panel1->hide();
-    m_statusPanels = StatusBarPanels::add(m_ui->StatusBar1,
-        { { 270, QString() }, { 430, QString() }, { 50, QStringLiteral(" F2 - Detalhe Nota Fiscal") } });
+    m_statusPanels = StatusBarPanels::add(
+        m_ui->StatusBar1, { { 270, QString() }, { 430, QString() }, { 50, PortalMessages::teclaDetalhe } });
 
     DialogSetUp::apply(this, DialogSetUp::Option::FreedOnClose);
 }
