@@ -186,41 +186,14 @@ void TfrmRelatorio::FormShow()
 
 void TfrmRelatorio::cxButton3Click()
 {
-    // A date edit left with a text that is no day takes the focus back with its own message.
-    for (const DateEdit* edit : { m_ui->DateEdit1, m_ui->DateEdit2 }) {
-        if (!isBlank(edit) && !dayOf(edit).isValid())
-            return;
-    }
-    const QString status = NotesReportQuery::statusWord(m_ui->ComboBox1->currentIndex());
-    if (isBlank(m_ui->DateEdit1)) {
-        MessageBox::warning(ReportMessages::dataInicialInvalida, this);
+    if (!periodIsValid())
         return;
-    }
-    if (isBlank(m_ui->DateEdit2)) {
-        MessageBox::warning(ReportMessages::dataFinalInvalida, this);
-        return;
-    }
-    const QDate firstDay = dayOf(m_ui->DateEdit1);
-    const QDate lastDay = dayOf(m_ui->DateEdit2);
-    if (lastDay < firstDay) {
-        MessageBox::warning(ReportMessages::dataInicialMaior, this);
-        return;
-    }
-
     showWaitPanel();
     m_runTitle = ReportMessages::tituloPrefixo + m_companyCaption;
     NotesReport::resetRunState();
     try {
-        const int rows = NotesReportQuery::open(
-            *dm->SQLQuery3, *dm->ClientDataSet3, { m_cnpjEmpresa, firstDay, lastDay, status });
-        if (rows == 0) {
-            MessageBox::warning(ReportMessages::semDados, this);
-        } else {
-            const ReportTemplate report
-                = NotesReport::build(dm->DataSource5, m_runTitle, NotesReport::vendorFromSettings());
-            ReportEngine::preview(report, this);
-        }
-        MessagePump::processPending();
+        previewNotes(dayOf(m_ui->DateEdit1), dayOf(m_ui->DateEdit2),
+            NotesReportQuery::statusWord(m_ui->ComboBox1->currentIndex()));
     } catch (...) {
         const QString failure = Guard::describeCurrentException();
         hideWaitPanel();
@@ -228,6 +201,42 @@ void TfrmRelatorio::cxButton3Click()
         return;
     }
     hideWaitPanel();
+}
+
+bool TfrmRelatorio::periodIsValid()
+{
+    // A date edit left with a text that is no day takes the focus back with its own message.
+    for (const DateEdit* edit : { m_ui->DateEdit1, m_ui->DateEdit2 }) {
+        if (!isBlank(edit) && !dayOf(edit).isValid())
+            return false;
+    }
+    if (isBlank(m_ui->DateEdit1)) {
+        MessageBox::warning(ReportMessages::dataInicialInvalida, this);
+        return false;
+    }
+    if (isBlank(m_ui->DateEdit2)) {
+        MessageBox::warning(ReportMessages::dataFinalInvalida, this);
+        return false;
+    }
+    if (dayOf(m_ui->DateEdit2) < dayOf(m_ui->DateEdit1)) {
+        MessageBox::warning(ReportMessages::dataInicialMaior, this);
+        return false;
+    }
+    return true;
+}
+
+void TfrmRelatorio::previewNotes(const QDate& firstDay, const QDate& lastDay, const QString& status)
+{
+    const int rows = NotesReportQuery::open(
+        *dm->SQLQuery3, *dm->ClientDataSet3, { m_cnpjEmpresa, firstDay, lastDay, status });
+    if (rows == 0) {
+        MessageBox::warning(ReportMessages::semDados, this);
+    } else {
+        const ReportTemplate report
+            = NotesReport::build(dm->DataSource5, m_runTitle, NotesReport::vendorFromSettings());
+        ReportEngine::preview(report, this);
+    }
+    MessagePump::processPending();
 }
 
 void TfrmRelatorio::cxButton4Click()

@@ -44,6 +44,10 @@ private:
     void checkDateText(DateEdit* edit);
     static bool isBlank(const DateEdit* edit);
     static QDate dayOf(const DateEdit* edit); // invalid unless the text is a whole valid day
+    // Both days given and in order, or the message that says what is wrong has been shown.
+    bool periodIsValid();
+    // The chosen notes in the report preview, or the message that there are none.
+    void previewNotes(const QDate& firstDay, const QDate& lastDay, const QString& status);
     void showWaitPanel();
     void hideWaitPanel();
 
