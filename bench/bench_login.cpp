@@ -237,8 +237,8 @@ double programLoginMs(QApplication& app, std::vector<double>* paintedMs = nullpt
     auto login = std::make_unique<TFrmLogin>();
     prepared.prepareDuring(*login);
     login->show();
-    login->cxtxtdtLogin->setText(QStringLiteral("MARIA"));
-    login->cxtxtdtSenha->setText(QStringLiteral("SEGREDO"));
+    login->findChild<QLineEdit*>(QStringLiteral("cxtxtdtLogin"))->setText(QStringLiteral("MARIA"));
+    login->findChild<QLineEdit*>(QStringLiteral("cxtxtdtSenha"))->setText(QStringLiteral("SEGREDO"));
     app.processEvents();
 
     std::unique_ptr<TfrmPrincipal> window;
@@ -249,7 +249,7 @@ double programLoginMs(QApplication& app, std::vector<double>* paintedMs = nullpt
     });
     QElapsedTimer clock;
     clock.start();
-    login->btnSpbLogin->click();
+    login->findChild<QPushButton*>(QStringLiteral("btnSpbLogin"))->click();
     if (!dm->Logado)
         throw Failure(QStringLiteral("the login was refused"));
     login.reset();

@@ -15,7 +15,7 @@
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
-#include "components/widgets/WindowPlacement.h"
+#include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
 
 #include <QFileInfo>
@@ -48,10 +48,6 @@ constexpr VerdictColumn verdictColumns[]
           { "Grupo Assinado", "GRUPO_ASSINADO", 300, false }, { "Protocolo", "PROTOCOLO", 300, false },
           { "Certificado", "CERTIFICADO", 300, false }, { "Dados do Banco", "DADOS_BANCO", 300, false } };
 
-// The checks in the verdict's order, as the text below the list names them.
-const char* const checkNames[] = { "Assinatura digital", "Grupo assinado", "Protocolo de autorização",
-    "Certificado digital", "Dados do banco" };
-
 QStandardItem* listItem(const QString& text, const QVariant& raw, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto* cell = new QStandardItem(text);
@@ -65,9 +61,9 @@ QString outcomeWord(CheckOutcome outcome)
 {
     switch (outcome) {
     case CheckOutcome::Passed:
-        return QStringLiteral("confere");
+        return AuthenticityMessages::confere;
     case CheckOutcome::Failed:
-        return QStringLiteral("não confere");
+        return AuthenticityMessages::naoConfere;
     case CheckOutcome::NotChecked:
         break;
     }
@@ -90,46 +86,31 @@ TfrmAutenticidade::TfrmAutenticidade(const NoteAuthenticity::Batch& batch, QWidg
 {
     m_ui->setupUi(this);
     frmAutenticidade = this;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
-    setFixedSize(size());
+    DialogSetUp::apply(this,
+        DialogSetUp::Option::FreedOnClose | DialogSetUp::Option::ApplicationModal
+            | DialogSetUp::Option::FixedSize | DialogSetUp::Option::OverParent);
 
-    grdAutenticidade = m_ui->grdAutenticidade;
-    txtVerificacoes = m_ui->txtVerificacoes;
-    lblSituacao = m_ui->lblSituacao;
-    rbExcel = m_ui->rbExcel;
-    rbHtml = m_ui->rbHtml;
-    rbTexto = m_ui->rbTexto;
-    btnSalvar = m_ui->btnSalvar;
-    btnFechar = m_ui->btnFechar;
-
-    m_ui->lblVerificacoes->setBuddy(txtVerificacoes);
-    lblSituacao->setFont(FontFaces::verdana(11, true));
-    lblSituacao->setText(m_batch.statusText());
-    lblSituacao->setAccessibleName(lblSituacao->text());
+    m_ui->lblVerificacoes->setBuddy(m_ui->txtVerificacoes);
+    m_ui->lblSituacao->setFont(FontFaces::verdana(11, true));
+    m_ui->lblSituacao->setText(m_batch.statusText());
+    m_ui->lblSituacao->setAccessibleName(m_ui->lblSituacao->text());
     setUpGrid();
     fillList();
 
-    connect(btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
-    connect(grdAutenticidade, &DataGrid::focusedSourceRowChanged, this,
+    connect(m_ui->btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
+    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_ui->grdAutenticidade, &DataGrid::focusedSourceRowChanged, this,
         Guard::slot([this](int row) { grdAutenticidadeFocusedRowChanged(row); }));
     if (!m_batch.rows.isEmpty())
-        grdAutenticidade->setFocusedSourceRow(0);
-    grdAutenticidadeFocusedRowChanged(grdAutenticidade->focusedSourceRow());
-
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
-    else
-        WindowPlacement::centreOnScreen(this);
+        m_ui->grdAutenticidade->setFocusedSourceRow(0);
+    grdAutenticidadeFocusedRowChanged(m_ui->grdAutenticidade->focusedSourceRow());
 }
 
 TfrmAutenticidade::~TfrmAutenticidade()
 {
     // The grid goes with the window's children, after this part of the window is gone: its last row changes
     // must not reach a handler of it.
-    disconnect(grdAutenticidade, nullptr, this, nullptr);
+    disconnect(m_ui->grdAutenticidade, nullptr, this, nullptr);
     if (frmAutenticidade == this)
         frmAutenticidade = nullptr;
 }
@@ -140,17 +121,17 @@ void TfrmAutenticidade::setUpGrid()
     for (const VerdictColumn& column : verdictColumns)
         fields << QLatin1String(column.field);
     m_model->setHorizontalHeaderLabels(fields);
-    grdAutenticidade->setModel(m_model);
+    m_ui->grdAutenticidade->setModel(m_model);
     for (const VerdictColumn& column : verdictColumns) {
-        grdAutenticidade->addColumn(
+        m_ui->grdAutenticidade->addColumn(
             QString::fromUtf8(column.caption), QLatin1String(column.field), column.width);
         if (!column.shown)
-            grdAutenticidade->setColumnVisible(
-                grdAutenticidade->columnOfField(QLatin1String(column.field)), false);
+            m_ui->grdAutenticidade->setColumnVisible(
+                m_ui->grdAutenticidade->columnOfField(QLatin1String(column.field)), false);
     }
-    grdAutenticidade->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
-    grdAutenticidade->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
-    grdAutenticidade->setRowTextColor(QColor(54, 54, 54));
+    m_ui->grdAutenticidade->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
+    m_ui->grdAutenticidade->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
+    m_ui->grdAutenticidade->setRowTextColor(QColor(54, 54, 54));
 }
 
 void TfrmAutenticidade::fillList()
@@ -185,7 +166,7 @@ QString TfrmAutenticidade::checksText(const NfeAuthenticityVerdict& verdict)
     const QList<const NfeAuthenticityCheck*> checks = verdict.checks();
     for (int i = 0; i < checks.size(); ++i) {
         const QString word = outcomeWord(checks[i]->outcome);
-        lines << QString::fromUtf8(checkNames[i])
+        lines << QString::fromUtf8(AuthenticityMessages::nomesDasVerificacoes[i])
                 + (word.isEmpty() ? QString() : QStringLiteral(" (") + word + QLatin1Char(')'))
                 + QStringLiteral(": ") + checks[i]->sentence;
     }
@@ -195,12 +176,12 @@ QString TfrmAutenticidade::checksText(const NfeAuthenticityVerdict& verdict)
 void TfrmAutenticidade::grdAutenticidadeFocusedRowChanged(int sourceRow)
 {
     if (sourceRow < 0 || sourceRow >= m_batch.rows.size()) {
-        txtVerificacoes->clear();
+        m_ui->txtVerificacoes->clear();
         return;
     }
     const NoteAuthenticity::Row& row = m_batch.rows[sourceRow];
-    txtVerificacoes->setPlainText(
-        QStringLiteral("Chave ") + row.key + QLatin1Char('\n') + checksText(row.verdict));
+    m_ui->txtVerificacoes->setPlainText(
+        AuthenticityMessages::chaveDaNota + row.key + QLatin1Char('\n') + checksText(row.verdict));
 }
 
 void TfrmAutenticidade::btnSalvarClick()
@@ -209,10 +190,10 @@ void TfrmAutenticidade::btnSalvarClick()
         MessageBox::warning(AuthenticityMessages::listaSemDados, this);
         return;
     }
-    const GridExportFormat format = rbExcel->isChecked()
+    const GridExportFormat format = m_ui->rbExcel->isChecked()
         ? GridExportFormat::Xls
-        : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const GridSaveAs::Saved saved = m_saveAs.run(this, *grdAutenticidade, format);
+        : (m_ui->rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->grdAutenticidade, format);
     if (saved.cancelled())
         return;
     MessageBox::information(AuthenticityMessages::arquivoSalvoEm + saved.written, this);

@@ -6,11 +6,6 @@
 #include <QDialog>
 #include <memory>
 
-class DataGrid;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 class QStandardItemModel;
 namespace Ui {
 class TfrmAutenticidade;
@@ -31,22 +26,13 @@ public:
     explicit TfrmAutenticidade(const NoteAuthenticity::Batch& batch, QWidget* parent = nullptr);
     ~TfrmAutenticidade() override;
 
-    DataGrid* grdAutenticidade = nullptr;
-    QPlainTextEdit* txtVerificacoes = nullptr;
-    QLabel* lblSituacao = nullptr;
-    QRadioButton* rbExcel = nullptr;
-    QRadioButton* rbHtml = nullptr;
-    QRadioButton* rbTexto = nullptr;
-    QPushButton* btnSalvar = nullptr;
-    QPushButton* btnFechar = nullptr;
-
     QStandardItemModel* listModel() const { return m_model; }
     // The five checks of one note of the batch, one line each, as the text below the list shows them.
     static QString checksText(const NfeAuthenticityVerdict& verdict);
 
     // Handlers, as the window's events run them.
-    void btnSalvarClick();
-    void grdAutenticidadeFocusedRowChanged(int sourceRow);
+    void btnSalvarClick(); // "Salvar Lista": the verdicts as Excel, HTML or text
+    void grdAutenticidadeFocusedRowChanged(int sourceRow); // the selected note's five checks below the list
 
 private:
     void setUpGrid();

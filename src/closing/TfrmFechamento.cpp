@@ -9,29 +9,28 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "closing/ClosingMessages.h"
+#include "closing/ClosingProgress.h"
 #include "closing/MonthClosingSummaryModel.h"
 #include "closing/SummaryColumnWidths.h"
 #include "components/core/Clock.h"
 #include "components/core/Failure.h"
-#include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridHeaderView.h"
 #include "components/report/ReportEngine.h"
-#include "components/report/ReportProgressDialog.h"
-#include "components/report/ReportTemplate.h"
 #include "components/widgets/DirectoryEdit.h"
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
-#include "components/widgets/WindowPlacement.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/Tdm.h"
+#include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
+#include "presentation/PrintedList.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,23 +44,8 @@ TfrmFechamento* frmFechamento = nullptr;
 
 namespace {
 
-namespace FechamentoTexts {
-const QString titulo = QStringLiteral("Fechamento do Mês");
-const QString mesInvalido = QStringLiteral("Informe um mês válido, no formato mm/aaaa.");
-const QString mesFuturo
-    = QStringLiteral("O mês %1 ainda não começou: informe o mês atual ou um mês anterior a ele.");
-const QString semPasta = QStringLiteral("Informe a pasta de destino.");
-const QString pastaInexistente = QStringLiteral("A pasta de destino \"%1\" não existe.");
-const QString semEmpresa = QStringLiteral("Marque ao menos uma empresa para o fechamento.");
-const QString semResumo = QStringLiteral("Nenhum resumo a mostrar: faça o fechamento primeiro.");
-const QString arquivoSalvoEm = QStringLiteral("Arquivo Salvo com Sucesso em ");
-}
-
 // The oldest year a month may be typed with: there were no electronic notes before it.
 constexpr int firstClosingYear = 2000;
-
-// Refreshing the progress window at every note would cost more than the note itself.
-constexpr int progressRefreshMs = 100;
 
 // When a column of the summary shows: always, or only after a closing that asked for what it tells.
 enum class SummaryColumnShown { Always, Zip, Danfe, Numbering };
@@ -174,87 +158,36 @@ bool looksLikeCnpj(const QString& filter)
 // The printed summary: the month and the folder, the main counts of each company, the closing's line.
 ReportTemplate printedSummary(const QAbstractItemModel* model, const MonthClosingSummary& summary)
 {
-    using FontFaces::verdana;
-    ReportTemplate report;
-    report.title = FechamentoTexts::titulo;
-    report.model = model;
-    const int width = report.page.printable().width();
-    // The bands live in one vector that grows as they are asked for: all of them first, then the
-    // references, or a later one would leave an earlier reference dangling.
-    for (const ReportBandType type : { ReportBandType::Title, ReportBandType::ColumnHeader,
-             ReportBandType::Detail, ReportBandType::Summary, ReportBandType::PageFooter })
-        report.band(type);
-
-    ReportBand& title = report.band(ReportBandType::Title);
-    title.height = 66;
-    title.add(ReportElement::makeRectangle(QRect(0, 2, width, 60)));
-    title.add(
-        ReportElement::makeText(FechamentoTexts::titulo + QStringLiteral(" ") + monthText(summary.month),
-            QRect(8, 6, width - 16, 18), verdana(13, true), Qt::AlignHCenter));
-    title.add(
-        ReportElement::makeText(QStringLiteral("Pasta: ") + QDir::toNativeSeparators(summary.targetFolder),
-            QRect(8, 30, width - 180, 16), verdana(10)));
-    title.add(ReportElement::makeSystem(ReportSystemValue::Date, QRect(width - 160, 42, 80, 16), verdana(9)));
-    title.add(ReportElement::makeSystem(ReportSystemValue::Time, QRect(width - 80, 42, 72, 16), verdana(9)));
-
-    ReportBand& header = report.band(ReportBandType::ColumnHeader);
-    header.height = 22;
-    header.add(ReportElement::makeRectangle(QRect(0, 2, width, 18), QColor(234, 234, 234)));
-    ReportBand& detail = report.band(ReportBandType::Detail);
-    detail.height = 18;
-    int left = 4;
-    for (const PrintedColumn& column : printedColumns) {
-        const int columnWidth = column.width * (width - 8) / 1000;
-        const Qt::Alignment alignment = column.number ? Qt::AlignRight : Qt::AlignLeft;
-        header.add(ReportElement::makeText(QString::fromUtf8(column.caption),
-            QRect(left, 4, columnWidth - 8, 16), verdana(10, true), alignment));
-        detail.add(ReportElement::makeField(
-            QLatin1String(column.field), QRect(left, 2, columnWidth - 8, 16), verdana(10), alignment));
-        left += columnWidth;
-    }
-
-    ReportBand& closing = report.band(ReportBandType::Summary);
-    closing.height = 24;
-    closing.add(ReportElement::makeLine(QPoint(0, 2), width));
-    closing.add(
-        ReportElement::makeText(summary.closingText(), QRect(4, 6, width - 8, 16), verdana(10, true)));
-
-    ReportBand& footer = report.band(ReportBandType::PageFooter);
-    footer.height = 22;
-    footer.add(ReportElement::makeLine(QPoint(0, 0), width));
-    footer.add(
-        ReportElement::makeText(QStringLiteral("Página:"), QRect(width - 130, 4, 50, 16), verdana(9, true)));
-    footer.add(
-        ReportElement::makeSystem(ReportSystemValue::PageNumber, QRect(width - 78, 4, 70, 16), verdana(9)));
-    return report;
+    PrintedList list(ClosingMessages::titulo, model);
+    list.setHeading(ClosingMessages::titulo + QStringLiteral(" ") + monthText(summary.month));
+    list.addTitleLine(ClosingMessages::pastaImpressa + QDir::toNativeSeparators(summary.targetFolder),
+        QRect(8, 30, list.width() - 180, 16), FontFaces::verdana(10));
+    QList<PrintedList::Column> columns;
+    for (const PrintedColumn& column : printedColumns)
+        columns.append({ QString::fromUtf8(column.caption), QLatin1String(column.field), column.width,
+            column.number ? Qt::AlignRight : Qt::AlignLeft });
+    list.setColumns(columns, 1000, 8);
+    list.setClosingLine(summary.closingText());
+    return list.build();
 }
 
-// The run's line, and while a company's archive or PDF is made (which takes a while with no file counted),
-// what is being made.
-QString progressText(const MonthClosingRun::Progress& step)
+// What the accountant must know of a closing beyond its line: companies that failed, notes refused, a
+// workbook that could not be saved.
+QString warningsOf(const MonthClosingSummary& summary)
 {
-    switch (step.step) {
-    case MonthClosingRun::Step::Files:
-        break;
-    case MonthClosingRun::Step::Zip:
-        return step.text() + QStringLiteral("\nGerando o arquivo ZIP da empresa...");
-    case MonthClosingRun::Step::Danfe:
-        return step.text() + QStringLiteral("\nGerando o PDF com o DANFE das notas da empresa...");
+    QStringList warnings;
+    if (summary.failed() == 1)
+        warnings << ClosingMessages::umaEmpresaFalhou;
+    else if (summary.failed() > 1)
+        warnings << ClosingMessages::empresasFalharam.arg(summary.failed());
+    for (const MonthClosingSummary::Company& company : summary.companies) {
+        if (!company.refusedKeys.isEmpty())
+            warnings << company.key + QStringLiteral(" - ") + company.name + QStringLiteral(": ")
+                    + company.refusedText() + QLatin1Char('.');
     }
-    return step.text();
-}
-
-// How far the run has gone, out of 1000: the share the run's own estimate of the time left gives, within
-// the current company's share (a run of one big company does not stand at nothing until it ends).
-int progressPermille(const MonthClosingRun::Progress& step, qint64 elapsedMs)
-{
-    const int companies = qMax(1, step.companies);
-    const double companyStart = double(step.company - 1) / companies;
-    const double companyEnd = double(step.company) / companies;
-    double done = companyStart;
-    if (step.secondsLeft >= 0 && elapsedMs > 0)
-        done = elapsedMs / (elapsedMs + step.secondsLeft * 1000.0);
-    return int(1000 * qBound(companyStart, done, companyEnd));
+    if (!summary.workbookFailure.isEmpty())
+        warnings << ClosingMessages::planilhaFalhou + summary.workbookFailure;
+    return warnings.join(QStringLiteral("\r\r"));
 }
 
 // The folder of the last closing, offered again while the program runs.
@@ -285,54 +218,28 @@ TfrmFechamento::TfrmFechamento(
 {
     m_ui->setupUi(this);
     frmFechamento = this;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
-    setFixedSize(size());
+    DialogSetUp::apply(this,
+        DialogSetUp::Option::FreedOnClose | DialogSetUp::Option::ApplicationModal
+            | DialogSetUp::Option::FixedSize | DialogSetUp::Option::OverParent);
 
-    edtMes = m_ui->edtMes;
-    edtPasta = m_ui->edtPasta;
-    edtFiltroEmpresas = m_ui->edtFiltroEmpresas;
-    lstEmpresas = m_ui->lstEmpresas;
-    lblMarcadas = m_ui->lblMarcadas;
-    btnMarcarTodas = m_ui->btnMarcarTodas;
-    btnDesmarcarTodas = m_ui->btnDesmarcarTodas;
-    chkXml = m_ui->chkXml;
-    chkZip = m_ui->chkZip;
-    chkDanfe = m_ui->chkDanfe;
-    chkNumeracao = m_ui->chkNumeracao;
-    btnIniciar = m_ui->btnIniciar;
-    btnCancelar = m_ui->btnCancelar;
-    grdResumo = m_ui->grdResumo;
-    lblSituacao = m_ui->lblSituacao;
-    rbExcel = m_ui->rbExcel;
-    rbHtml = m_ui->rbHtml;
-    rbTexto = m_ui->rbTexto;
-    btnSalvar = m_ui->btnSalvar;
-    btnImprimir = m_ui->btnImprimir;
-
-    lblSituacao->setFont(FontFaces::verdana(11, true));
+    m_ui->lblSituacao->setFont(FontFaces::verdana(11, true));
     // The month just ended is the one to close.
-    edtMes->setText(monthText(Clock::today().addMonths(-1)));
-    edtPasta->setText(lastTargetFolder());
+    m_ui->edtMes->setText(monthText(Clock::today().addMonths(-1)));
+    m_ui->edtPasta->setText(lastTargetFolder());
     setUpCompanies(companies);
     setUpGrid();
 
-    connect(edtFiltroEmpresas, &QLineEdit::textChanged, this,
+    connect(m_ui->edtFiltroEmpresas, &QLineEdit::textChanged, this,
         Guard::slot([this](const QString& text) { applyFilter(text); }));
-    connect(lstEmpresas, &QListWidget::itemChanged, this, Guard::slot([this] { countChecked(); }));
-    connect(btnMarcarTodas, &QPushButton::clicked, this, Guard::slot([this] { setAllShownChecked(true); }));
+    connect(m_ui->lstEmpresas, &QListWidget::itemChanged, this, Guard::slot([this] { countChecked(); }));
     connect(
-        btnDesmarcarTodas, &QPushButton::clicked, this, Guard::slot([this] { setAllShownChecked(false); }));
-    connect(btnIniciar, &QPushButton::clicked, this, Guard::slot([this] { btnIniciarClick(); }));
-    connect(btnCancelar, &QPushButton::clicked, this, Guard::slot([this] { btnCancelarClick(); }));
-    connect(btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
-    connect(btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
-
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
-    else
-        WindowPlacement::centreOnScreen(this);
+        m_ui->btnMarcarTodas, &QPushButton::clicked, this, Guard::slot([this] { setAllShownChecked(true); }));
+    connect(m_ui->btnDesmarcarTodas, &QPushButton::clicked, this,
+        Guard::slot([this] { setAllShownChecked(false); }));
+    connect(m_ui->btnIniciar, &QPushButton::clicked, this, Guard::slot([this] { btnIniciarClick(); }));
+    connect(m_ui->btnCancelar, &QPushButton::clicked, this, Guard::slot([this] { btnCancelarClick(); }));
+    connect(m_ui->btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
+    connect(m_ui->btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
 }
 
 TfrmFechamento::~TfrmFechamento()
@@ -350,36 +257,37 @@ void TfrmFechamento::setUpCompanies(const QList<MonthClosingRun::Company>& compa
             continue;
         keys.insert(company.key);
         m_companies.append(company);
-        auto* item = new QListWidgetItem(company.key + QStringLiteral(" - ") + company.name, lstEmpresas);
+        auto* item
+            = new QListWidgetItem(company.key + QStringLiteral(" - ") + company.name, m_ui->lstEmpresas);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
-    if (lstEmpresas->count() > 0)
-        lstEmpresas->setCurrentRow(0);
+    if (m_ui->lstEmpresas->count() > 0)
+        m_ui->lstEmpresas->setCurrentRow(0);
     countChecked();
 }
 
 void TfrmFechamento::setUpGrid()
 {
-    grdResumo->setModel(m_model);
-    grdResumo->setRawValueRole(MonthClosingSummaryModel::RawValueRole);
+    m_ui->grdResumo->setModel(m_model);
+    m_ui->grdResumo->setRawValueRole(MonthClosingSummaryModel::RawValueRole);
     for (const SummaryColumnLook& look : summaryColumnLooks) {
-        grdResumo->addColumn(QString::fromUtf8(look.caption), QLatin1String(look.field), look.width);
-        grdResumo->setColumnVisible(
-            grdResumo->columnCount() - 1, look.shown == SummaryColumnShown::Always && !look.detail);
+        m_ui->grdResumo->addColumn(QString::fromUtf8(look.caption), QLatin1String(look.field), look.width);
+        m_ui->grdResumo->setColumnVisible(
+            m_ui->grdResumo->columnCount() - 1, look.shown == SummaryColumnShown::Always && !look.detail);
     }
-    grdResumo->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
-    grdResumo->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
-    grdResumo->setRowTextColor(QColor(54, 54, 54));
+    m_ui->grdResumo->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
+    m_ui->grdResumo->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
+    m_ui->grdResumo->setRowTextColor(QColor(54, 54, 54));
 }
 
 int TfrmFechamento::widthNeeded(int column) const
 {
-    const QFontMetrics header = grdResumo->headerView()->fontMetrics();
+    const QFontMetrics header = m_ui->grdResumo->headerView()->fontMetrics();
     // Odd rows are drawn in their own font, even ones in the grid's.
     const QFontMetrics odd(FontFaces::verdana(11));
-    const QFontMetrics even(grdResumo->font());
-    int need = header.horizontalAdvance(grdResumo->column(column).caption()) + headerRoom;
+    const QFontMetrics even(m_ui->grdResumo->font());
+    int need = header.horizontalAdvance(m_ui->grdResumo->column(column).caption()) + headerRoom;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QString text = m_model->index(row, column).data().toString();
         need = qMax(need, qMax(odd.horizontalAdvance(text), even.horizontalAdvance(text)) + cellRoom);
@@ -389,7 +297,7 @@ int TfrmFechamento::widthNeeded(int column) const
 
 void TfrmFechamento::fitColumnsToContents()
 {
-    const int available = grdResumo->headerView()->viewport()->width();
+    const int available = m_ui->grdResumo->headerView()->viewport()->width();
     if (available <= 0)
         return;
     // The columns every closing shows first, then as many of the details that hold something as the width
@@ -397,22 +305,22 @@ void TfrmFechamento::fitColumnsToContents()
     int total = 0;
     std::vector<std::pair<int, int>> details; // need, column
     for (const SummaryColumnLook& look : summaryColumnLooks) {
-        const int column = grdResumo->columnOfField(QLatin1String(look.field));
-        if (!look.detail && grdResumo->isColumnVisible(column))
+        const int column = m_ui->grdResumo->columnOfField(QLatin1String(look.field));
+        if (!look.detail && m_ui->grdResumo->isColumnVisible(column))
             total += widthNeeded(column);
         else if (look.detail && holdsSomething(look, m_summaryOptions))
             details.emplace_back(widthNeeded(column), column);
         else if (look.detail)
-            grdResumo->setColumnVisible(column, false);
+            m_ui->grdResumo->setColumnVisible(column, false);
     }
     std::stable_sort(details.begin(), details.end());
     for (const auto& [need, column] : details) {
         const bool fits = total + need <= available;
-        grdResumo->setColumnVisible(column, fits);
+        m_ui->grdResumo->setColumnVisible(column, fits);
         total += fits ? need : 0;
     }
 
-    const QList<int> columns = grdResumo->visibleColumns();
+    const QList<int> columns = m_ui->grdResumo->visibleColumns();
     QList<int> needs;
     for (const int column : columns)
         needs << widthNeeded(column);
@@ -420,7 +328,7 @@ void TfrmFechamento::fitColumnsToContents()
     // Sized as a user sizes them, left to right: each keeps its width while the ones after it share the rest,
     // so the last one takes what is left, which is its own width.
     for (int i = 0; i + 1 < columns.size(); ++i)
-        grdResumo->headerView()->resizeSection(columns.at(i), widths.at(i));
+        m_ui->grdResumo->headerView()->resizeSection(columns.at(i), widths.at(i));
 }
 
 void TfrmFechamento::showOptionColumns(const MonthClosingRun::Options& options)
@@ -428,8 +336,8 @@ void TfrmFechamento::showOptionColumns(const MonthClosingRun::Options& options)
     m_summaryOptions = options;
     for (const SummaryColumnLook& look : summaryColumnLooks) {
         if (look.shown != SummaryColumnShown::Always && !look.detail)
-            grdResumo->setColumnVisible(
-                grdResumo->columnOfField(QLatin1String(look.field)), holdsSomething(look, m_summaryOptions));
+            m_ui->grdResumo->setColumnVisible(m_ui->grdResumo->columnOfField(QLatin1String(look.field)),
+                holdsSomething(look, m_summaryOptions));
     }
 }
 
@@ -446,14 +354,14 @@ bool TfrmFechamento::companyMatches(const MonthClosingRun::Company& company, con
 
 void TfrmFechamento::applyFilter(const QString& filter)
 {
-    for (int row = 0; row < lstEmpresas->count(); ++row)
-        lstEmpresas->item(row)->setHidden(!companyMatches(m_companies.at(row), filter));
+    for (int row = 0; row < m_ui->lstEmpresas->count(); ++row)
+        m_ui->lstEmpresas->item(row)->setHidden(!companyMatches(m_companies.at(row), filter));
     // The current row stays one the user can see.
-    QListWidgetItem* current = lstEmpresas->currentItem();
+    QListWidgetItem* current = m_ui->lstEmpresas->currentItem();
     if (!current || current->isHidden()) {
-        for (int row = 0; row < lstEmpresas->count(); ++row) {
-            if (!lstEmpresas->item(row)->isHidden()) {
-                lstEmpresas->setCurrentRow(row);
+        for (int row = 0; row < m_ui->lstEmpresas->count(); ++row) {
+            if (!m_ui->lstEmpresas->item(row)->isHidden()) {
+                m_ui->lstEmpresas->setCurrentRow(row);
                 break;
             }
         }
@@ -464,8 +372,8 @@ void TfrmFechamento::applyFilter(const QString& filter)
 void TfrmFechamento::setAllShownChecked(bool checked)
 {
     // The filter chooses what the buttons act on: filter, then mark or unmark the companies found.
-    for (int row = 0; row < lstEmpresas->count(); ++row) {
-        QListWidgetItem* item = lstEmpresas->item(row);
+    for (int row = 0; row < m_ui->lstEmpresas->count(); ++row) {
+        QListWidgetItem* item = m_ui->lstEmpresas->item(row);
         if (!item->isHidden())
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     }
@@ -476,39 +384,36 @@ void TfrmFechamento::countChecked()
 {
     int checked = 0;
     int shown = 0;
-    for (int row = 0; row < lstEmpresas->count(); ++row) {
-        checked += lstEmpresas->item(row)->checkState() == Qt::Checked ? 1 : 0;
-        shown += lstEmpresas->item(row)->isHidden() ? 0 : 1;
+    for (int row = 0; row < m_ui->lstEmpresas->count(); ++row) {
+        checked += m_ui->lstEmpresas->item(row)->checkState() == Qt::Checked ? 1 : 0;
+        shown += m_ui->lstEmpresas->item(row)->isHidden() ? 0 : 1;
     }
-    const int total = lstEmpresas->count();
+    const int total = m_ui->lstEmpresas->count();
     QString text;
     if (total == 0)
-        text = QStringLiteral("Nenhuma empresa vinculada");
+        text = ClosingMessages::nenhumaVinculada;
     else
-        text = QStringLiteral("%1 de %2 %3")
-                   .arg(checked)
-                   .arg(total)
-                   .arg(total == 1 ? QStringLiteral("marcada") : QStringLiteral("marcadas"));
+        text = ClosingMessages::marcadas.arg(checked).arg(total).arg(
+            total == 1 ? ClosingMessages::marcadaUma : ClosingMessages::marcadaVarias);
     if (shown < total)
-        text += QStringLiteral(" (%1 %2)")
-                    .arg(shown)
-                    .arg(shown == 1 ? QStringLiteral("mostrada") : QStringLiteral("mostradas"));
-    lblMarcadas->setText(text);
+        text += ClosingMessages::mostradas.arg(shown).arg(
+            shown == 1 ? ClosingMessages::mostradaUma : ClosingMessages::mostradaVarias);
+    m_ui->lblMarcadas->setText(text);
 }
 
 QDate TfrmFechamento::month() const
 {
-    if (!edtMes->hasAcceptableInput())
+    if (!m_ui->edtMes->hasAcceptableInput())
         return QDate();
-    const QDate first = QDate::fromString(edtMes->text(), QStringLiteral("MM/yyyy"));
+    const QDate first = QDate::fromString(m_ui->edtMes->text(), QStringLiteral("MM/yyyy"));
     return first.isValid() && first.year() >= firstClosingYear ? first : QDate();
 }
 
 QList<MonthClosingRun::Company> TfrmFechamento::checkedCompanies() const
 {
     QList<MonthClosingRun::Company> companies;
-    for (int row = 0; row < lstEmpresas->count(); ++row) {
-        if (lstEmpresas->item(row)->checkState() == Qt::Checked)
+    for (int row = 0; row < m_ui->lstEmpresas->count(); ++row) {
+        if (m_ui->lstEmpresas->item(row)->checkState() == Qt::Checked)
             companies.append(m_companies.at(row));
     }
     return companies;
@@ -518,30 +423,30 @@ bool TfrmFechamento::validate()
 {
     const QDate chosen = month();
     if (!chosen.isValid()) {
-        MessageBox::warning(FechamentoTexts::mesInvalido, this);
-        edtMes->setFocus();
+        MessageBox::warning(ClosingMessages::mesInvalido, this);
+        m_ui->edtMes->setFocus();
         return false;
     }
     const QDate today = Clock::today();
     if (chosen > QDate(today.year(), today.month(), 1)) {
-        MessageBox::warning(FechamentoTexts::mesFuturo.arg(monthText(chosen)), this);
-        edtMes->setFocus();
+        MessageBox::warning(ClosingMessages::mesFuturo.arg(monthText(chosen)), this);
+        m_ui->edtMes->setFocus();
         return false;
     }
-    const QString folder = edtPasta->text().trimmed();
+    const QString folder = m_ui->edtPasta->text().trimmed();
     if (folder.isEmpty()) {
-        MessageBox::warning(FechamentoTexts::semPasta, this);
-        edtPasta->setFocus();
+        MessageBox::warning(ClosingMessages::semPasta, this);
+        m_ui->edtPasta->setFocus();
         return false;
     }
     if (!QFileInfo(QDir::fromNativeSeparators(folder)).isDir()) {
-        MessageBox::warning(FechamentoTexts::pastaInexistente.arg(folder), this);
-        edtPasta->setFocus();
+        MessageBox::warning(ClosingMessages::pastaInexistente.arg(folder), this);
+        m_ui->edtPasta->setFocus();
         return false;
     }
     if (checkedCompanies().isEmpty()) {
-        MessageBox::warning(FechamentoTexts::semEmpresa, this);
-        lstEmpresas->setFocus();
+        MessageBox::warning(ClosingMessages::semEmpresa, this);
+        m_ui->lstEmpresas->setFocus();
         return false;
     }
     return true;
@@ -549,9 +454,10 @@ bool TfrmFechamento::validate()
 
 void TfrmFechamento::setInputsEnabled(bool enabled)
 {
-    for (QWidget* input : std::initializer_list<QWidget*> { edtMes, edtPasta, edtFiltroEmpresas, lstEmpresas,
-             btnMarcarTodas, btnDesmarcarTodas, chkZip, chkDanfe, chkNumeracao, btnIniciar, grdResumo,
-             rbExcel, rbHtml, rbTexto, btnSalvar, btnImprimir })
+    for (QWidget* input : std::initializer_list<QWidget*> { m_ui->edtMes, m_ui->edtPasta,
+             m_ui->edtFiltroEmpresas, m_ui->lstEmpresas, m_ui->btnMarcarTodas, m_ui->btnDesmarcarTodas,
+             m_ui->chkZip, m_ui->chkDanfe, m_ui->chkNumeracao, m_ui->btnIniciar, m_ui->grdResumo,
+             m_ui->rbExcel, m_ui->rbHtml, m_ui->rbTexto, m_ui->btnSalvar, m_ui->btnImprimir })
         input->setEnabled(enabled);
 }
 
@@ -559,79 +465,54 @@ void TfrmFechamento::btnIniciarClick()
 {
     if (m_run || !validate())
         return;
-    const QDate chosen = month();
-    const QString folder = QDir::fromNativeSeparators(edtPasta->text().trimmed());
-    const QList<MonthClosingRun::Company> companies = checkedCompanies();
     MonthClosingRun::Options options;
-    options.zip = chkZip->isChecked();
-    options.danfe = chkDanfe->isChecked();
-    options.numbering = chkNumeracao->isChecked();
+    options.zip = m_ui->chkZip->isChecked();
+    options.danfe = m_ui->chkDanfe->isChecked();
+    options.numbering = m_ui->chkNumeracao->isChecked();
+    QString failed;
+    const MonthClosingSummary summary = runClosing(month(), options, failed);
+    if (!failed.isEmpty()) {
+        m_ui->lblSituacao->clear();
+        MessageBox::error(failed, this);
+        return;
+    }
+    lastTargetFolder() = m_ui->edtPasta->text().trimmed();
+    showOptionColumns(options);
+    showSummary(summary);
+    fitColumnsToContents();
+}
+
+MonthClosingSummary TfrmFechamento::runClosing(
+    const QDate& chosen, const MonthClosingRun::Options& options, QString& failed)
+{
+    const QString folder = QDir::fromNativeSeparators(m_ui->edtPasta->text().trimmed());
+    const QList<MonthClosingRun::Company> companies = checkedCompanies();
     // The run streams each company's notes and lets the window breathe between them: another statement on
     // the data module's session meanwhile (the account watch) would break the stream, so the run has a
     // session of its own, closed with it.
     Connection session;
     session.setParams(m_server);
     MonthClosingRun run(session, folder, chosen, options);
+    ClosingProgress progress(this, chosen, int(companies.size()));
+    progress.follow(run);
 
-    ReportProgressDialog progress(this);
-    progress.setWindowTitle(FechamentoTexts::titulo + QLatin1Char(' ') + monthText(chosen));
-    // The line names the company, which may be long: it wraps rather than widening the window as it runs.
-    if (auto* line = progress.findChild<QLabel*>(QStringLiteral("progressLabel"))) {
-        line->setWordWrap(true);
-        line->setFixedWidth(460);
-        line->setMinimumHeight(line->fontMetrics().lineSpacing() * 3);
-        line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    progress.setProgressText(
-        QStringLiteral("Preparando o fechamento de %1...").arg(monthText(chosen)), 0, int(companies.size()));
-
-    QElapsedTimer runClock;
-    runClock.start();
-    QElapsedTimer sinceShown;
-    int shownCompany = 0;
-    MonthClosingRun::Step shownStep = MonthClosingRun::Step::Files;
-    run.setProgress([&](const MonthClosingRun::Progress& step) {
-        if (step.company != shownCompany || step.step != shownStep || !sinceShown.isValid()
-            || sinceShown.elapsed() >= progressRefreshMs) {
-            progress.setProgressText(progressText(step), progressPermille(step, runClock.elapsed()), 1000);
-            shownCompany = step.company;
-            shownStep = step.step;
-            sinceShown.start();
-        }
-        MessagePump::processPending();
-        if (progress.cancelled())
-            run.cancel();
+    m_run = &run;
+    setInputsEnabled(false);
+    m_ui->lblSituacao->setText(ClosingMessages::fechando.arg(monthText(chosen)));
+    progress.show();
+    // Whatever ends the run, the window is itself again.
+    const auto restore = qScopeGuard([this, &progress] {
+        progress.hide();
+        m_run = nullptr;
+        setInputsEnabled(true);
+        m_ui->btnIniciar->setFocus();
     });
-
-    MonthClosingSummary summary;
-    QString failed;
-    {
-        m_run = &run;
-        setInputsEnabled(false);
-        lblSituacao->setText(QStringLiteral("Fechando o mês %1...").arg(monthText(chosen)));
-        progress.show();
-        // Whatever ends the run, the window is itself again.
-        const auto restore = qScopeGuard([this, &progress] {
-            progress.hide();
-            m_run = nullptr;
-            setInputsEnabled(true);
-            btnIniciar->setFocus();
-        });
-        try {
-            summary = run.run(companies);
-        } catch (const Failure& failure) {
-            failed = failure.message(); // the target folder went away before the run started
-        }
+    try {
+        return run.run(companies);
+    } catch (const Failure& failure) {
+        failed = failure.message(); // the target folder went away before the run started
     }
-    if (!failed.isEmpty()) {
-        lblSituacao->clear();
-        MessageBox::error(failed, this);
-        return;
-    }
-    lastTargetFolder() = edtPasta->text().trimmed();
-    showOptionColumns(options);
-    showSummary(summary);
-    fitColumnsToContents();
+    return MonthClosingSummary();
 }
 
 void TfrmFechamento::showSummary(const MonthClosingSummary& summary)
@@ -639,27 +520,11 @@ void TfrmFechamento::showSummary(const MonthClosingSummary& summary)
     m_model->setSummary(summary);
     QString text = summary.closingText();
     if (!summary.workbookPath.isEmpty())
-        text += QStringLiteral(" Resumo salvo em %1.").arg(QDir::toNativeSeparators(summary.workbookPath));
-    lblSituacao->setText(text);
-
-    QStringList warnings;
-    if (summary.failed() == 1)
-        warnings << QStringLiteral(
-            "Uma empresa não pôde ser fechada: o motivo está na coluna Situação do resumo.");
-    else if (summary.failed() > 1)
-        warnings << QStringLiteral(
-            "%1 empresas não puderam ser fechadas: o motivo está na coluna Situação do "
-            "resumo.")
-                        .arg(summary.failed());
-    for (const MonthClosingSummary::Company& company : summary.companies) {
-        if (!company.refusedKeys.isEmpty())
-            warnings << company.key + QStringLiteral(" - ") + company.name + QStringLiteral(": ")
-                    + company.refusedText() + QLatin1Char('.');
-    }
-    if (!summary.workbookFailure.isEmpty())
-        warnings << QStringLiteral("O resumo não pôde ser salvo como planilha: ") + summary.workbookFailure;
+        text += ClosingMessages::resumoSalvoEm.arg(QDir::toNativeSeparators(summary.workbookPath));
+    m_ui->lblSituacao->setText(text);
+    const QString warnings = warningsOf(summary);
     if (!warnings.isEmpty())
-        MessageBox::warning(warnings.join(QStringLiteral("\r\r")), this);
+        MessageBox::warning(warnings, this);
 }
 
 void TfrmFechamento::btnCancelarClick()
@@ -691,22 +556,22 @@ void TfrmFechamento::reject()
 void TfrmFechamento::btnSalvarClick()
 {
     if (m_model->rowCount() == 0) {
-        MessageBox::warning(FechamentoTexts::semResumo, this);
+        MessageBox::warning(ClosingMessages::semResumo, this);
         return;
     }
-    const GridExportFormat format = rbExcel->isChecked()
+    const GridExportFormat format = m_ui->rbExcel->isChecked()
         ? GridExportFormat::Xls
-        : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const GridSaveAs::Saved saved = m_saveAs.run(this, *grdResumo, format);
+        : (m_ui->rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->grdResumo, format);
     if (saved.cancelled())
         return;
-    MessageBox::information(FechamentoTexts::arquivoSalvoEm + saved.written, this);
+    MessageBox::information(ClosingMessages::arquivoSalvoEm + saved.written, this);
 }
 
 void TfrmFechamento::btnImprimirClick()
 {
     if (m_model->rowCount() == 0) {
-        MessageBox::warning(FechamentoTexts::semResumo, this);
+        MessageBox::warning(ClosingMessages::semResumo, this);
         return;
     }
     ReportEngine::preview(printedSummary(m_model, m_model->summary()), this);

@@ -8,15 +8,7 @@
 #include <QDialog>
 #include <memory>
 
-class DataGrid;
-class DirectoryEdit;
 class MonthClosingSummaryModel;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
 namespace Ui {
 class TfrmFechamento;
 }
@@ -42,27 +34,6 @@ public:
         QWidget* parent = nullptr);
     ~TfrmFechamento() override;
 
-    QLineEdit* edtMes = nullptr;
-    DirectoryEdit* edtPasta = nullptr;
-    QLineEdit* edtFiltroEmpresas = nullptr;
-    QListWidget* lstEmpresas = nullptr;
-    QLabel* lblMarcadas = nullptr;
-    QPushButton* btnMarcarTodas = nullptr;
-    QPushButton* btnDesmarcarTodas = nullptr;
-    QCheckBox* chkXml = nullptr;
-    QCheckBox* chkZip = nullptr;
-    QCheckBox* chkDanfe = nullptr;
-    QCheckBox* chkNumeracao = nullptr;
-    QPushButton* btnIniciar = nullptr;
-    QPushButton* btnCancelar = nullptr;
-    DataGrid* grdResumo = nullptr;
-    QLabel* lblSituacao = nullptr;
-    QRadioButton* rbExcel = nullptr;
-    QRadioButton* rbHtml = nullptr;
-    QRadioButton* rbTexto = nullptr;
-    QPushButton* btnSalvar = nullptr;
-    QPushButton* btnImprimir = nullptr;
-
     // The month typed, its first day; invalid when the text is not a month.
     QDate month() const;
     // The checked companies, in the list's order, whether the filter shows them or not.
@@ -74,10 +45,10 @@ public:
     static bool companyMatches(const MonthClosingRun::Company& company, const QString& filter);
 
     // Handlers, as the window's events run them.
-    void btnIniciarClick();
-    void btnCancelarClick();
-    void btnSalvarClick();
-    void btnImprimirClick();
+    void btnIniciarClick(); // "Iniciar": the closing, with its progress window, then the summary
+    void btnCancelarClick(); // "Cancelar": stops a running closing, else closes the window
+    void btnSalvarClick(); // "Salvar Lista": the summary as Excel, HTML or text
+    void btnImprimirClick(); // "Imprimir": the summary in the report preview
     void setAllShownChecked(bool checked);
     void applyFilter(const QString& filter);
 
@@ -96,6 +67,10 @@ private:
     void countChecked();
     bool validate();
     void setInputsEnabled(bool enabled);
+    // The checked companies' closing into the folder typed, with its progress window; `failed` says why the
+    // run could not start.
+    MonthClosingSummary runClosing(
+        const QDate& chosen, const MonthClosingRun::Options& options, QString& failed);
     void showSummary(const MonthClosingSummary& summary);
 
     std::unique_ptr<Ui::TfrmFechamento> m_ui;

@@ -14,4 +14,7 @@ inline const QString bloqueado = QStringLiteral(
     "A T E N Ç Ã O!\r\rUsuário Temporariamente \"BLOQUEADO\".\r\rContate a Quelbor - Fone (00) 0000-0000");
 inline const QString geral = QStringLiteral("Não foi possível Executar a Operação.\r\rContate a Quelbor - "
                                             "Fone (00) 0000-0000\r\rDescrição o Erro: \r");
+// The account's header, as the other windows show it: "Escritório: <office> - Funcionário: <employee>".
+inline const QString cabecalhoEscritorio = QStringLiteral("Escritório: ");
+inline const QString cabecalhoFuncionario = QStringLiteral(" - Funcionário: ");
 }

@@ -5,12 +5,12 @@
 #include "components/widgets/MessageBox.h"
 #include "components/widgets/UpperCaseValidator.h"
 #include "components/widgets/WaitAnimation.h"
-#include "components/widgets/WindowPlacement.h"
 #include "database/Tdm.h"
 #include "login/AccessLog.h"
 #include "login/CredentialCheck.h"
 #include "login/LoginMessages.h"
 #include "login/LoginPictures.h"
+#include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
 #include "presentation/TShader.h"
 #include "ui_TFrmLogin.h"
@@ -57,32 +57,17 @@ TFrmLogin::TFrmLogin(QWidget* parent)
     setUpParts();
     applyFonts();
     FormCreate();
-    WindowPlacement::centreOnScreen(this);
+    DialogSetUp::apply(this, {});
 }
 
 TFrmLogin::~TFrmLogin() = default;
 
 void TFrmLogin::setUpParts()
 {
-    cxtxtdtLogin = m_ui->cxtxtdtLogin;
-    cxtxtdtSenha = m_ui->cxtxtdtSenha;
-    btnSpbLogin = m_ui->btnSpbLogin;
-    cxButton2 = m_ui->cxButton2;
-    Panel1 = m_ui->Panel1;
-    RxGIFAnimator1 = m_ui->RxGIFAnimator1;
-    shdr1 = m_ui->shdr1;
-    shdr2 = m_ui->shdr2;
-    lbl1 = m_ui->lbl1;
-    lbl2 = m_ui->lbl2;
-    img1 = m_ui->img1;
-    img2 = m_ui->img2;
-    sLabelFX1 = m_ui->sLabelFX1;
-    sLabelFX2 = m_ui->sLabelFX2;
+    m_ui->img1->setPixmap(LoginPictures::whiteBackground(m_ui->img1->size()));
+    m_ui->img2->setPixmap(LoginPictures::padlock(m_ui->img2->size()));
 
-    img1->setPixmap(LoginPictures::whiteBackground(img1->size()));
-    img2->setPixmap(LoginPictures::padlock(img2->size()));
-
-    for (QLineEdit* edit : { cxtxtdtLogin, cxtxtdtSenha }) {
+    for (QLineEdit* edit : { m_ui->cxtxtdtLogin, m_ui->cxtxtdtSenha }) {
         edit->setValidator(new UpperCaseValidator(edit->maxLength(), edit));
         auto* shadow = new QGraphicsDropShadowEffect(edit);
         shadow->setBlurRadius(4);
@@ -92,33 +77,32 @@ void TFrmLogin::setUpParts()
         edit->installEventFilter(this);
     }
     // Screen readers announce each edit by its label.
-    for (auto [label, edit] :
-        { std::pair { sLabelFX1, cxtxtdtLogin }, std::pair { sLabelFX2, cxtxtdtSenha } })
+    for (auto [label, edit] : { std::pair { m_ui->sLabelFX1, m_ui->cxtxtdtLogin },
+             std::pair { m_ui->sLabelFX2, m_ui->cxtxtdtSenha } })
         edit->setAccessibleName(label->text());
 
     // Enter belongs to the edits' own handlers, never to a default button: the form turns both buttons'
     // default off, and the window sees their keys for Esc.
-    for (QPushButton* button : { btnSpbLogin, cxButton2 })
+    for (QPushButton* button : { m_ui->btnSpbLogin, m_ui->cxButton2 })
         button->installEventFilter(this);
-    connect(btnSpbLogin, &QPushButton::clicked, this, Guard::slot([this] { btnSpbLoginClick(); }));
-    connect(cxButton2, &QPushButton::clicked, this, Guard::slot([this] { cxButton2Click(); }));
+    connect(m_ui->btnSpbLogin, &QPushButton::clicked, this, Guard::slot([this] { btnSpbLoginClick(); }));
+    connect(m_ui->cxButton2, &QPushButton::clicked, this, Guard::slot([this] { cxButton2Click(); }));
 
-    setBackground(Panel1, Qt::white);
-    Panel1->hide();
-    cxtxtdtLogin->setFocus();
+    setBackground(m_ui->Panel1, Qt::white);
+    m_ui->Panel1->hide();
+    m_ui->cxtxtdtLogin->setFocus();
 }
 
 // Designer forms carry point sizes only, and this window was drawn in pixels; the faces go through FontFaces
 // so that their stand-ins are installed wherever the faces themselves are missing.
 void TFrmLogin::applyFonts()
 {
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
-    lbl1->setFont(verdana(11, true));
-    lbl2->setFont(verdana(9, true));
-    for (QLabel* label : { sLabelFX1, sLabelFX2 })
+    m_ui->lbl1->setFont(verdana(11, true));
+    m_ui->lbl2->setFont(verdana(9, true));
+    for (QLabel* label : { m_ui->sLabelFX1, m_ui->sLabelFX2 })
         label->setFont(verdana(11, true));
-    for (QWidget* control :
-        std::initializer_list<QWidget*> { cxtxtdtLogin, cxtxtdtSenha, btnSpbLogin, cxButton2 })
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             m_ui->cxtxtdtLogin, m_ui->cxtxtdtSenha, m_ui->btnSpbLogin, m_ui->cxButton2 })
         control->setFont(verdana(11, false));
 }
 
@@ -145,19 +129,19 @@ bool TFrmLogin::eventFilter(QObject* watched, QEvent* event)
             FormKeyPress(keyEvent);
             return true;
         }
-        if (watched == cxtxtdtLogin && cxtxtdtLoginKeyPress(keyEvent))
+        if (watched == m_ui->cxtxtdtLogin && cxtxtdtLoginKeyPress(keyEvent))
             return true;
-        if (watched == cxtxtdtSenha && cxtxtdtSenhaKeyPress(keyEvent))
+        if (watched == m_ui->cxtxtdtSenha && cxtxtdtSenhaKeyPress(keyEvent))
             return true;
     } else if (event->type() == QEvent::FocusIn) {
-        if (watched == cxtxtdtLogin)
+        if (watched == m_ui->cxtxtdtLogin)
             cxtxtdtLoginEnter();
-        else if (watched == cxtxtdtSenha)
+        else if (watched == m_ui->cxtxtdtSenha)
             cxtxtdtSenhaEnter();
     } else if (event->type() == QEvent::FocusOut) {
-        if (watched == cxtxtdtLogin)
+        if (watched == m_ui->cxtxtdtLogin)
             cxtxtdtLoginExit();
-        else if (watched == cxtxtdtSenha)
+        else if (watched == m_ui->cxtxtdtSenha)
             cxtxtdtSenhaExit();
     }
     return QDialog::eventFilter(watched, event);
@@ -200,26 +184,26 @@ void TFrmLogin::closeWindow()
 
 void TFrmLogin::cxtxtdtLoginEnter()
 {
-    setBackground(cxtxtdtLogin, faceColour);
+    setBackground(m_ui->cxtxtdtLogin, faceColour);
 }
 void TFrmLogin::cxtxtdtSenhaEnter()
 {
-    setBackground(cxtxtdtSenha, faceColour);
+    setBackground(m_ui->cxtxtdtSenha, faceColour);
 }
 void TFrmLogin::cxtxtdtLoginExit()
 {
-    setBackground(cxtxtdtLogin, Qt::white);
+    setBackground(m_ui->cxtxtdtLogin, Qt::white);
 }
 void TFrmLogin::cxtxtdtSenhaExit()
 {
-    setBackground(cxtxtdtSenha, Qt::white);
+    setBackground(m_ui->cxtxtdtSenha, Qt::white);
 }
 
 bool TFrmLogin::cxtxtdtLoginKeyPress(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
-    cxtxtdtSenha->setFocus();
+    m_ui->cxtxtdtSenha->setFocus();
     return true;
 }
 
@@ -227,8 +211,8 @@ bool TFrmLogin::cxtxtdtSenhaKeyPress(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
-    if (btnSpbLogin->isEnabled())
-        btnSpbLogin->click();
+    if (m_ui->btnSpbLogin->isEnabled())
+        m_ui->btnSpbLogin->click();
     return true;
 }
 
@@ -242,13 +226,13 @@ void TFrmLogin::btnSpbLoginClick()
 {
     dm->CabecalhoContador.clear();
 
-    if (cxtxtdtLogin->text().isEmpty()) {
-        cxtxtdtLogin->setFocus();
+    if (m_ui->cxtxtdtLogin->text().isEmpty()) {
+        m_ui->cxtxtdtLogin->setFocus();
         MessageBox::information(LoginMessages::usuarioNaoInformado, this);
         return;
     }
-    if (cxtxtdtSenha->text().isEmpty()) {
-        cxtxtdtSenha->setFocus();
+    if (m_ui->cxtxtdtSenha->text().isEmpty()) {
+        m_ui->cxtxtdtSenha->setFocus();
         MessageBox::information(LoginMessages::senhaNaoInformada, this);
         return;
     }
@@ -267,13 +251,13 @@ void TFrmLogin::runCheck()
 {
     setWaiting(true);
     MessagePump::processPending();
-    cxtxtdtSenha->setEnabled(false);
-    cxtxtdtLogin->setEnabled(false);
-    btnSpbLogin->setEnabled(false);
+    m_ui->cxtxtdtSenha->setEnabled(false);
+    m_ui->cxtxtdtLogin->setEnabled(false);
+    m_ui->btnSpbLogin->setEnabled(false);
     MessagePump::processPending();
     MessagePump::processPending();
 
-    const QString login = cxtxtdtLogin->text();
+    const QString login = m_ui->cxtxtdtLogin->text();
     CredentialCheck::Result checked;
     // What was prepared during the pause goes as soon as the login fails, before any message.
     const auto undoPauseWork = [this] {
@@ -283,7 +267,7 @@ void TFrmLogin::runCheck()
     try {
         CredentialCheck check(*dm->ConectaSite, *dm->QryManut);
         check.setWorkDuringPause(m_workDuringPause);
-        checked = check.run(login, cxtxtdtSenha->text());
+        checked = check.run(login, m_ui->cxtxtdtSenha->text());
     } catch (...) {
         undoPauseWork();
         takeExit(Exit::General, Guard::describeCurrentException());
@@ -317,8 +301,8 @@ void TFrmLogin::runCheck()
         dm->openLinkedCompanies(login);
 
         dm->Logado = true;
-        dm->CabecalhoContador = QStringLiteral("Escritório: ") + EscritorioLogado + QStringLiteral(" - ")
-            + QStringLiteral("Funcionário: ") + NomeContadorLogado;
+        dm->CabecalhoContador = LoginMessages::cabecalhoEscritorio + EscritorioLogado
+            + LoginMessages::cabecalhoFuncionario + NomeContadorLogado;
     } catch (...) {
         undoPauseWork();
         takeExit(Exit::General, Guard::describeCurrentException());
@@ -359,17 +343,17 @@ void TFrmLogin::resetWindow()
     setWaiting(false);
     dm->Logado = false;
     dm->CabecalhoContador.clear();
-    btnSpbLogin->setEnabled(true);
-    cxtxtdtLogin->setEnabled(true);
-    cxtxtdtSenha->setEnabled(true);
-    cxtxtdtLogin->clear();
-    cxtxtdtSenha->clear();
-    cxtxtdtLogin->setFocus();
+    m_ui->btnSpbLogin->setEnabled(true);
+    m_ui->cxtxtdtLogin->setEnabled(true);
+    m_ui->cxtxtdtSenha->setEnabled(true);
+    m_ui->cxtxtdtLogin->clear();
+    m_ui->cxtxtdtSenha->clear();
+    m_ui->cxtxtdtLogin->setFocus();
 }
 
 void TFrmLogin::setWaiting(bool waiting)
 {
-    Panel1->setVisible(waiting);
+    m_ui->Panel1->setVisible(waiting);
     if (waiting)
-        Panel1->raise();
+        m_ui->Panel1->raise();
 }

@@ -3,12 +3,6 @@
 #include <QDialog>
 #include <memory>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QFrame;
-class TShader;
-class WaitAnimation;
 namespace Ui {
 class TFrmLogin;
 }
@@ -27,25 +21,8 @@ public:
     explicit TFrmLogin(QWidget* parent = nullptr);
     ~TFrmLogin() override;
 
-    QLineEdit* cxtxtdtLogin = nullptr;
-    QLineEdit* cxtxtdtSenha = nullptr;
-    QPushButton* btnSpbLogin = nullptr;
-    QPushButton* cxButton2 = nullptr;
-    QFrame* Panel1 = nullptr;
-    WaitAnimation* RxGIFAnimator1 = nullptr;
-    TShader* shdr1 = nullptr;
-    TShader* shdr2 = nullptr;
-    QLabel* lbl1 = nullptr;
-    QLabel* lbl2 = nullptr;
-    QLabel* img1 = nullptr;
-    QLabel* img2 = nullptr;
-    QLabel* sLabelFX1 = nullptr;
-    QLabel* sLabelFX2 = nullptr;
-
-    // The credential check, as "Entrar" runs it.
-    void btnSpbLoginClick();
-    // "Sair": no login; the window closes.
-    void cxButton2Click();
+    void btnSpbLoginClick(); // "Entrar": the credential check, the wait panel while it runs
+    void cxButton2Click(); // "Sair": no login; the window closes
 
     // Work done while the check waits out its fixed pause before the account query (start-up builds the main
     // window there), and its undoing when the check does not let the user in.
@@ -60,14 +37,14 @@ protected:
 private:
     void setUpParts();
     void applyFonts();
-    void FormCreate();
-    void FormKeyPress(QKeyEvent* event);
-    void cxtxtdtLoginEnter();
-    void cxtxtdtSenhaEnter();
-    void cxtxtdtLoginExit();
-    void cxtxtdtSenhaExit();
-    bool cxtxtdtLoginKeyPress(QKeyEvent* event);
-    bool cxtxtdtSenhaKeyPress(QKeyEvent* event);
+    void FormCreate(); // the frameless window's rounded outline
+    void FormKeyPress(QKeyEvent* event); // Esc anywhere closes the window
+    void cxtxtdtLoginEnter(); // the login edit takes the window's colour while it has the focus
+    void cxtxtdtSenhaEnter(); // the password edit likewise
+    void cxtxtdtLoginExit(); // the login edit white again
+    void cxtxtdtSenhaExit(); // the password edit white again
+    bool cxtxtdtLoginKeyPress(QKeyEvent* event); // Enter in the login moves to the password
+    bool cxtxtdtSenhaKeyPress(QKeyEvent* event); // Enter in the password is "Entrar"
 
     enum class Exit { Connection, InvalidCredentials, Blocked, General };
     void runCheck();

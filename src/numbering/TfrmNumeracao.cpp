@@ -13,15 +13,15 @@
 #include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
 #include "components/report/ReportEngine.h"
-#include "components/report/ReportTemplate.h"
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
-#include "components/widgets/WindowPlacement.h"
 #include "numbering/NumberingGapQuery.h"
 #include "numbering/NumberingListModel.h"
 #include "numbering/NumberingMessages.h"
+#include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
+#include "presentation/PrintedList.h"
 
 #include <QDateEdit>
 #include <QFileInfo>
@@ -45,56 +45,16 @@ QString monthText(const QDate& date)
 ReportTemplate printedList(
     const QAbstractItemModel* model, const QString& company, const QString& period, const QString& status)
 {
-    ReportTemplate report;
-    report.title = NumberingMessages::titulo;
-    report.model = model;
-    const int width = report.page.printable().width();
-    // The bands live in one vector that grows as they are asked for: all of them first, then the
-    // references, or a later one would leave an earlier reference dangling.
-    for (const ReportBandType type : { ReportBandType::Title, ReportBandType::ColumnHeader,
-             ReportBandType::Detail, ReportBandType::Summary, ReportBandType::PageFooter })
-        report.band(type);
-
-    ReportBand& title = report.band(ReportBandType::Title);
-    title.height = 66;
-    title.add(ReportElement::makeRectangle(QRect(0, 2, width, 60)));
-    title.add(ReportElement::makeText(
-        NumberingMessages::titulo, QRect(8, 6, width - 16, 18), verdana(13, true), Qt::AlignHCenter));
-    title.add(
-        ReportElement::makeText(company, QRect(8, 26, width - 16, 16), verdana(11, true), Qt::AlignHCenter));
-    title.add(
-        ReportElement::makeText(QStringLiteral("Período: ") + period, QRect(8, 42, 400, 16), verdana(10)));
-    title.add(ReportElement::makeSystem(ReportSystemValue::Date, QRect(width - 160, 42, 80, 16), verdana(9)));
-    title.add(ReportElement::makeSystem(ReportSystemValue::Time, QRect(width - 80, 42, 72, 16), verdana(9)));
-
-    ReportBand& header = report.band(ReportBandType::ColumnHeader);
-    header.height = 22;
-    header.add(ReportElement::makeRectangle(QRect(0, 2, width, 18), QColor(234, 234, 234)));
-    ReportBand& detail = report.band(ReportBandType::Detail);
-    detail.height = 18;
-    int left = 4;
-    for (const NumberingListModel::Column& column : NumberingListModel::columns()) {
-        const int columnWidth = column.width * (width - 8) / 1005;
-        header.add(ReportElement::makeText(
-            QString::fromUtf8(column.caption), QRect(left, 4, columnWidth - 4, 16), verdana(10, true)));
-        detail.add(ReportElement::makeField(
-            QLatin1String(column.field), QRect(left, 2, columnWidth - 4, 16), verdana(10)));
-        left += columnWidth;
-    }
-
-    ReportBand& summary = report.band(ReportBandType::Summary);
-    summary.height = 24;
-    summary.add(ReportElement::makeLine(QPoint(0, 2), width));
-    summary.add(ReportElement::makeText(status, QRect(4, 6, width - 8, 16), verdana(10, true)));
-
-    ReportBand& footer = report.band(ReportBandType::PageFooter);
-    footer.height = 22;
-    footer.add(ReportElement::makeLine(QPoint(0, 0), width));
-    footer.add(
-        ReportElement::makeText(QStringLiteral("Página:"), QRect(width - 130, 4, 50, 16), verdana(9, true)));
-    footer.add(
-        ReportElement::makeSystem(ReportSystemValue::PageNumber, QRect(width - 78, 4, 70, 16), verdana(9)));
-    return report;
+    PrintedList list(NumberingMessages::titulo, model);
+    const int width = list.width();
+    list.addTitleLine(company, QRect(8, 26, width - 16, 16), verdana(11, true), Qt::AlignHCenter);
+    list.addTitleLine(NumberingMessages::periodo + period, QRect(8, 42, 400, 16), verdana(10));
+    QList<PrintedList::Column> columns;
+    for (const NumberingListModel::Column& column : NumberingListModel::columns())
+        columns.append({ QString::fromUtf8(column.caption), QLatin1String(column.field), column.width });
+    list.setColumns(columns, 1005, 4);
+    list.setClosingLine(status);
+    return list.build();
 }
 }
 
@@ -116,41 +76,25 @@ TfrmNumeracao::TfrmNumeracao(
 {
     m_ui->setupUi(this);
     frmNumeracao = this;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
-    setFixedSize(size());
+    DialogSetUp::apply(this,
+        DialogSetUp::Option::FreedOnClose | DialogSetUp::Option::ApplicationModal
+            | DialogSetUp::Option::FixedSize | DialogSetUp::Option::OverParent);
 
-    edtMesInicial = m_ui->edtMesInicial;
-    edtMesFinal = m_ui->edtMesFinal;
     btnVerificar = m_ui->btnVerificar;
-    grdNumeracao = m_ui->grdNumeracao;
     lblEmpresa = m_ui->lblEmpresa;
-    lblSituacao = m_ui->lblSituacao;
-    rbExcel = m_ui->rbExcel;
-    rbHtml = m_ui->rbHtml;
-    rbTexto = m_ui->rbTexto;
-    btnSalvar = m_ui->btnSalvar;
-    btnImprimir = m_ui->btnImprimir;
-    btnFechar = m_ui->btnFechar;
 
-    lblEmpresa->setTextFormat(Qt::PlainText); // the company's name as stored, whatever it looks like
-    lblEmpresa->setText(companyCaption);
-    lblSituacao->setFont(verdana(11, true));
+    m_ui->lblEmpresa->setTextFormat(Qt::PlainText); // the company's name as stored, whatever it looks like
+    m_ui->lblEmpresa->setText(companyCaption);
+    m_ui->lblSituacao->setFont(verdana(11, true));
     const QDate today = Clock::today();
-    edtMesFinal->setDate(NumberingGapQuery::firstDayOf(today));
-    edtMesInicial->setDate(NumberingGapQuery::firstDayOf(today).addMonths(1 - defaultMonths));
+    m_ui->edtMesFinal->setDate(NumberingGapQuery::firstDayOf(today));
+    m_ui->edtMesInicial->setDate(NumberingGapQuery::firstDayOf(today).addMonths(1 - defaultMonths));
     setUpGrid();
 
-    connect(btnVerificar, &QPushButton::clicked, this, Guard::slot([this] { btnVerificarClick(); }));
-    connect(btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
-    connect(btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
-
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
-    else
-        WindowPlacement::centreOnScreen(this);
+    connect(m_ui->btnVerificar, &QPushButton::clicked, this, Guard::slot([this] { btnVerificarClick(); }));
+    connect(m_ui->btnSalvar, &QPushButton::clicked, this, Guard::slot([this] { btnSalvarClick(); }));
+    connect(m_ui->btnImprimir, &QPushButton::clicked, this, Guard::slot([this] { btnImprimirClick(); }));
+    connect(m_ui->btnFechar, &QPushButton::clicked, this, &QDialog::close);
 }
 
 TfrmNumeracao::~TfrmNumeracao()
@@ -161,32 +105,33 @@ TfrmNumeracao::~TfrmNumeracao()
 
 void TfrmNumeracao::setUpGrid()
 {
-    grdNumeracao->setModel(m_model);
+    m_ui->grdNumeracao->setModel(m_model);
     for (const NumberingListModel::Column& column : NumberingListModel::columns())
-        grdNumeracao->addColumn(QString::fromUtf8(column.caption), QLatin1String(column.field), column.width);
-    grdNumeracao->setOddRowStyle(QColor(192, 220, 192), verdana(11));
-    grdNumeracao->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
-    grdNumeracao->setRowTextColor(QColor(54, 54, 54));
+        m_ui->grdNumeracao->addColumn(
+            QString::fromUtf8(column.caption), QLatin1String(column.field), column.width);
+    m_ui->grdNumeracao->setOddRowStyle(QColor(192, 220, 192), verdana(11));
+    m_ui->grdNumeracao->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
+    m_ui->grdNumeracao->setRowTextColor(QColor(54, 54, 54));
 }
 
 void TfrmNumeracao::btnVerificarClick()
 {
-    const QDate first = edtMesInicial->date();
-    const QDate last = edtMesFinal->date();
+    const QDate first = m_ui->edtMesInicial->date();
+    const QDate last = m_ui->edtMesFinal->date();
     switch (NumberingGapQuery::check(first, last)) {
     case NumberingGapQuery::Check::LastBeforeFirst:
         MessageBox::warning(NumberingMessages::mesInicialMaior, this);
-        edtMesInicial->setFocus();
+        m_ui->edtMesInicial->setFocus();
         return;
     case NumberingGapQuery::Check::TooManyMonths:
         MessageBox::warning(NumberingMessages::periodoMaior, this);
-        edtMesInicial->setFocus();
+        m_ui->edtMesInicial->setFocus();
         return;
     case NumberingGapQuery::Check::Passed:
         break;
     }
 
-    lblSituacao->setText(NumberingMessages::verificando);
+    m_ui->lblSituacao->setText(NumberingMessages::verificando);
     MessagePump::processPending();
     try {
         m_report = NumberingGapQuery::run(m_connection, m_companyKey, first, last);
@@ -195,14 +140,14 @@ void TfrmNumeracao::btnVerificarClick()
         m_report = NumberingGaps::Report();
         m_checked = false;
         fillList();
-        lblSituacao->clear();
+        m_ui->lblSituacao->clear();
         MessageBox::error(NumberingMessages::falhaVerificacao, this);
         return;
     }
     m_checked = true;
-    m_periodText = monthText(first) + QStringLiteral(" a ") + monthText(last);
+    m_periodText = monthText(first) + NumberingMessages::mesesAte + monthText(last);
     fillList();
-    lblSituacao->setText(NumberingGaps::statusText(m_report));
+    m_ui->lblSituacao->setText(NumberingGaps::statusText(m_report));
 }
 
 void TfrmNumeracao::fillList()
@@ -216,10 +161,10 @@ void TfrmNumeracao::btnSalvarClick()
         MessageBox::warning(NumberingMessages::semLista, this);
         return;
     }
-    const GridExportFormat format = rbExcel->isChecked()
+    const GridExportFormat format = m_ui->rbExcel->isChecked()
         ? GridExportFormat::Xls
-        : (rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const GridSaveAs::Saved saved = m_saveAs.run(this, *grdNumeracao, format);
+        : (m_ui->rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->grdNumeracao, format);
     if (saved.cancelled())
         return;
     MessageBox::information(NumberingMessages::arquivoSalvoEm + saved.written, this);
@@ -231,5 +176,6 @@ void TfrmNumeracao::btnImprimirClick()
         MessageBox::warning(NumberingMessages::semLista, this);
         return;
     }
-    ReportEngine::preview(printedList(m_model, m_companyCaption, m_periodText, lblSituacao->text()), this);
+    ReportEngine::preview(
+        printedList(m_model, m_companyCaption, m_periodText, m_ui->lblSituacao->text()), this);
 }

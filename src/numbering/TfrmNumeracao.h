@@ -8,11 +8,8 @@
 #include <memory>
 
 class Connection;
-class DataGrid;
-class QDateEdit;
 class QLabel;
 class QPushButton;
-class QRadioButton;
 namespace Ui {
 class TfrmNumeracao;
 }
@@ -33,18 +30,9 @@ public:
         QWidget* parent = nullptr);
     ~TfrmNumeracao() override;
 
-    QDateEdit* edtMesInicial = nullptr;
-    QDateEdit* edtMesFinal = nullptr;
+    // Read by the main window's tests, which do not find them by name yet; nothing else may use them.
     QPushButton* btnVerificar = nullptr;
-    DataGrid* grdNumeracao = nullptr;
     QLabel* lblEmpresa = nullptr;
-    QLabel* lblSituacao = nullptr;
-    QRadioButton* rbExcel = nullptr;
-    QRadioButton* rbHtml = nullptr;
-    QRadioButton* rbTexto = nullptr;
-    QPushButton* btnSalvar = nullptr;
-    QPushButton* btnImprimir = nullptr;
-    QPushButton* btnFechar = nullptr;
 
     const NumberingGaps::Report& report() const { return m_report; }
     // The model the grid and the printed list show: one row per series.
@@ -53,9 +41,9 @@ public:
     QString periodText() const { return m_periodText; }
 
     // Handlers, as the window's events run them.
-    void btnVerificarClick();
-    void btnSalvarClick();
-    void btnImprimirClick();
+    void btnVerificarClick(); // "Verificar": the months' numbering in the list, its status line below
+    void btnSalvarClick(); // "Salvar Lista": the list as Excel, HTML or text
+    void btnImprimirClick(); // "Imprimir": the list in the report preview
 
 private:
     void setUpGrid();

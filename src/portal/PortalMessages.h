@@ -83,4 +83,6 @@ inline QString certificadoInvalido(const QString& file)
 }
 inline const QString escolhaCertificado = QStringLiteral("O site %1 pede um certificado digital.\n"
                                                          "Escolha o certificado a enviar:");
+// The status bar's last panel.
+inline const QString teclaDetalhe = QStringLiteral(" F2 - Detalhe Nota Fiscal");
 }

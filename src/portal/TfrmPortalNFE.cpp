@@ -14,13 +14,13 @@
 #include "components/widgets/Guard.h"
 #include "components/widgets/StatusBarPanels.h"
 #include "components/widgets/WaitAnimation.h"
-#include "components/widgets/WindowPlacement.h"
 #include "database/Settings.h"
 #include "portal/CertificateChoiceDialog.h"
 #include "portal/ClientCertificate.h"
 #include "portal/PortalKeyEntry.h"
 #include "portal/PortalMessages.h"
 #include "portal/PortalOpener.h"
+#include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
 
 #include <QApplication>
@@ -63,21 +63,15 @@ TfrmPortalNFE::TfrmPortalNFE(const PortalOpener& opener, QWidget* parent)
 {
     Q_UNUSED(browserSetUp);
     m_ui->setupUi(this);
-    Shape1 = m_ui->Shape1;
-    Shape2 = m_ui->Shape2;
     lblContador = m_ui->lblContador;
     Label6 = m_ui->Label6;
-    WebBrowser1 = m_ui->WebBrowser1;
-    Panel1 = m_ui->Panel1;
-    RxGIFAnimator1 = m_ui->RxGIFAnimator1;
-    StatusBar1 = m_ui->StatusBar1;
     setUpParts();
 
-    m_keyEntry = new PortalKeyEntry(WebBrowser1, this);
+    m_keyEntry = new PortalKeyEntry(m_ui->WebBrowser1, this);
     connect(m_keyEntry, &PortalKeyEntry::finished, this, Guard::slot([this] { pageFilled(); }));
     connect(m_keyEntry, &PortalKeyEntry::failed, this,
         Guard::slot([this](const QString& message) { pageFailed(message); }));
-    connect(WebBrowser1->page(), &QWebEnginePage::selectClientCertificate, this,
+    connect(m_ui->WebBrowser1->page(), &QWebEnginePage::selectClientCertificate, this,
         [this](QWebEngineClientCertificateSelection selection) {
             // Answered once the engine's own call has returned: the choice is a modal dialog of its own.
             QTimer::singleShot(
@@ -94,15 +88,13 @@ TfrmPortalNFE::~TfrmPortalNFE()
 
 void TfrmPortalNFE::setUpParts()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(862, 666);
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
 
-    for (QFrame* band : { Shape1, Shape2 })
+    for (QFrame* band : { m_ui->Shape1, m_ui->Shape2 })
         fill(band, QColor(0, 0, 128));
-    for (QLabel* label : { lblContador, Label6 }) {
+    for (QLabel* label : { m_ui->lblContador, m_ui->Label6 }) {
         label->setTextFormat(Qt::PlainText); // the account's and the company's names, as stored
         label->setFont(FontFaces::verdana(12, true));
         QPalette palette = label->palette();
@@ -111,12 +103,12 @@ void TfrmPortalNFE::setUpParts()
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->adjustSize();
     }
-    fill(Panel1, Qt::white);
-    Panel1->hide();
-    m_statusPanels = StatusBarPanels::add(StatusBar1,
-        { { 270, QString() }, { 430, QString() }, { 50, QStringLiteral(" F2 - Detalhe Nota Fiscal") } });
+    fill(m_ui->Panel1, Qt::white);
+    m_ui->Panel1->hide();
+    m_statusPanels = StatusBarPanels::add(
+        m_ui->StatusBar1, { { 270, QString() }, { 430, QString() }, { 50, PortalMessages::teclaDetalhe } });
 
-    WindowPlacement::centreOnScreen(this);
+    DialogSetUp::apply(this, DialogSetUp::Option::FreedOnClose);
 }
 
 QString TfrmPortalNFE::statusPanelText(int panel) const
@@ -145,9 +137,9 @@ void TfrmPortalNFE::FormShow()
     m_statusPanels[0]->setFixedWidth(qMax(270, m_statusPanels[0]->sizeHint().width()));
     m_statusPanels[1]->setText(PortalMessages::consultando + ChaveAcesso);
     m_statusPanels[2]->setText(m_opener.statusPanelText(2));
-    lblContador->setText(m_opener.officeCaption());
-    Label6->setText(m_opener.companyCaption());
-    for (QLabel* label : { lblContador, Label6 })
+    m_ui->lblContador->setText(m_opener.officeCaption());
+    m_ui->Label6->setText(m_opener.companyCaption());
+    for (QLabel* label : { m_ui->lblContador, m_ui->Label6 })
         label->adjustSize();
 }
 
@@ -163,13 +155,14 @@ void TfrmPortalNFE::changeEvent(QEvent* event)
 
 void TfrmPortalNFE::FormActivate()
 {
-    Panel1->show();
-    Panel1->raise();
+    m_ui->Panel1->show();
+    m_ui->Panel1->raise();
     MessagePump::processPending();
     if (!isVisible())
         return; // closed while the wait panel was being painted
     const Settings& settings = Settings::current();
-    ClientCertificate::ensureLoaded(WebBrowser1->page()->profile(), settings.portalCertificateFile, this);
+    ClientCertificate::ensureLoaded(
+        m_ui->WebBrowser1->page()->profile(), settings.portalCertificateFile, this);
     // The wait for the page runs on: the window keeps handling its messages and may be closed meanwhile.
     m_keyEntry->start(
         PortalKeyEntry::searchPage(settings.portalHost), ChaveAcesso, settings.portalWaitSeconds);
@@ -177,7 +170,7 @@ void TfrmPortalNFE::FormActivate()
 
 void TfrmPortalNFE::pageFilled()
 {
-    Panel1->hide();
+    m_ui->Panel1->hide();
 }
 
 // The window does not handle the failure itself: the general error report tells it, and the wait panel stays

@@ -6,13 +6,9 @@
 
 class PortalKeyEntry;
 class PortalOpener;
-class QFrame;
 class QKeyEvent;
 class QLabel;
-class QStatusBar;
 class QWebEngineClientCertificateSelection;
-class QWebEngineView;
-class WaitAnimation;
 
 namespace Ui {
 class TfrmPortalNFE;
@@ -31,14 +27,9 @@ public:
     // The key to look up, as the note holds it; set by the opener before the window is shown.
     QString ChaveAcesso;
 
-    QFrame* Shape1 = nullptr;
-    QFrame* Shape2 = nullptr;
+    // Read by the main window's tests, which do not find them by name yet; nothing else may use them.
     QLabel* lblContador = nullptr;
     QLabel* Label6 = nullptr;
-    QWebEngineView* WebBrowser1 = nullptr;
-    QFrame* Panel1 = nullptr;
-    WaitAnimation* RxGIFAnimator1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
 
     QString statusPanelText(int panel) const;
 
@@ -50,10 +41,11 @@ protected:
 
 private:
     void setUpParts();
-    void FormShow();
-    void FormActivate();
-    void FormKeyPress(QKeyEvent* event, bool& handled);
-    void FormClose();
+    void FormShow(); // the main window's status texts and captions copied in
+    void FormActivate(); // the wait panel, then the portal's page with the key typed in
+    void FormKeyPress(QKeyEvent* event, bool& handled); // Esc closes the window
+    void FormClose(); // the page stops loading; no late answer reaches the closed window
+    // The portal asks for a certificate: the user picks one of those offered, or none.
     void WebBrowser1SelectClientCertificate(QWebEngineClientCertificateSelection selection);
     void pageFilled();
     void pageFailed(const QString& message);

@@ -17,11 +17,10 @@
 #include "components/widgets/Guard.h"
 #include "components/widgets/MessageBox.h"
 #include "components/widgets/WaitAnimation.h"
-#include "components/widgets/WindowPlacement.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
 #include "database/Tdm.h"
-#include "presentation/FontFaces.h"
+#include "presentation/DialogSetUp.h"
 #include "report/NotesReport.h"
 #include "report/NotesReportQuery.h"
 #include "report/ReportMessages.h"
@@ -74,45 +73,33 @@ TfrmRelatorio::TfrmRelatorio(const QString& cnpjEmpresa, const QString& companyC
 {
     m_ui->setupUi(this);
     frmRelatorio = this;
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setWindowModality(Qt::ApplicationModal);
-    setFont(FontFaces::font(FontFaces::MsSansSerif, 11));
 
-    GroupBox1 = m_ui->GroupBox1;
-    ComboBox1 = m_ui->ComboBox1;
-    DateEdit1 = m_ui->DateEdit1;
-    DateEdit2 = m_ui->DateEdit2;
-    cxButton3 = m_ui->cxButton3;
-    cxButton4 = m_ui->cxButton4;
-    Panel1 = m_ui->Panel1;
-    RxGIFAnimator1 = m_ui->RxGIFAnimator1;
-
-    ComboBox1->setCurrentIndex(0);
-    setUpDateEdit(DateEdit1);
-    setUpDateEdit(DateEdit2);
+    m_ui->ComboBox1->setCurrentIndex(0);
+    setUpDateEdit(m_ui->DateEdit1);
+    setUpDateEdit(m_ui->DateEdit2);
     // Screen readers announce each input by its label, which also hands the focus on when clicked.
-    for (auto [label, input] : { std::pair<QLabel*, QWidget*> { m_ui->Label1, ComboBox1 },
-             std::pair<QLabel*, QWidget*> { m_ui->Label2, DateEdit1 },
-             std::pair<QLabel*, QWidget*> { m_ui->Label3, DateEdit2 } }) {
+    for (auto [label, input] : { std::pair<QLabel*, QWidget*> { m_ui->Label1, m_ui->ComboBox1 },
+             std::pair<QLabel*, QWidget*> { m_ui->Label2, m_ui->DateEdit1 },
+             std::pair<QLabel*, QWidget*> { m_ui->Label3, m_ui->DateEdit2 } }) {
         label->setBuddy(input);
         input->setAccessibleName(label->text());
     }
 
-    Panel1->setAutoFillBackground(true);
-    QPalette white = Panel1->palette();
+    m_ui->Panel1->setAutoFillBackground(true);
+    QPalette white = m_ui->Panel1->palette();
     white.setColor(QPalette::Window, Qt::white);
-    Panel1->setPalette(white);
-    Panel1->hide();
+    m_ui->Panel1->setPalette(white);
+    m_ui->Panel1->hide();
 
-    connect(cxButton3, &QPushButton::clicked, this, Guard::slot([this] { cxButton3Click(); }));
-    connect(cxButton4, &QPushButton::clicked, this, Guard::slot([this] { cxButton4Click(); }));
+    connect(m_ui->cxButton3, &QPushButton::clicked, this, Guard::slot([this] { cxButton3Click(); }));
+    connect(m_ui->cxButton4, &QPushButton::clicked, this, Guard::slot([this] { cxButton4Click(); }));
 
     // The window sees the keys first: Esc closes it wherever the focus is.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
-    WindowPlacement::centreOnScreen(this);
+    DialogSetUp::apply(this, DialogSetUp::Option::FreedOnClose | DialogSetUp::Option::ApplicationModal);
 }
 
 TfrmRelatorio::~TfrmRelatorio()
@@ -154,7 +141,7 @@ bool TfrmRelatorio::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (event->type() == QEvent::FocusOut) {
-        for (DateEdit* edit : { DateEdit1, DateEdit2 }) {
+        for (DateEdit* edit : { m_ui->DateEdit1, m_ui->DateEdit2 }) {
             if (watched != edit->lineEdit())
                 continue;
             // Opening the calendar, a menu or a message box, or switching windows, is no leaving of the
@@ -192,48 +179,21 @@ void TfrmRelatorio::showEvent(QShowEvent* event)
 void TfrmRelatorio::FormShow()
 {
     const QDate today = Clock::today();
-    DateEdit1->setDate(today.addDays(-periodDays));
-    DateEdit2->setDate(today);
-    DateEdit1->setFocus();
+    m_ui->DateEdit1->setDate(today.addDays(-periodDays));
+    m_ui->DateEdit2->setDate(today);
+    m_ui->DateEdit1->setFocus();
 }
 
 void TfrmRelatorio::cxButton3Click()
 {
-    // A date edit left with a text that is no day takes the focus back with its own message.
-    for (const DateEdit* edit : { DateEdit1, DateEdit2 }) {
-        if (!isBlank(edit) && !dayOf(edit).isValid())
-            return;
-    }
-    const QString status = NotesReportQuery::statusWord(ComboBox1->currentIndex());
-    if (isBlank(DateEdit1)) {
-        MessageBox::warning(ReportMessages::dataInicialInvalida, this);
+    if (!periodIsValid())
         return;
-    }
-    if (isBlank(DateEdit2)) {
-        MessageBox::warning(ReportMessages::dataFinalInvalida, this);
-        return;
-    }
-    const QDate firstDay = dayOf(DateEdit1);
-    const QDate lastDay = dayOf(DateEdit2);
-    if (lastDay < firstDay) {
-        MessageBox::warning(ReportMessages::dataInicialMaior, this);
-        return;
-    }
-
     showWaitPanel();
     m_runTitle = ReportMessages::tituloPrefixo + m_companyCaption;
     NotesReport::resetRunState();
     try {
-        const int rows = NotesReportQuery::open(
-            *dm->SQLQuery3, *dm->ClientDataSet3, { m_cnpjEmpresa, firstDay, lastDay, status });
-        if (rows == 0) {
-            MessageBox::warning(ReportMessages::semDados, this);
-        } else {
-            const ReportTemplate report
-                = NotesReport::build(dm->DataSource5, m_runTitle, NotesReport::vendorFromSettings());
-            ReportEngine::preview(report, this);
-        }
-        MessagePump::processPending();
+        previewNotes(dayOf(m_ui->DateEdit1), dayOf(m_ui->DateEdit2),
+            NotesReportQuery::statusWord(m_ui->ComboBox1->currentIndex()));
     } catch (...) {
         const QString failure = Guard::describeCurrentException();
         hideWaitPanel();
@@ -243,6 +203,42 @@ void TfrmRelatorio::cxButton3Click()
     hideWaitPanel();
 }
 
+bool TfrmRelatorio::periodIsValid()
+{
+    // A date edit left with a text that is no day takes the focus back with its own message.
+    for (const DateEdit* edit : { m_ui->DateEdit1, m_ui->DateEdit2 }) {
+        if (!isBlank(edit) && !dayOf(edit).isValid())
+            return false;
+    }
+    if (isBlank(m_ui->DateEdit1)) {
+        MessageBox::warning(ReportMessages::dataInicialInvalida, this);
+        return false;
+    }
+    if (isBlank(m_ui->DateEdit2)) {
+        MessageBox::warning(ReportMessages::dataFinalInvalida, this);
+        return false;
+    }
+    if (dayOf(m_ui->DateEdit2) < dayOf(m_ui->DateEdit1)) {
+        MessageBox::warning(ReportMessages::dataInicialMaior, this);
+        return false;
+    }
+    return true;
+}
+
+void TfrmRelatorio::previewNotes(const QDate& firstDay, const QDate& lastDay, const QString& status)
+{
+    const int rows = NotesReportQuery::open(
+        *dm->SQLQuery3, *dm->ClientDataSet3, { m_cnpjEmpresa, firstDay, lastDay, status });
+    if (rows == 0) {
+        MessageBox::warning(ReportMessages::semDados, this);
+    } else {
+        const ReportTemplate report
+            = NotesReport::build(dm->DataSource5, m_runTitle, NotesReport::vendorFromSettings());
+        ReportEngine::preview(report, this);
+    }
+    MessagePump::processPending();
+}
+
 void TfrmRelatorio::cxButton4Click()
 {
     close();
@@ -250,14 +246,14 @@ void TfrmRelatorio::cxButton4Click()
 
 void TfrmRelatorio::showWaitPanel()
 {
-    Panel1->show();
-    Panel1->raise();
-    RxGIFAnimator1->setAnimate(true);
+    m_ui->Panel1->show();
+    m_ui->Panel1->raise();
+    m_ui->RxGIFAnimator1->setAnimate(true);
     MessagePump::processPending();
 }
 
 void TfrmRelatorio::hideWaitPanel()
 {
-    Panel1->hide();
+    m_ui->Panel1->hide();
     MessagePump::processPending();
 }

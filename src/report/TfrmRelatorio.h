@@ -5,12 +5,6 @@
 #include <memory>
 
 class DateEdit;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class WaitAnimation;
 namespace Ui {
 class TfrmRelatorio;
 }
@@ -31,24 +25,15 @@ public:
     TfrmRelatorio(const QString& cnpjEmpresa, const QString& companyCaption, QWidget* parent = nullptr);
     ~TfrmRelatorio() override;
 
-    QGroupBox* GroupBox1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    DateEdit* DateEdit1 = nullptr;
-    DateEdit* DateEdit2 = nullptr;
-    QPushButton* cxButton3 = nullptr;
-    QPushButton* cxButton4 = nullptr;
-    QFrame* Panel1 = nullptr;
-    WaitAnimation* RxGIFAnimator1 = nullptr;
-
     // The text a date edit shows when it holds no day.
     static QString blankDateText();
     // The title of the last run: "Notas Fiscais Eletrônicas - " and the company caption.
     QString runTitle() const { return m_runTitle; }
 
     // Handlers, as the window's events run them.
-    void FormShow();
-    void cxButton3Click();
-    void cxButton4Click();
+    void FormShow(); // the last week in the two dates, the focus on the first
+    void cxButton3Click(); // "Relatório": the chosen notes in the report preview
+    void cxButton4Click(); // "Fechar"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +44,10 @@ private:
     void checkDateText(DateEdit* edit);
     static bool isBlank(const DateEdit* edit);
     static QDate dayOf(const DateEdit* edit); // invalid unless the text is a whole valid day
+    // Both days given and in order, or the message that says what is wrong has been shown.
+    bool periodIsValid();
+    // The chosen notes in the report preview, or the message that there are none.
+    void previewNotes(const QDate& firstDay, const QDate& lastDay, const QString& status);
     void showWaitPanel();
     void hideWaitPanel();
 

@@ -25,6 +25,7 @@
 #include "support/SignedNoteFixture.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
+#include "support/WidgetByName.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QAbstractItemModelTester>
@@ -328,12 +329,13 @@ private slots:
                 states[key] = model->item(row, 4)->text();
                 summaries[key] = model->item(row, 5)->text();
             }
-            status = list.lblSituacao->text();
-            firstKey = model->item(list.grdAutenticidade->focusedSourceRow(), 0)->text();
-            checksOfFirst = list.txtVerificacoes->toPlainText();
-            list.rbTexto->setChecked(true);
+            status = widgetByName<QLabel>(&list, "lblSituacao")->text();
+            firstKey
+                = model->item(widgetByName<DataGrid>(&list, "grdAutenticidade")->focusedSourceRow(), 0)->text();
+            checksOfFirst = widgetByName<QPlainTextEdit>(&list, "txtVerificacoes")->toPlainText();
+            widgetByName<QRadioButton>(&list, "rbTexto")->setChecked(true);
             FileDialog::queueAnswer(exported);
-            list.btnSalvar->click();
+            widgetByName<QPushButton>(&list, "btnSalvar")->click();
         });
         QCOMPARE(states.size(), 4);
         QCOMPARE(states[keyOf(4321)], QStringLiteral("Autêntico"));

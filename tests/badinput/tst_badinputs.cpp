@@ -32,6 +32,7 @@
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
+#include "support/WidgetByName.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QAction>
@@ -547,11 +548,13 @@ private:
             opened = frmRelatorio != nullptr;
             if (!opened)
                 return;
-            frmRelatorio->ComboBox1->setCurrentIndex(0);
-            frmRelatorio->DateEdit1->setText(rangeFrom.toString(QStringLiteral("dd/MM/yyyy")));
-            frmRelatorio->DateEdit2->setText(rangeTo.toString(QStringLiteral("dd/MM/yyyy")));
-            frmRelatorio->cxButton3->click();
-            frmRelatorio->cxButton4->click();
+            widgetByName<QComboBox>(frmRelatorio, "ComboBox1")->setCurrentIndex(0);
+            widgetByName<DateEdit>(frmRelatorio, "DateEdit1")
+                ->setText(rangeFrom.toString(QStringLiteral("dd/MM/yyyy")));
+            widgetByName<DateEdit>(frmRelatorio, "DateEdit2")
+                ->setText(rangeTo.toString(QStringLiteral("dd/MM/yyyy")));
+            widgetByName<QPushButton>(frmRelatorio, "cxButton3")->click();
+            widgetByName<QPushButton>(frmRelatorio, "cxButton4")->click();
         });
         QTest::keyClick(grid()->view(), Qt::Key_F3);
         QVERIFY(opened);
@@ -600,23 +603,24 @@ private:
                 return;
             }
             poll->reading = true;
-            window->WebBrowser1->page()->runJavaScript(QString::fromLatin1(portalReadBack),
-                QWebEngineScript::MainWorld,
-                [poll, alive = QPointer<TfrmPortalNFE>(window)](const QVariant& result) {
-                    poll->reading = false;
-                    const QVariantMap map = result.toMap();
-                    // The key is in once the focus has moved on, the last step of the typing.
-                    if (!alive || !map.value(QStringLiteral("focused")).toBool()
-                        || alive->Panel1->isVisible())
-                        return;
-                    poll->page.filled = true;
-                    poll->page.key = map.value(QStringLiteral("key")).toString();
-                    poll->page.touched = map.value(QStringLiteral("touched")).toBool();
-                    const auto* status = alive->findChild<QLabel*>(QStringLiteral("StatusBar1Panel1"));
-                    poll->page.statusText = status ? status->text() : QStringLiteral("<no panel>");
-                    poll->page.statusDrawnAsWritten = status && drawnAsWritten(status);
-                    alive->close();
-                });
+            widgetByName<QWebEngineView>(window, "WebBrowser1")
+                ->page()
+                ->runJavaScript(QString::fromLatin1(portalReadBack), QWebEngineScript::MainWorld,
+                    [poll, alive = QPointer<TfrmPortalNFE>(window)](const QVariant& result) {
+                        poll->reading = false;
+                        const QVariantMap map = result.toMap();
+                        // The key is in once the focus has moved on, the last step of the typing.
+                        if (!alive || !map.value(QStringLiteral("focused")).toBool()
+                            || widgetByName<QFrame>(alive, "Panel1")->isVisible())
+                            return;
+                        poll->page.filled = true;
+                        poll->page.key = map.value(QStringLiteral("key")).toString();
+                        poll->page.touched = map.value(QStringLiteral("touched")).toBool();
+                        const auto* status = alive->findChild<QLabel*>(QStringLiteral("StatusBar1Panel1"));
+                        poll->page.statusText = status ? status->text() : QStringLiteral("<no panel>");
+                        poll->page.statusDrawnAsWritten = status && drawnAsWritten(status);
+                        alive->close();
+                    });
         });
         timer.start();
         m_window->DetalheNotaFiscalEletrnica1->trigger();
@@ -759,11 +763,11 @@ private slots:
         QApplication::setActiveWindow(m_login.get());
         QVERIFY(QTest::qWaitForWindowActive(m_login.get()));
 
-        STEP(enter(m_login->cxtxtdtLogin, login, Entry(entry)));
-        STEP(enter(m_login->cxtxtdtSenha, password, Entry(entry)));
-        QCOMPARE(m_login->cxtxtdtLogin->text(), loginHeld);
-        QCOMPARE(m_login->cxtxtdtSenha->text(), passwordHeld);
-        m_login->btnSpbLogin->click();
+        STEP(enter(widgetByName<QLineEdit>(m_login.get(), "cxtxtdtLogin"), login, Entry(entry)));
+        STEP(enter(widgetByName<QLineEdit>(m_login.get(), "cxtxtdtSenha"), password, Entry(entry)));
+        QCOMPARE(widgetByName<QLineEdit>(m_login.get(), "cxtxtdtLogin")->text(), loginHeld);
+        QCOMPARE(widgetByName<QLineEdit>(m_login.get(), "cxtxtdtSenha")->text(), passwordHeld);
+        widgetByName<QPushButton>(m_login.get(), "btnSpbLogin")->click();
 
         if (outcome == Refused) {
             verifyOneBox(MessageBox::Kind::Error, invalidoText);
@@ -992,9 +996,9 @@ private slots:
         QTimer::singleShot(0, this, [&] {
             if (!frmNumeracao)
                 return;
-            numberingCompany = frmNumeracao->lblEmpresa->text();
-            numberingDrawnAsWritten = drawnAsWritten(frmNumeracao->lblEmpresa);
-            frmNumeracao->btnFechar->click();
+            numberingCompany = widgetByName<QLabel>(frmNumeracao, "lblEmpresa")->text();
+            numberingDrawnAsWritten = drawnAsWritten(widgetByName<QLabel>(frmNumeracao, "lblEmpresa"));
+            widgetByName<QPushButton>(frmNumeracao, "btnFechar")->click();
         });
         QTest::keyClick(m_window->cxLookupComboBox1, Qt::Key_F7);
         QCOMPARE(frmNumeracao, nullptr);

@@ -11,6 +11,7 @@
 #include "login/TFrmLogin.h"
 #include "presentation/Presentation.h"
 #include "support/TestDatabase.h"
+#include "support/WidgetByName.h"
 
 #include <QApplication>
 #include <QDir>
@@ -219,7 +220,7 @@ private slots:
             return;
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts()));
         LoginWindowChecks::typeCredentials(*m_window, QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
 
         if (outcome == LoggedIn) {
             QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts()));

@@ -22,6 +22,7 @@
 #include "presentation/PortugueseComponentTexts.h"
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
+#include "support/WidgetByName.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -77,9 +78,12 @@ private:
     QStringList shownKeys() const
     {
         QStringList keys;
-        for (int row = 0; row < m_window->lstEmpresas->count(); ++row) {
-            if (!m_window->lstEmpresas->item(row)->isHidden())
-                keys << m_window->lstEmpresas->item(row)->text().section(QStringLiteral(" - "), 0, 0);
+        for (int row = 0; row < widgetByName<QListWidget>(m_window.get(), "lstEmpresas")->count(); ++row) {
+            if (!widgetByName<QListWidget>(m_window.get(), "lstEmpresas")->item(row)->isHidden())
+                keys << widgetByName<QListWidget>(m_window.get(), "lstEmpresas")
+                            ->item(row)
+                            ->text()
+                            .section(QStringLiteral(" - "), 0, 0);
         }
         return keys;
     }
@@ -118,7 +122,7 @@ private:
     // (within the cell's margins, in the odd and the even rows' fonts) the grid must cut.
     QStringList cutColumns() const
     {
-        const DataGrid* grid = m_window->grdResumo;
+        const DataGrid* grid = widgetByName<DataGrid>(m_window.get(), "grdResumo");
         const QFontMetrics header = grid->headerView()->fontMetrics();
         const QList<QFontMetrics> rows { QFontMetrics(FontFaces::verdana(11)), QFontMetrics(grid->font()) };
         QStringList cut;
@@ -139,8 +143,8 @@ private:
 
     void start()
     {
-        m_window->edtPasta->setText(target());
-        QTest::mouseClick(m_window->btnIniciar, Qt::LeftButton);
+        widgetByName<DirectoryEdit>(m_window.get(), "edtPasta")->setText(target());
+        QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnIniciar"), Qt::LeftButton);
     }
 
 private slots:
@@ -205,9 +209,9 @@ private slots:
     {
         QCOMPARE(m_window->objectName(), QStringLiteral("frmFechamento"));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Fechamento do Mês"));
-        QCOMPARE(m_window->edtMes->text(), QStringLiteral("01/2026"));
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "edtMes")->text(), QStringLiteral("01/2026"));
         QCOMPARE(m_window->month(), month);
-        QVERIFY(m_window->edtPasta->text().isEmpty());
+        QVERIFY(widgetByName<DirectoryEdit>(m_window.get(), "edtPasta")->text().isEmpty());
 
         QStringList all;
         for (const Company& company : linkedCompanies())
@@ -216,30 +220,38 @@ private slots:
         listed.sort();
         QCOMPARE(listed, all);
         QCOMPARE(checkedKeys().size(), 4);
-        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("4 de 4 marcadas"));
-        QVERIFY(m_window->lstEmpresas
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("4 de 4 marcadas"));
+        QVERIFY(widgetByName<QListWidget>(m_window.get(), "lstEmpresas")
                     ->findItems(QStringLiteral("11.111.111/0001-91 - Padaria São José"), Qt::MatchExactly)
                     .size()
             == 1);
 
-        QVERIFY(m_window->chkXml->isChecked());
-        QVERIFY(!m_window->chkXml->isEnabled());
-        QVERIFY(!m_window->chkZip->isChecked());
-        QVERIFY(!m_window->chkDanfe->isChecked());
-        QVERIFY(!m_window->chkNumeracao->isChecked());
-        QCOMPARE(m_window->chkXml->text(), QStringLiteral("Arquivos XML autorizados"));
-        QCOMPARE(m_window->chkZip->text(), QStringLiteral("Um arquivo ZIP por empresa"));
-        QCOMPARE(m_window->chkDanfe->text(),
+        QVERIFY(widgetByName<QCheckBox>(m_window.get(), "chkXml")->isChecked());
+        QVERIFY(!widgetByName<QCheckBox>(m_window.get(), "chkXml")->isEnabled());
+        QVERIFY(!widgetByName<QCheckBox>(m_window.get(), "chkZip")->isChecked());
+        QVERIFY(!widgetByName<QCheckBox>(m_window.get(), "chkDanfe")->isChecked());
+        QVERIFY(!widgetByName<QCheckBox>(m_window.get(), "chkNumeracao")->isChecked());
+        QCOMPARE(
+            widgetByName<QCheckBox>(m_window.get(), "chkXml")->text(), QStringLiteral("Arquivos XML autorizados"));
+        QCOMPARE(widgetByName<QCheckBox>(m_window.get(), "chkZip")->text(),
+            QStringLiteral("Um arquivo ZIP por empresa"));
+        QCOMPARE(widgetByName<QCheckBox>(m_window.get(), "chkDanfe")->text(),
             QStringLiteral("Um PDF por empresa com o DANFE das notas autorizadas"));
-        QCOMPARE(m_window->chkNumeracao->text(), QStringLiteral("Verificar a numeração"));
-        QCOMPARE(m_window->btnMarcarTodas->text(), QStringLiteral("Marcar Todas"));
-        QCOMPARE(m_window->btnDesmarcarTodas->text(), QStringLiteral("Desmarcar Todas"));
-        QCOMPARE(m_window->btnIniciar->text(), QStringLiteral("Iniciar"));
-        QCOMPARE(m_window->btnCancelar->text(), QStringLiteral("Cancelar"));
-        QCOMPARE(m_window->grdResumo->columnCount(), int(MonthClosingSummary::fieldNames().size()));
-        QCOMPARE(m_window->grdResumo->column(1).caption(), QStringLiteral("Empresa"));
+        QCOMPARE(widgetByName<QCheckBox>(m_window.get(), "chkNumeracao")->text(),
+            QStringLiteral("Verificar a numeração"));
+        QCOMPARE(
+            widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas")->text(), QStringLiteral("Marcar Todas"));
+        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnDesmarcarTodas")->text(),
+            QStringLiteral("Desmarcar Todas"));
+        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnIniciar")->text(), QStringLiteral("Iniciar"));
+        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnCancelar")->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnCount(),
+            int(MonthClosingSummary::fieldNames().size()));
+        QCOMPARE(
+            widgetByName<DataGrid>(m_window.get(), "grdResumo")->column(1).caption(), QStringLiteral("Empresa"));
         for (const QString& field : MonthClosingSummary::fieldNames())
-            QVERIFY2(m_window->grdResumo->columnOfField(field) >= 0, qPrintable(field));
+            QVERIFY2(
+                widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnOfField(field) >= 0, qPrintable(field));
         QCOMPARE(m_window->summaryModel()->rowCount(), 0);
 
         // Every label names the control it stands by, and every control can be told apart by a screen
@@ -255,12 +267,23 @@ private slots:
         QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("lblEmpresas"))->text(),
             QStringLiteral("&Empresas Vinculadas:"));
         QSet<QString> names;
-        for (QWidget* control : std::initializer_list<QWidget*> { m_window->edtMes,
-                 m_window->edtPasta->lineEdit(), m_window->edtFiltroEmpresas, m_window->lstEmpresas,
-                 m_window->btnMarcarTodas, m_window->btnDesmarcarTodas, m_window->chkXml, m_window->chkZip,
-                 m_window->chkDanfe, m_window->chkNumeracao, m_window->btnIniciar, m_window->btnCancelar,
-                 m_window->grdResumo, m_window->rbExcel, m_window->rbHtml, m_window->rbTexto,
-                 m_window->btnSalvar, m_window->btnImprimir }) {
+        for (QWidget* control : std::initializer_list<QWidget*> { widgetByName<QLineEdit>(m_window.get(), "edtMes"),
+                 widgetByName<DirectoryEdit>(m_window.get(), "edtPasta")->lineEdit(),
+                 widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas"),
+                 widgetByName<QListWidget>(m_window.get(), "lstEmpresas"),
+                 widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas"),
+                 widgetByName<QPushButton>(m_window.get(), "btnDesmarcarTodas"),
+                 widgetByName<QCheckBox>(m_window.get(), "chkXml"), widgetByName<QCheckBox>(m_window.get(), "chkZip"),
+                 widgetByName<QCheckBox>(m_window.get(), "chkDanfe"),
+                 widgetByName<QCheckBox>(m_window.get(), "chkNumeracao"),
+                 widgetByName<QPushButton>(m_window.get(), "btnIniciar"),
+                 widgetByName<QPushButton>(m_window.get(), "btnCancelar"),
+                 widgetByName<DataGrid>(m_window.get(), "grdResumo"),
+                 widgetByName<QRadioButton>(m_window.get(), "rbExcel"),
+                 widgetByName<QRadioButton>(m_window.get(), "rbHtml"),
+                 widgetByName<QRadioButton>(m_window.get(), "rbTexto"),
+                 widgetByName<QPushButton>(m_window.get(), "btnSalvar"),
+                 widgetByName<QPushButton>(m_window.get(), "btnImprimir") }) {
             const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
             QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
             QVERIFY2(!names.contains(name), qPrintable(name));
@@ -275,8 +298,8 @@ private slots:
         int listed = -1;
         QTimer::singleShot(0, [&listed] {
             QVERIFY(frmFechamento);
-            listed = frmFechamento->lstEmpresas->count();
-            frmFechamento->btnCancelar->click();
+            listed = widgetByName<QListWidget>(frmFechamento, "lstEmpresas")->count();
+            widgetByName<QPushButton>(frmFechamento, "btnCancelar")->click();
         });
         TfrmFechamento::execute();
         QCOMPARE(listed, 4);
@@ -297,8 +320,8 @@ private slots:
         m_window = std::make_unique<TfrmFechamento>(
             dm->ConectaSite->params(), MonthClosingRun::companiesOf(*dm->qryEmpresa));
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-        QCOMPARE(m_window->lstEmpresas->count(), 4);
-        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("4 de 4 marcadas"));
+        QCOMPARE(widgetByName<QListWidget>(m_window.get(), "lstEmpresas")->count(), 4);
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("4 de 4 marcadas"));
         start();
         QCOMPARE(m_window->summaryModel()->rowCount(), 4);
         QStringList folders;
@@ -335,42 +358,44 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(QStringList, shown);
-        m_window->edtFiltroEmpresas->setText(filter); // keyClicks types Latin-1 alone
+        widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas")
+            ->setText(filter); // keyClicks types Latin-1 alone
         QStringList listed = shownKeys();
         listed.sort();
         QCOMPARE(listed, shown);
         // Hidden or not, every company stays checked.
         QCOMPARE(checkedKeys().size(), 4);
-        m_window->edtFiltroEmpresas->clear();
+        widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas")->clear();
         QCOMPARE(shownKeys().size(), 4);
     }
 
     // The buttons act on the companies shown; what is checked is what runs, shown or not.
     void markAndUnmark()
     {
-        QTest::mouseClick(m_window->btnDesmarcarTodas, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnDesmarcarTodas"), Qt::LeftButton);
         QVERIFY(checkedKeys().isEmpty());
-        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("0 de 4 marcadas"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("0 de 4 marcadas"));
 
-        QTest::keyClicks(m_window->edtFiltroEmpresas, QStringLiteral("mercado"));
-        QTest::mouseClick(m_window->btnMarcarTodas, Qt::LeftButton);
-        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("2 de 4 marcadas (2 mostradas)"));
-        m_window->edtFiltroEmpresas->clear();
+        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas"), QStringLiteral("mercado"));
+        QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas"), Qt::LeftButton);
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(),
+            QStringLiteral("2 de 4 marcadas (2 mostradas)"));
+        widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas")->clear();
         QStringList checked = checkedKeys();
         checked.sort();
         QCOMPARE(checked, QStringList({ mercadoC().cnpj, mercadoD().cnpj }));
 
-        QTest::mouseClick(m_window->btnMarcarTodas, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas"), Qt::LeftButton);
         QCOMPARE(checkedKeys().size(), 4);
-        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("4 de 4 marcadas"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("4 de 4 marcadas"));
 
         // The space bar on the current company, as the keyboard marks and unmarks.
-        m_window->lstEmpresas->setFocus();
-        m_window->lstEmpresas->setCurrentRow(0);
-        QTest::keyClick(m_window->lstEmpresas, Qt::Key_Space);
+        widgetByName<QListWidget>(m_window.get(), "lstEmpresas")->setFocus();
+        widgetByName<QListWidget>(m_window.get(), "lstEmpresas")->setCurrentRow(0);
+        QTest::keyClick(widgetByName<QListWidget>(m_window.get(), "lstEmpresas"), Qt::Key_Space);
         QCOMPARE(checkedKeys().size(), 3);
-        QCOMPARE(m_window->lblMarcadas->text(), QStringLiteral("3 de 4 marcadas"));
-        QTest::keyClick(m_window->lstEmpresas, Qt::Key_Space);
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("3 de 4 marcadas"));
+        QTest::keyClick(widgetByName<QListWidget>(m_window.get(), "lstEmpresas"), Qt::Key_Space);
         QCOMPARE(checkedKeys().size(), 4);
     }
 
@@ -417,15 +442,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, focus);
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_window->edtMes->clear();
-        QTest::keyClicks(m_window->edtMes, typedMonth);
+        widgetByName<QLineEdit>(m_window.get(), "edtMes")->clear();
+        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "edtMes"), typedMonth);
         const QString missing = target() + QStringLiteral("/não existe");
-        m_window->edtPasta->setText(folder == QLatin1String("ok") ? target()
-                : folder == QLatin1String("missing")              ? missing
-                                                                  : folder);
+        widgetByName<DirectoryEdit>(m_window.get(), "edtPasta")
+            ->setText(folder == QLatin1String("ok")      ? target()
+                    : folder == QLatin1String("missing") ? missing
+                                                         : folder);
         if (noneChecked)
-            m_window->btnDesmarcarTodas->click();
-        QTest::mouseClick(m_window->btnIniciar, Qt::LeftButton);
+            widgetByName<QPushButton>(m_window.get(), "btnDesmarcarTodas")->click();
+        QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnIniciar"), Qt::LeftButton);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
         QCOMPARE(m_boxes[0].text, text.contains(QLatin1String("%1")) ? text.arg(missing) : text);
@@ -438,9 +464,9 @@ private slots:
     // the files beside it; the progress window while it runs, the window's controls at rest.
     void closing()
     {
-        m_window->chkZip->setChecked(true);
-        m_window->chkDanfe->setChecked(true);
-        m_window->chkNumeracao->setChecked(true);
+        widgetByName<QCheckBox>(m_window.get(), "chkZip")->setChecked(true);
+        widgetByName<QCheckBox>(m_window.get(), "chkDanfe")->setChecked(true);
+        widgetByName<QCheckBox>(m_window.get(), "chkNumeracao")->setChecked(true);
         QString progressLine;
         bool progressShown = false;
         bool inputsAtRest = true;
@@ -449,9 +475,10 @@ private slots:
             QVERIFY(progress);
             progressShown = progress->isVisible();
             progressLine = progress->findChild<QLabel*>(QStringLiteral("progressLabel"))->text();
-            inputsAtRest = m_window->btnIniciar->isEnabled() || m_window->lstEmpresas->isEnabled();
+            inputsAtRest = widgetByName<QPushButton>(m_window.get(), "btnIniciar")->isEnabled()
+                || widgetByName<QListWidget>(m_window.get(), "lstEmpresas")->isEnabled();
             QVERIFY(m_window->running());
-            QVERIFY(m_window->btnCancelar->isEnabled());
+            QVERIFY(widgetByName<QPushButton>(m_window.get(), "btnCancelar")->isEnabled());
         });
         start();
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
@@ -462,12 +489,12 @@ private slots:
                      .hasMatch(),
             qPrintable(progressLine));
         QVERIFY(!m_window->running());
-        QVERIFY(m_window->btnIniciar->isEnabled());
+        QVERIFY(widgetByName<QPushButton>(m_window.get(), "btnIniciar")->isEnabled());
         QVERIFY(!m_window->findChild<ReportProgressDialog*>()
             || !m_window->findChild<ReportProgressDialog*>()->isVisible());
 
         QCOMPARE(m_window->summaryModel()->rowCount(), 4);
-        QCOMPARE(m_window->grdResumo->viewDataRowCount(), 4);
+        QCOMPARE(widgetByName<DataGrid>(m_window.get(), "grdResumo")->viewDataRowCount(), 4);
         QCOMPARE(column("SITUACAO"), QStringList(4, QStringLiteral("Concluída")));
         QCOMPARE(cell(padaria().cnpj, "EMPRESA"), padaria().name);
         QCOMPARE(cell(padaria().cnpj, "AUTORIZADAS"), QStringLiteral("3"));
@@ -479,7 +506,10 @@ private slots:
         QVERIFY(!cell(padaria().cnpj, "DANFE").isEmpty());
         QCOMPARE(cell(loja().cnpj, "GRAVADOS"), QStringLiteral("3"));
         for (const char* field : { "ZIP", "DANFE", "FALTANTES" })
-            QVERIFY2(m_window->grdResumo->isColumnVisible(m_window->grdResumo->columnOfField(field)), field);
+            QVERIFY2(
+                widgetByName<DataGrid>(m_window.get(), "grdResumo")
+                    ->isColumnVisible(widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnOfField(field)),
+                field);
         // Shown after the closing, the narrow ones show whole however many columns share the width.
         const QStringList cut = cutColumns();
         for (const char* field : { "ZIP", "FALTANTES", "GRAVADOS" })
@@ -487,7 +517,7 @@ private slots:
 
         const QString workbook = target() + QStringLiteral("/Fechamento-012026.xls");
         QVERIFY(readAll(workbook).startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
-        QCOMPARE(m_window->lblSituacao->text(),
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text(),
             QStringLiteral("Fechamento de 01/2026: 4 empresas, 7 arquivos XML gravados, 0 já estavam em dia. "
                            "Resumo salvo em %1.")
                 .arg(QDir::toNativeSeparators(workbook)));
@@ -501,7 +531,8 @@ private slots:
     // Only what is checked is closed, and without the options nothing but the XML files is made.
     void onlyCheckedCompanies()
     {
-        m_window->lstEmpresas->findItems(loja().cnpj, Qt::MatchStartsWith)
+        widgetByName<QListWidget>(m_window.get(), "lstEmpresas")
+            ->findItems(loja().cnpj, Qt::MatchStartsWith)
             .value(0)
             ->setCheckState(Qt::Unchecked);
         start();
@@ -512,7 +543,10 @@ private slots:
         QCOMPARE(column("DANFE"), QStringList(3, QString()));
         QCOMPARE(column("FALTANTES"), QStringList(3, QString()));
         for (const char* field : { "ZIP", "DANFE", "FALTANTES" })
-            QVERIFY2(!m_window->grdResumo->isColumnVisible(m_window->grdResumo->columnOfField(field)), field);
+            QVERIFY2(
+                !widgetByName<DataGrid>(m_window.get(), "grdResumo")
+                     ->isColumnVisible(widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnOfField(field)),
+                field);
         for (const QString& path : FolderTree::of(target())) {
             QVERIFY2(!path.startsWith(loja().folder), qPrintable(path));
             QVERIFY2(
@@ -524,7 +558,7 @@ private slots:
     // The same month again writes nothing, and the window says so.
     void secondClosingSaysNothingNew()
     {
-        m_window->chkZip->setChecked(true);
+        widgetByName<QCheckBox>(m_window.get(), "chkZip")->setChecked(true);
         start();
         const QStringList first = FolderTree::of(target());
         start();
@@ -532,10 +566,13 @@ private slots:
         QCOMPARE(FolderTree::of(target()), first);
         QCOMPARE(column("SITUACAO"), QStringList(4, QStringLiteral("Concluída: nada novo")));
         QCOMPARE(column("ZIP"), QStringList(4, QStringLiteral("Sem alteração")));
-        QVERIFY2(m_window->lblSituacao->text().startsWith(QStringLiteral(
-                     "Fechamento de 01/2026: 4 empresas, nada novo: nenhum arquivo XML gravado, 7 já estavam "
-                     "em dia.")),
-            qPrintable(m_window->lblSituacao->text()));
+        QVERIFY2(
+            widgetByName<QLabel>(m_window.get(), "lblSituacao")
+                ->text()
+                .startsWith(QStringLiteral(
+                    "Fechamento de 01/2026: 4 empresas, nada novo: nenhum arquivo XML gravado, 7 já estavam "
+                    "em dia.")),
+            qPrintable(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text()));
     }
 
     // The main window watches the account on the data module's session every half minute, also while a
@@ -581,8 +618,10 @@ private slots:
                      "Uma empresa não pôde ser fechada: o motivo está na coluna Situação do resumo.\r\r"
                      "O resumo não pôde ser salvo como planilha: ")),
             qPrintable(m_boxes[0].text));
-        QVERIFY2(m_window->lblSituacao->text().endsWith(QStringLiteral("1 empresa com falha.")),
-            qPrintable(m_window->lblSituacao->text()));
+        QVERIFY2(widgetByName<QLabel>(m_window.get(), "lblSituacao")
+                     ->text()
+                     .endsWith(QStringLiteral("1 empresa com falha.")),
+            qPrintable(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text()));
     }
 
     void cancel_data()
@@ -598,13 +637,13 @@ private slots:
     void cancel()
     {
         QFETCH(QString, how);
-        m_window->chkZip->setChecked(true);
+        widgetByName<QCheckBox>(m_window.get(), "chkZip")->setChecked(true);
         QTimer::singleShot(0, [&] {
             if (how == QLatin1String("progresso"))
                 QTest::mouseClick(
                     m_window->findChild<ReportProgressDialog*>()->cancelButton(), Qt::LeftButton);
             else if (how == QLatin1String("janela"))
-                m_window->btnCancelar->click();
+                widgetByName<QPushButton>(m_window.get(), "btnCancelar")->click();
             else
                 m_window->close();
         });
@@ -617,9 +656,10 @@ private slots:
                      QStringLiteral("Cancelada (números parciais: só as notas lidas até o cancelamento)")),
             1);
         QCOMPARE(states.count(QStringLiteral("Não processada")), 3);
-        QVERIFY2(m_window->lblSituacao->text().contains(
-                     QStringLiteral("Cancelado: ficaram só os arquivos completos")),
-            qPrintable(m_window->lblSituacao->text()));
+        QVERIFY2(widgetByName<QLabel>(m_window.get(), "lblSituacao")
+                     ->text()
+                     .contains(QStringLiteral("Cancelado: ficaram só os arquivos completos")),
+            qPrintable(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text()));
         const QMap<QString, QByteArray> files = expectedFiles(linkedCompanies(), notes());
         for (const QString& path : FolderTree::of(target())) {
             if (path == QLatin1String("Fechamento-012026.xls") || path.endsWith(QLatin1Char('/')))
@@ -631,7 +671,7 @@ private slots:
         // The window is itself again: the next closing runs to the end, and closing it closes it.
         start();
         QCOMPARE(column("SITUACAO").count(QStringLiteral("Concluída")), 4);
-        m_window->btnCancelar->click();
+        widgetByName<QPushButton>(m_window.get(), "btnCancelar")->click();
         QVERIFY(!m_window->isVisible());
     }
 
@@ -731,7 +771,7 @@ private slots:
     {
         start();
         QVERIFY(m_boxes.isEmpty());
-        DataGrid* grid = m_window->grdResumo;
+        DataGrid* grid = widgetByName<DataGrid>(m_window.get(), "grdResumo");
         const auto shown = [grid](const char* field) {
             return grid->isColumnVisible(grid->columnOfField(QLatin1String(field)));
         };
@@ -747,7 +787,7 @@ private slots:
 
         // With the numbering, its count shows, and of its details as many as the width holds whole: here the
         // ranges; what it cannot hold (the folder, the status line) stays in the customisation form.
-        m_window->chkNumeracao->setChecked(true);
+        widgetByName<QCheckBox>(m_window.get(), "chkNumeracao")->setChecked(true);
         start();
         for (const char* field : { "FALTANTES", "FAIXAS_FALTANTES", "SEM_ALTERACAO" })
             QVERIFY2(shown(field), field);
@@ -772,7 +812,7 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, extension);
         QFETCH(QByteArray, start);
-        m_window->btnSalvar->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSalvar")->click();
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Nenhum resumo a mostrar: faça o fechamento primeiro."));
         m_boxes.clear();
@@ -782,7 +822,7 @@ private slots:
         QTemporaryDir exports;
         const QString fileName = exports.path() + QStringLiteral("/resumo");
         FileDialog::queueAnswer(fileName);
-        m_window->btnSalvar->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSalvar")->click();
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Arquivo Salvo com Sucesso em ") + fileName + extension);
         const QByteArray saved = readAll(fileName + extension);
@@ -794,7 +834,7 @@ private slots:
     void printedSummary()
     {
         start();
-        m_window->btnImprimir->click();
+        widgetByName<QPushButton>(m_window.get(), "btnImprimir")->click();
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(m_printedTexts.contains(QStringLiteral("Fechamento do Mês 01/2026")));
         QVERIFY(m_printedTexts.contains(padaria().name));
@@ -806,7 +846,7 @@ private slots:
     void keyboardOnly()
     {
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_window->edtMes->setFocus();
+        widgetByName<QLineEdit>(m_window.get(), "edtMes")->setFocus();
         QStringList walk { controlOf(QApplication::focusWidget(), m_window.get()) };
         for (int step = 0; step < 40; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -822,18 +862,18 @@ private slots:
                 "grdResumo", "rbExcel", "btnSalvar", "btnImprimir" }));
 
         // The month typed over, the folder typed, one option by the space bar, Enter to start.
-        m_window->edtMes->setFocus();
-        QTest::keyClick(m_window->edtMes, Qt::Key_Home);
-        QTest::keyClicks(m_window->edtMes, QStringLiteral("012026"));
-        QCOMPARE(m_window->edtMes->text(), QStringLiteral("01/2026"));
+        widgetByName<QLineEdit>(m_window.get(), "edtMes")->setFocus();
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "edtMes"), Qt::Key_Home);
+        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "edtMes"), QStringLiteral("012026"));
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "edtMes")->text(), QStringLiteral("01/2026"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), target());
-        QCOMPARE(m_window->edtPasta->text(), target());
-        m_window->chkNumeracao->setFocus();
-        QTest::keyClick(m_window->chkNumeracao, Qt::Key_Space);
-        QVERIFY(m_window->chkNumeracao->isChecked());
-        m_window->edtFiltroEmpresas->setFocus();
-        QTest::keyClick(m_window->edtFiltroEmpresas, Qt::Key_Return);
+        QCOMPARE(widgetByName<DirectoryEdit>(m_window.get(), "edtPasta")->text(), target());
+        widgetByName<QCheckBox>(m_window.get(), "chkNumeracao")->setFocus();
+        QTest::keyClick(widgetByName<QCheckBox>(m_window.get(), "chkNumeracao"), Qt::Key_Space);
+        QVERIFY(widgetByName<QCheckBox>(m_window.get(), "chkNumeracao")->isChecked());
+        widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas")->setFocus();
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas"), Qt::Key_Return);
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_window->summaryModel()->rowCount(), 4);
         QCOMPARE(cell(padaria().cnpj, "FALTANTES"), QStringLiteral("1"));

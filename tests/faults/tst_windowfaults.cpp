@@ -30,6 +30,7 @@
 #include "support/ServerRelay.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
+#include "support/WidgetByName.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QApplication>
@@ -201,7 +202,7 @@ private:
         TFrmLogin login;
         login.show();
         LoginWindowChecks::typeCredentials(login, FaultFixtures::login, FaultFixtures::password);
-        login.btnSpbLogin->click();
+        widgetByName<QPushButton>(&login, "btnSpbLogin")->click();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('|'))));
         QVERIFY(dm->Logado);
         QVERIFY(!login.isVisible());
@@ -282,9 +283,9 @@ private:
         QVERIFY2(m_boxes[0].text.size() > falhaRelatorioText.size(), "the failure's own text is missing");
         QCOMPARE(m_previewRows.size(), 1); // only the run before the fault
         QVERIFY(!dm->ClientDataSet3->active());
-        QVERIFY(!dialog->Panel1->isVisible());
+        QVERIFY(!widgetByName<QFrame>(dialog, "Panel1")->isVisible());
         QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->cxButton3->isEnabled());
+        QVERIFY(widgetByName<QPushButton>(dialog, "cxButton3")->isEnabled());
     }
 
 private slots:
@@ -393,7 +394,7 @@ private slots:
             FaultFixtures::onceWhen(
                 &window,
                 [&window, moment] {
-                    return window.Panel1->isVisible() && dm->ConectaSite->connected()
+                    return widgetByName<QFrame>(&window, "Panel1")->isVisible() && dm->ConectaSite->connected()
                         && (moment == LoginMoment::OnceConnected || dm->ConectaSite->inTransaction());
                 },
                 [&] { inflicted = inflict(fault); });
@@ -401,7 +402,7 @@ private slots:
         LoginWindowChecks::typeCredentials(window, FaultFixtures::login, FaultFixtures::password);
         QElapsedTimer clock;
         clock.start();
-        window.btnSpbLogin->click();
+        widgetByName<QPushButton>(&window, "btnSpbLogin")->click();
         const qint64 waited = clock.elapsed();
 
         QVERIFY(inflicted);
@@ -420,7 +421,7 @@ private slots:
         QCOMPARE(loggedAfterFault, logged);
         m_boxes.clear();
         LoginWindowChecks::typeCredentials(window, FaultFixtures::login, FaultFixtures::password);
-        window.btnSpbLogin->click();
+        widgetByName<QPushButton>(&window, "btnSpbLogin")->click();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('|'))));
         QVERIFY(dm->Logado);
         QVERIFY(!window.isVisible());
@@ -491,10 +492,10 @@ private slots:
         QPointer<TfrmRelatorio> dialog = new TfrmRelatorio(m_window->CnpjEmpresa, m_window->Label6->text());
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        dialog->ComboBox1->setCurrentIndex(0);
-        dialog->DateEdit1->setText(dmy(FaultFixtures::rangeFrom));
-        dialog->DateEdit2->setText(dmy(FaultFixtures::rangeTo));
-        dialog->cxButton3->click();
+        widgetByName<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(0);
+        widgetByName<DateEdit>(dialog, "DateEdit1")->setText(dmy(FaultFixtures::rangeFrom));
+        widgetByName<DateEdit>(dialog, "DateEdit2")->setText(dmy(FaultFixtures::rangeTo));
+        widgetByName<QPushButton>(dialog, "cxButton3")->click();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('|'))));
         int authorized = 0;
         for (const Note& note : FaultFixtures::notesInRange())
@@ -503,10 +504,11 @@ private slots:
 
         bool inflicted = false;
         FaultFixtures::onceWhen(
-            dialog, [dialog] { return dialog->Panel1->isVisible(); }, [&] { inflicted = inflict(fault); });
+            dialog, [dialog] { return widgetByName<QFrame>(dialog, "Panel1")->isVisible(); },
+            [&] { inflicted = inflict(fault); });
         QElapsedTimer clock;
         clock.start();
-        dialog->cxButton3->click();
+        widgetByName<QPushButton>(dialog, "cxButton3")->click();
         const qint64 waited = clock.elapsed();
         QVERIFY(inflicted);
         STEP(verifyStillFrozen(fault));
@@ -515,12 +517,12 @@ private slots:
 
         m_boxes.clear();
         const ServerRelay::Count afterTheFault = m_relay.count();
-        dialog->cxButton3->click();
+        widgetByName<QPushButton>(dialog, "cxButton3")->click();
         STEP(verifyFailedReport(dialog));
         STEP(verifyNoRoundTripSince(afterTheFault));
 
         QCOMPARE(m_terminations, 0);
-        dialog->cxButton4->click();
+        widgetByName<QPushButton>(dialog, "cxButton4")->click();
         QTRY_VERIFY(!dialog);
         QCOMPARE(frmRelatorio, nullptr);
     }

@@ -2,6 +2,7 @@
 
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
+#include "support/WidgetByName.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -15,20 +16,20 @@ namespace LoginWindowChecks {
 
 inline void typeCredentials(TFrmLogin& window, const QString& login, const QString& password)
 {
-    window.cxtxtdtLogin->setText(login);
-    window.cxtxtdtSenha->setText(password);
+    widgetByName<QLineEdit>(&window, "cxtxtdtLogin")->setText(login);
+    widgetByName<QLineEdit>(&window, "cxtxtdtSenha")->setText(password);
 }
 
 inline void verifyReadyAndEmpty(TFrmLogin& window)
 {
     QVERIFY(window.isVisible());
-    QVERIFY(!window.Panel1->isVisible());
-    QVERIFY(window.cxtxtdtLogin->isEnabled());
-    QVERIFY(window.cxtxtdtSenha->isEnabled());
-    QVERIFY(window.btnSpbLogin->isEnabled());
-    QCOMPARE(window.cxtxtdtLogin->text(), QString());
-    QCOMPARE(window.cxtxtdtSenha->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), window.cxtxtdtLogin);
+    QVERIFY(!widgetByName<QFrame>(&window, "Panel1")->isVisible());
+    QVERIFY(widgetByName<QLineEdit>(&window, "cxtxtdtLogin")->isEnabled());
+    QVERIFY(widgetByName<QLineEdit>(&window, "cxtxtdtSenha")->isEnabled());
+    QVERIFY(widgetByName<QPushButton>(&window, "btnSpbLogin")->isEnabled());
+    QCOMPARE(widgetByName<QLineEdit>(&window, "cxtxtdtLogin")->text(), QString());
+    QCOMPARE(widgetByName<QLineEdit>(&window, "cxtxtdtSenha")->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(&window, "cxtxtdtLogin"));
     QVERIFY(!dm->Logado);
     QCOMPARE(dm->CabecalhoContador, QString());
 }

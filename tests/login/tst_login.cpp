@@ -9,6 +9,7 @@
 #include "login/TFrmLogin.h"
 #include "login/Workstation.h"
 #include "support/TestDatabase.h"
+#include "support/WidgetByName.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -130,9 +131,10 @@ private slots:
         QFETCH(bool, waitPanelDuringMessage);
 
         bool panelShownDuringMessage = false;
-        m_whileBoxOpen = [&] { panelShownDuringMessage = m_window->Panel1->isVisible(); };
+        m_whileBoxOpen
+            = [&] { panelShownDuringMessage = widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible(); };
         typeCredentials(login, password);
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
 
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(int(m_boxes[0].kind), kind);
@@ -146,11 +148,11 @@ private slots:
     {
         // A refused attempt first: the successful one decides what stays.
         typeCredentials(QStringLiteral("BLOQ"), QStringLiteral("SEGREDO"));
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
         m_boxes.clear();
 
         typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
 
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
         QVERIFY(dm->Logado);
@@ -190,7 +192,7 @@ private slots:
     void accountWithNullsBuildsAHeaderWithEmptyPlaces()
     {
         typeCredentials(QStringLiteral("VAZIO"), QStringLiteral("SEGREDO"));
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(dm->Logado);
         QCOMPARE(dm->CabecalhoContador, QStringLiteral("Escritório:  - Funcionário: "));
@@ -204,7 +206,7 @@ private slots:
                 QStringLiteral("rename table quelbor.LOG_CONTADOR_FORA to quelbor.LOG_CONTADOR"));
         });
         typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(dm->Logado);
         QVERIFY(!m_window->isVisible());
@@ -219,7 +221,7 @@ private slots:
                 QStringLiteral("rename table quelbor.PORTAL_CONTADOR_FORA to quelbor.PORTAL_CONTADOR"));
         });
         typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
 
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
@@ -231,23 +233,23 @@ private slots:
     // Enter in the password edit runs the check with the same messages as a click.
     void enterInThePasswordRunsTheCheck()
     {
-        QTest::keyClicks(m_window->cxtxtdtLogin, QStringLiteral("maria"));
-        QTest::keyClick(m_window->cxtxtdtLogin, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtSenha);
-        QTest::keyClicks(m_window->cxtxtdtSenha, QStringLiteral("errada"));
+        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"), QStringLiteral("maria"));
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"));
+        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"), QStringLiteral("errada"));
         QVERIFY(m_boxes.isEmpty());
 
-        QTest::keyClick(m_window->cxtxtdtSenha, Qt::Key_Return);
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"), Qt::Key_Return);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
         QCOMPARE(m_boxes[0].text, invalidoText);
         verifyReadyAndEmpty();
 
         m_boxes.clear();
-        QTest::keyClicks(m_window->cxtxtdtLogin, QStringLiteral("maria"));
-        QTest::keyClick(m_window->cxtxtdtLogin, Qt::Key_Return);
-        QTest::keyClicks(m_window->cxtxtdtSenha, QStringLiteral("segredo"));
-        QTest::keyClick(m_window->cxtxtdtSenha, Qt::Key_Return);
+        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"), QStringLiteral("maria"));
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"), Qt::Key_Return);
+        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"), QStringLiteral("segredo"));
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"), Qt::Key_Return);
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(dm->Logado);
         QVERIFY(!m_window->isVisible());

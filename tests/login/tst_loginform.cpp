@@ -8,6 +8,7 @@
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
 #include "presentation/TShader.h"
+#include "support/WidgetByName.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -139,10 +140,15 @@ private slots:
     // The members the rest of the program reaches are the form's own widgets.
     void membersAreTheFormsWidgets()
     {
-        const QList<QWidget*> members { m_window->cxtxtdtLogin, m_window->cxtxtdtSenha, m_window->btnSpbLogin,
-            m_window->cxButton2, m_window->Panel1, m_window->RxGIFAnimator1, m_window->shdr1, m_window->shdr2,
-            m_window->lbl1, m_window->lbl2, m_window->img1, m_window->img2, m_window->sLabelFX1,
-            m_window->sLabelFX2 };
+        const QList<QWidget*> members { widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"),
+            widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"),
+            widgetByName<QPushButton>(m_window.get(), "btnSpbLogin"),
+            widgetByName<QPushButton>(m_window.get(), "cxButton2"), widgetByName<QFrame>(m_window.get(), "Panel1"),
+            widgetByName<WaitAnimation>(m_window.get(), "RxGIFAnimator1"), widgetByName<TShader>(m_window.get(), "shdr1"),
+            widgetByName<TShader>(m_window.get(), "shdr2"), widgetByName<QLabel>(m_window.get(), "lbl1"),
+            widgetByName<QLabel>(m_window.get(), "lbl2"), widgetByName<QLabel>(m_window.get(), "img1"),
+            widgetByName<QLabel>(m_window.get(), "img2"), widgetByName<QLabel>(m_window.get(), "sLabelFX1"),
+            widgetByName<QLabel>(m_window.get(), "sLabelFX2") };
         for (QWidget* member : members) {
             QVERIFY(member);
             QCOMPARE(m_window->findChild<QWidget*>(member->objectName()), member);
@@ -245,22 +251,25 @@ private slots:
 
     void waitPanelStartsHiddenAndWhite()
     {
-        QVERIFY(!m_window->Panel1->isVisible());
-        QVERIFY(m_window->Panel1->isHidden());
-        QCOMPARE(m_window->Panel1->frameShape(), QFrame::NoFrame);
-        QVERIFY(m_window->Panel1->autoFillBackground());
-        QCOMPARE(m_window->Panel1->palette().color(QPalette::Window), QColor(Qt::white));
-        QVERIFY(m_window->RxGIFAnimator1->animate());
-        QVERIFY(!m_window->btnSpbLogin->autoDefault());
-        QVERIFY(!m_window->cxButton2->autoDefault());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel1")->isHidden());
+        QCOMPARE(widgetByName<QFrame>(m_window.get(), "Panel1")->frameShape(), QFrame::NoFrame);
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel1")->autoFillBackground());
+        QCOMPARE(
+            widgetByName<QFrame>(m_window.get(), "Panel1")->palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(widgetByName<WaitAnimation>(m_window.get(), "RxGIFAnimator1")->animate());
+        QVERIFY(!widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->autoDefault());
+        QVERIFY(!widgetByName<QPushButton>(m_window.get(), "cxButton2")->autoDefault());
     }
 
     // Tab walks the login edit, the password edit, "Entrar" and "Sair"; the window opens in the login edit.
     void tabOrder()
     {
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtLogin);
-        const QList<QWidget*> order { m_window->cxtxtdtSenha, m_window->btnSpbLogin, m_window->cxButton2,
-            m_window->cxtxtdtLogin };
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"));
+        const QList<QWidget*> order { widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"),
+            widgetByName<QPushButton>(m_window.get(), "btnSpbLogin"),
+            widgetByName<QPushButton>(m_window.get(), "cxButton2"),
+            widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin") };
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), next);
@@ -270,18 +279,20 @@ private slots:
 
     void keyboard()
     {
-        QTest::keyClicks(m_window->cxtxtdtLogin, QStringLiteral("maria da silva santos"));
-        QCOMPARE(m_window->cxtxtdtLogin->text(), QStringLiteral("MARIA DA SILVA "));
-        QTest::keyClick(m_window->cxtxtdtLogin, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtSenha);
+        QTest::keyClicks(
+            widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"), QStringLiteral("maria da silva santos"));
+        QCOMPARE(
+            widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin")->text(), QStringLiteral("MARIA DA SILVA "));
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"));
         QVERIFY(m_boxes.isEmpty());
 
-        QTest::keyClicks(m_window->cxtxtdtSenha, QStringLiteral("segredo1234"));
-        QCOMPARE(m_window->cxtxtdtSenha->text(), QStringLiteral("SEGREDO123"));
-        QCOMPARE(m_window->cxtxtdtSenha->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"), QStringLiteral("segredo1234"));
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->text(), QStringLiteral("SEGREDO123"));
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->echoMode(), QLineEdit::Password);
 
         // Enter in the password runs the check as a click would: here it cannot reach the server.
-        QTest::keyClick(m_window->cxtxtdtSenha, Qt::Key_Return);
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"), Qt::Key_Return);
         verifyConnectionExit();
         verifyReadyAndEmpty();
     }
@@ -289,26 +300,31 @@ private slots:
     // Screen readers announce each edit by its label, and a label hands the focus to its edit.
     void editsAreNamedByTheirLabels()
     {
-        const QList<std::pair<QLabel*, QLineEdit*>> pairs { { m_window->sLabelFX1, m_window->cxtxtdtLogin },
-            { m_window->sLabelFX2, m_window->cxtxtdtSenha } };
+        const QList<std::pair<QLabel*, QLineEdit*>> pairs {
+            { widgetByName<QLabel>(m_window.get(), "sLabelFX1"),
+                widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin") },
+            { widgetByName<QLabel>(m_window.get(), "sLabelFX2"), widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha") }
+        };
         for (const auto& [label, edit] : pairs) {
             QCOMPARE(label->buddy(), edit);
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
             QVERIFY(accessible);
             QCOMPARE(accessible->text(QAccessible::Name), label->text());
         }
-        QCOMPARE(m_window->sLabelFX1->text(), QStringLiteral("Login"));
-        QCOMPARE(m_window->sLabelFX2->text(), QStringLiteral("Senha"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "sLabelFX1")->text(), QStringLiteral("Login"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "sLabelFX2")->text(), QStringLiteral("Senha"));
     }
 
     void focusColours()
     {
         const QColor grey(232, 232, 232);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->cxtxtdtLogin);
-        QCOMPARE(m_window->cxtxtdtLogin->palette().color(QPalette::Base), grey);
-        m_window->cxtxtdtSenha->setFocus();
-        QTRY_COMPARE(m_window->cxtxtdtSenha->palette().color(QPalette::Base), grey);
-        QCOMPARE(m_window->cxtxtdtLogin->palette().color(QPalette::Base), QColor(Qt::white));
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"));
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin")->palette().color(QPalette::Base), grey);
+        widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->setFocus();
+        QTRY_COMPARE(
+            widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->palette().color(QPalette::Base), grey);
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin")->palette().color(QPalette::Base),
+            QColor(Qt::white));
     }
 
     void emptyFieldsAreRefusedBeforeAnyCheck_data()
@@ -335,7 +351,7 @@ private slots:
         QFETCH(QString, focused);
         dm->CabecalhoContador = QStringLiteral("da vez anterior");
         typeCredentials(login, password);
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
 
         // Only this box: a check that had started would have ended in the connection exit.
         QCOMPARE(m_boxes.size(), 1);
@@ -343,19 +359,20 @@ private slots:
         QCOMPARE(m_boxes[0].text, message);
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), focused);
         // Nothing was checked: the typed text stays and the connection was never opened.
-        QCOMPARE(m_window->cxtxtdtLogin->text(), login);
-        QCOMPARE(m_window->cxtxtdtSenha->text(), password);
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin")->text(), login);
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->text(), password);
         QVERIFY(!dm->ConectaSite->connected());
-        QVERIFY(!m_window->Panel1->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
         QCOMPARE(dm->CabecalhoContador, QString());
     }
 
     void unreachableServerGivesTheConnectionMessage()
     {
         bool panelShownDuringMessage = false;
-        m_whileBoxOpen = [&] { panelShownDuringMessage = m_window->Panel1->isVisible(); };
+        m_whileBoxOpen
+            = [&] { panelShownDuringMessage = widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible(); };
         typeCredentials(QStringLiteral("MARIA"), QStringLiteral("SEGREDO"));
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
 
         verifyConnectionExit();
         QVERIFY(panelShownDuringMessage);
@@ -375,9 +392,9 @@ private slots:
         // "Sair" says no login whatever was there before; Esc just closes.
         dm->Logado = !useEsc;
         if (useEsc)
-            QTest::keyClick(m_window->cxtxtdtLogin, Qt::Key_Escape);
+            QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"), Qt::Key_Escape);
         else
-            m_window->cxButton2->click();
+            widgetByName<QPushButton>(m_window.get(), "cxButton2")->click();
         QTRY_VERIFY(!m_window->isVisible());
         QVERIFY(!dm->Logado);
         QCOMPARE(m_window->result(), int(QDialog::Rejected));
@@ -395,13 +412,13 @@ private slots:
         QFETCH(bool, useEsc);
         m_whileBoxOpen = [&] {
             if (useEsc)
-                QTest::keyClick(m_window->cxButton2, Qt::Key_Escape);
+                QTest::keyClick(widgetByName<QPushButton>(m_window.get(), "cxButton2"), Qt::Key_Escape);
             else
-                m_window->cxButton2->click();
+                widgetByName<QPushButton>(m_window.get(), "cxButton2")->click();
             QVERIFY(m_window->isVisible());
         };
         typeCredentials(QStringLiteral("MARIA"), QStringLiteral("ERRADA"));
-        m_window->btnSpbLogin->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->click();
         QCOMPARE(m_boxes.size(), 1);
         QTRY_VERIFY(!m_window->isVisible());
         QVERIFY(!dm->Logado);

@@ -7,6 +7,7 @@
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
 #include "support/TestDatabase.h"
+#include "support/WidgetByName.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -78,7 +79,7 @@ private:
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         LoginWindowChecks::typeCredentials(window, login, password);
-        window.btnSpbLogin->click();
+        widgetByName<QPushButton>(&window, "btnSpbLogin")->click();
     }
 
 private slots:

@@ -14,6 +14,7 @@
 #include "numbering/NumberingGapQuery.h"
 #include "numbering/TfrmNumeracao.h"
 #include "support/TestDatabase.h"
+#include "support/WidgetByName.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -184,59 +185,63 @@ private slots:
     void texts()
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Verificação da Numeração das Notas"));
-        QCOMPARE(m_window->btnVerificar->text(), QStringLiteral("Verificar"));
-        QCOMPARE(m_window->btnSalvar->text(), QStringLiteral("Salvar Lista"));
-        QCOMPARE(m_window->btnImprimir->text(), QStringLiteral("Imprimir"));
-        QCOMPARE(m_window->btnFechar->text(), QStringLiteral("Fechar"));
-        QCOMPARE(m_window->lblEmpresa->text(), caption);
+        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnVerificar")->text(), QStringLiteral("Verificar"));
+        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnSalvar")->text(), QStringLiteral("Salvar Lista"));
+        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnImprimir")->text(), QStringLiteral("Imprimir"));
+        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnFechar")->text(), QStringLiteral("Fechar"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblEmpresa")->text(), caption);
         QCOMPARE(
             m_window->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Mês inicial:"));
         QCOMPARE(
             m_window->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Mês final:"));
         QStringList captions;
-        for (int column = 0; column < m_window->grdNumeracao->columnCount(); ++column)
-            captions << m_window->grdNumeracao->column(column).caption();
+        for (int column = 0; column < widgetByName<DataGrid>(m_window.get(), "grdNumeracao")->columnCount();
+             ++column)
+            captions << widgetByName<DataGrid>(m_window.get(), "grdNumeracao")->column(column).caption();
         QCOMPARE(captions,
             QStringList({ "Modelo", "Série", "Primeiro", "Último", "Notas", "Canceladas", "Faltam",
                 "Números faltantes", "Repetidos" }));
         // The last three months, this one included.
-        QCOMPARE(m_window->edtMesInicial->text(), QStringLiteral("10/2026"));
-        QCOMPARE(m_window->edtMesFinal->text(), QStringLiteral("12/2026"));
-        QVERIFY(m_window->lblSituacao->text().isEmpty());
+        QCOMPARE(widgetByName<QDateEdit>(m_window.get(), "edtMesInicial")->text(), QStringLiteral("10/2026"));
+        QCOMPARE(widgetByName<QDateEdit>(m_window.get(), "edtMesFinal")->text(), QStringLiteral("12/2026"));
+        QVERIFY(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text().isEmpty());
     }
 
     void checkListsTheSeries()
     {
-        QTest::mouseClick(m_window->btnVerificar, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnVerificar"), Qt::LeftButton);
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_window->listModel()->rowCount(), 2);
         QCOMPARE(row(0),
             QStringList({ "NF-e (55)", "1", "1.200", "1.210", "7", "1", "5", "1.201 a 1.202, 1.207 a 1.209",
                 "1.205 (2 vezes)" }));
         QCOMPARE(row(1), QStringList({ "NF-e (55)", "2", "7", "8", "2", "0", "0", "", "" }));
-        QCOMPARE(m_window->lblSituacao->text(),
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text(),
             QStringLiteral("Falhas na numeração: 5 números faltando, 1 número repetido"));
         QCOMPARE(m_window->periodText(), QStringLiteral("10/2026 a 12/2026"));
     }
 
     void noFaultSaysSo()
     {
-        m_window->edtMesInicial->setDate(QDate(2026, 12, 1));
-        m_window->btnVerificar->click();
+        widgetByName<QDateEdit>(m_window.get(), "edtMesInicial")->setDate(QDate(2026, 12, 1));
+        widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(m_window->lblSituacao->text(),
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text(),
             QStringLiteral("Falhas na numeração: 3 números faltando")); // 1.207 a 1.209 within December
-        m_window->edtMesInicial->setDate(QDate(2026, 11, 1));
-        m_window->edtMesFinal->setDate(QDate(2026, 11, 1));
-        m_window->btnVerificar->click();
-        QCOMPARE(m_window->lblSituacao->text(), QStringLiteral("Falhas na numeração: 1 número repetido"));
+        widgetByName<QDateEdit>(m_window.get(), "edtMesInicial")->setDate(QDate(2026, 11, 1));
+        widgetByName<QDateEdit>(m_window.get(), "edtMesFinal")->setDate(QDate(2026, 11, 1));
+        widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text(),
+            QStringLiteral("Falhas na numeração: 1 número repetido"));
         TestDatabase::exec(QStringLiteral("delete from DETALHE_NOTA where NUMERO = '1205' limit 1"));
-        m_window->btnVerificar->click();
-        QCOMPARE(m_window->lblSituacao->text(), QStringLiteral("Nenhuma falha na numeração"));
-        m_window->edtMesInicial->setDate(QDate(2026, 3, 1));
-        m_window->edtMesFinal->setDate(QDate(2026, 3, 1));
-        m_window->btnVerificar->click();
-        QCOMPARE(m_window->lblSituacao->text(), QStringLiteral("Nenhuma nota no período"));
+        widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text(),
+            QStringLiteral("Nenhuma falha na numeração"));
+        widgetByName<QDateEdit>(m_window.get(), "edtMesInicial")->setDate(QDate(2026, 3, 1));
+        widgetByName<QDateEdit>(m_window.get(), "edtMesFinal")->setDate(QDate(2026, 3, 1));
+        widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "lblSituacao")->text(), QStringLiteral("Nenhuma nota no período"));
         QCOMPARE(m_window->listModel()->rowCount(), 0);
         QVERIFY(m_boxes.isEmpty());
     }
@@ -257,9 +262,9 @@ private slots:
         QFETCH(QDate, first);
         QFETCH(QDate, last);
         QFETCH(QString, text);
-        m_window->edtMesInicial->setDate(first);
-        m_window->edtMesFinal->setDate(last);
-        m_window->btnVerificar->click();
+        widgetByName<QDateEdit>(m_window.get(), "edtMesInicial")->setDate(first);
+        widgetByName<QDateEdit>(m_window.get(), "edtMesFinal")->setDate(last);
+        widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
         QCOMPARE(m_boxes[0].text, text);
@@ -269,10 +274,10 @@ private slots:
     // A check that fails leaves no list of an earlier period behind, which would pass for this one.
     void failedCheckClearsTheList()
     {
-        m_window->btnVerificar->click();
+        widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
         QCOMPARE(m_window->listModel()->rowCount(), 2);
         TestDatabase::exec(QStringLiteral("rename table DETALHE_NOTA to DETALHE_NOTA_FORA"));
-        m_window->btnVerificar->click();
+        widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
         TestDatabase::exec(QStringLiteral("rename table DETALHE_NOTA_FORA to DETALHE_NOTA"));
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
@@ -280,15 +285,16 @@ private slots:
             QStringLiteral(
                 "Houve um erro durante a Verificação da Numeração.!\r\rComunique ao Administrador."));
         QCOMPARE(m_window->listModel()->rowCount(), 0);
-        QVERIFY(m_window->lblSituacao->text().isEmpty());
+        QVERIFY(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text().isEmpty());
         m_boxes.clear();
-        m_window->btnSalvar->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSalvar")->click();
         QCOMPARE(m_boxes.value(0).text, QStringLiteral("Verificação não Retornou Dados!"));
     }
 
     void saveAndPrintNeedAList()
     {
-        for (QPushButton* button : { m_window->btnSalvar, m_window->btnImprimir }) {
+        for (QPushButton* button : { widgetByName<QPushButton>(m_window.get(), "btnSalvar"),
+                 widgetByName<QPushButton>(m_window.get(), "btnImprimir") }) {
             m_boxes.clear();
             button->click();
             QCOMPARE(m_boxes.size(), 1);
@@ -299,10 +305,10 @@ private slots:
     void saveTheList()
     {
         QTemporaryDir dir;
-        m_window->btnVerificar->click();
-        m_window->rbTexto->setChecked(true);
+        widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
+        widgetByName<QRadioButton>(m_window.get(), "rbTexto")->setChecked(true);
         FileDialog::queueAnswer(dir.path() + QStringLiteral("/numeracao"));
-        m_window->btnSalvar->click();
+        widgetByName<QPushButton>(m_window.get(), "btnSalvar")->click();
         QCOMPARE(FileDialog::lastSaveRequest().filter, QStringLiteral("Arquivos Texto | *.txt"));
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text,
@@ -318,8 +324,8 @@ private slots:
 
     void printTheList()
     {
-        m_window->btnVerificar->click();
-        m_window->btnImprimir->click();
+        widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
+        widgetByName<QPushButton>(m_window.get(), "btnImprimir")->click();
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(m_printedTexts.contains(QStringLiteral("Verificação da Numeração das Notas")));
         QVERIFY(m_printedTexts.contains(caption));

@@ -10,6 +10,7 @@
 #include "portal/ClientCertificate.h"
 #include "portal/PortalOpener.h"
 #include "portal/TfrmPortalNFE.h"
+#include "support/WidgetByName.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -125,22 +126,24 @@ private:
     void waitFilled(const QPointer<TfrmPortalNFE>& window, const PortalTestServer& server, int requests)
     {
         QTRY_VERIFY_WITH_TIMEOUT(server.searchRequests() >= requests, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(window && !window->Panel1->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window && !widgetByName<QFrame>(window, "Panel1")->isVisible(), 20000);
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
     }
 
     void readPage(TfrmPortalNFE* window, PageState& state)
     {
         bool answered = false;
-        window->WebBrowser1->page()->runJavaScript(
-            QString::fromLatin1(readBack), QWebEngineScript::MainWorld, [&](const QVariant& result) {
-                const QVariantMap map = result.toMap();
-                state.firstKey = map.value(QStringLiteral("first"));
-                state.secondKey = map.value(QStringLiteral("second"));
-                state.focus = map.value(QStringLiteral("focus")).toString();
-                state.touched = map.value(QStringLiteral("touched")).toBool();
-                answered = true;
-            });
+        widgetByName<QWebEngineView>(window, "WebBrowser1")
+            ->page()
+            ->runJavaScript(
+                QString::fromLatin1(readBack), QWebEngineScript::MainWorld, [&](const QVariant& result) {
+                    const QVariantMap map = result.toMap();
+                    state.firstKey = map.value(QStringLiteral("first"));
+                    state.secondKey = map.value(QStringLiteral("second"));
+                    state.focus = map.value(QStringLiteral("focus")).toString();
+                    state.touched = map.value(QStringLiteral("touched")).toBool();
+                    answered = true;
+                });
         QTRY_VERIFY(answered);
     }
 
@@ -210,8 +213,8 @@ private slots:
         QVERIFY(firstPanel->width() >= 270);
         QCOMPARE(window->statusPanelText(1), QStringLiteral("Consultando Nota Fiscal --> ") + key44);
         QCOMPARE(window->statusPanelText(2), QStringLiteral(" F2 - Detalhe NFE"));
-        QCOMPARE(window->lblContador->text(), m_opener.officeCaption());
-        QCOMPARE(window->Label6->text(), m_opener.companyCaption());
+        QCOMPARE(widgetByName<QLabel>(window, "lblContador")->text(), m_opener.officeCaption());
+        QCOMPARE(widgetByName<QLabel>(window, "Label6")->text(), m_opener.companyCaption());
         waitFilled(window, server, 1);
         if (QTest::currentTestFailed())
             return;
@@ -344,7 +347,7 @@ private slots:
         }
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QVERIFY(window->Panel1->isVisible());
+        QVERIFY(widgetByName<QFrame>(window, "Panel1")->isVisible());
         if (serverUp) {
             PageState state;
             readPage(window, state);
@@ -367,7 +370,7 @@ private slots:
         useSettings(server.host(), 30);
         QPointer<TfrmPortalNFE> window = open(key44);
         QTRY_VERIFY_WITH_TIMEOUT(server.searchRequests() == 1, 20000);
-        QVERIFY(window->Panel1->isVisible());
+        QVERIFY(widgetByName<QFrame>(window, "Panel1")->isVisible());
         QVERIFY(window->close());
         QTRY_VERIFY(!window);
         QCOMPARE(frmPortalNFE, nullptr);
@@ -429,7 +432,7 @@ private slots:
 
         QPointer<TfrmPortalNFE> window = open(key44);
         QTRY_VERIFY_WITH_TIMEOUT(server.searchRequests() == 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(window && !window->Panel1->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window && !widgetByName<QFrame>(window, "Panel1")->isVisible(), 20000);
         QCOMPARE(server.clientCertificates(), QStringList { sent });
         QCOMPARE(int(ClientCertificate::state()), state);
         if (warning.isEmpty()) {
@@ -457,7 +460,7 @@ private slots:
         m_boxes.clear();
         window = open(key44);
         QTRY_VERIFY_WITH_TIMEOUT(server.searchRequests() == 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(window && !window->Panel1->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window && !widgetByName<QFrame>(window, "Panel1")->isVisible(), 20000);
         const bool askedAgain = readable && state == int(ClientCertificate::State::NotLoaded);
         QCOMPARE(m_prompts.size(), (readable ? 1 : 0) + (askedAgain ? 1 : 0));
         // A certificate that could not be loaded is said again at each opening.

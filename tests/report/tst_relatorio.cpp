@@ -12,6 +12,7 @@
 #include "report/NotesReport.h"
 #include "report/TfrmRelatorio.h"
 #include "support/TestDatabase.h"
+#include "support/WidgetByName.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -96,7 +97,7 @@ private slots:
         ReportEngine::setPreviewHandler([this](ReportPreview& preview) {
             Shown shown;
             shown.pages = preview.pageCount();
-            shown.waitPanelVisible = m_window && m_window->Panel1->isVisible();
+            shown.waitPanelVisible = m_window && widgetByName<QFrame>(m_window, "Panel1")->isVisible();
             for (const ReportPage& page : preview.document().pages) {
                 for (const ReportPlacedBand& band : page.bands) {
                     QStringList texts;
@@ -157,18 +158,21 @@ private slots:
         QCOMPARE(frmRelatorio, window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Relação de Notas Fiscais"));
         QCOMPARE(window->size(), QSize(385, 192));
-        QCOMPARE(window->DateEdit1->lineEdit()->displayText(), QStringLiteral("03/03/2026"));
-        QCOMPARE(window->DateEdit2->lineEdit()->displayText(), QStringLiteral("10/03/2026"));
-        QCOMPARE(window->ComboBox1->count(), 2);
-        QCOMPARE(window->ComboBox1->currentText(), QStringLiteral("NOTAS AUTORIZADAS"));
-        QCOMPARE(window->ComboBox1->itemText(1), QStringLiteral("NOTAS CANCELADAS"));
-        QVERIFY(!window->Panel1->isVisible());
-        QCOMPARE(window->Panel1->size(), QSize(254, 103));
-        QTRY_VERIFY(window->DateEdit1->lineEdit()->hasFocus());
+        QCOMPARE(
+            widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->displayText(), QStringLiteral("03/03/2026"));
+        QCOMPARE(
+            widgetByName<DateEdit>(window, "DateEdit2")->lineEdit()->displayText(), QStringLiteral("10/03/2026"));
+        QCOMPARE(widgetByName<QComboBox>(window, "ComboBox1")->count(), 2);
+        QCOMPARE(widgetByName<QComboBox>(window, "ComboBox1")->currentText(), QStringLiteral("NOTAS AUTORIZADAS"));
+        QCOMPARE(widgetByName<QComboBox>(window, "ComboBox1")->itemText(1), QStringLiteral("NOTAS CANCELADAS"));
+        QVERIFY(!widgetByName<QFrame>(window, "Panel1")->isVisible());
+        QCOMPARE(widgetByName<QFrame>(window, "Panel1")->size(), QSize(254, 103));
+        QTRY_VERIFY(widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->hasFocus());
 
         // The focus goes round as the form orders it.
-        const QList<QWidget*> order { window->cxButton3, window->DateEdit2->lineEdit(), window->cxButton4,
-            window->ComboBox1, window->DateEdit1->lineEdit() };
+        const QList<QWidget*> order { widgetByName<QPushButton>(window, "cxButton3"),
+            widgetByName<DateEdit>(window, "DateEdit2")->lineEdit(), widgetByName<QPushButton>(window, "cxButton4"),
+            widgetByName<QComboBox>(window, "ComboBox1"), widgetByName<DateEdit>(window, "DateEdit1")->lineEdit() };
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), next);
@@ -176,11 +180,13 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
 
         // Shown again by the window system (restored after minimising), it keeps the days chosen meanwhile.
-        window->DateEdit1->setDate(QDate(2026, 2, 1));
+        widgetByName<DateEdit>(window, "DateEdit1")->setDate(QDate(2026, 2, 1));
         QShowEvent shownAgain;
         QApplication::sendEvent(window, &shownAgain);
-        QCOMPARE(window->DateEdit1->lineEdit()->displayText(), QStringLiteral("01/02/2026"));
-        QCOMPARE(window->DateEdit2->lineEdit()->displayText(), QStringLiteral("10/03/2026"));
+        QCOMPARE(
+            widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->displayText(), QStringLiteral("01/02/2026"));
+        QCOMPARE(
+            widgetByName<DateEdit>(window, "DateEdit2")->lineEdit()->displayText(), QStringLiteral("10/03/2026"));
     }
 
     void checks_data()
@@ -203,16 +209,17 @@ private slots:
         QFETCH(QString, lastDay);
         TfrmRelatorio* window = open();
         QVERIFY(window);
-        window->DateEdit1->lineEdit()->setText(firstDay);
-        window->DateEdit2->lineEdit()->setText(lastDay);
+        widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->setText(firstDay);
+        widgetByName<DateEdit>(window, "DateEdit2")->lineEdit()->setText(lastDay);
         if (firstDay.isEmpty())
-            QCOMPARE(window->DateEdit1->lineEdit()->displayText(), QStringLiteral("  /  /    "));
-        window->cxButton3->click();
+            QCOMPARE(widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->displayText(),
+                QStringLiteral("  /  /    "));
+        widgetByName<QPushButton>(window, "cxButton3")->click();
         QFETCH(QString, message);
         QCOMPARE(messages(), QStringList { message });
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
         QVERIFY(m_previews.isEmpty());
-        QVERIFY(!window->Panel1->isVisible());
+        QVERIFY(!widgetByName<QFrame>(window, "Panel1")->isVisible());
         QVERIFY(window->isVisible());
     }
 
@@ -256,11 +263,11 @@ private slots:
         QFETCH(QString, lastDay);
         TfrmRelatorio* window = open();
         QVERIFY(window);
-        window->ComboBox1->setCurrentIndex(status);
-        window->DateEdit1->setText(firstDay);
-        window->DateEdit2->setText(lastDay);
-        window->cxButton3->click();
-        window->cxButton3->click();
+        widgetByName<QComboBox>(window, "ComboBox1")->setCurrentIndex(status);
+        widgetByName<DateEdit>(window, "DateEdit1")->setText(firstDay);
+        widgetByName<DateEdit>(window, "DateEdit2")->setText(lastDay);
+        widgetByName<QPushButton>(window, "cxButton3")->click();
+        widgetByName<QPushButton>(window, "cxButton3")->click();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(messages().join(QLatin1Char('|'))));
         QCOMPARE(m_previews.size(), 2);
         for (const Shown& shown : m_previews) {
@@ -273,7 +280,7 @@ private slots:
             QVERIFY(shown.title.contains(QStringLiteral("10/03/2026")));
         }
         QCOMPARE(window->runTitle(), QStringLiteral("Notas Fiscais Eletrônicas - ") + caption);
-        QVERIFY(!window->Panel1->isVisible());
+        QVERIFY(!widgetByName<QFrame>(window, "Panel1")->isVisible());
         QVERIFY(window->isVisible());
         QVERIFY(dm->ClientDataSet3->active());
     }
@@ -290,12 +297,12 @@ private slots:
         QFETCH(QString, cnpj);
         TfrmRelatorio* window = open(cnpj);
         QVERIFY(window);
-        window->DateEdit1->setText(QStringLiteral("01/03/2026"));
-        window->DateEdit2->setText(QStringLiteral("02/03/2026"));
-        window->cxButton3->click();
+        widgetByName<DateEdit>(window, "DateEdit1")->setText(QStringLiteral("01/03/2026"));
+        widgetByName<DateEdit>(window, "DateEdit2")->setText(QStringLiteral("02/03/2026"));
+        widgetByName<QPushButton>(window, "cxButton3")->click();
         QCOMPARE(messages(), QStringList { QStringLiteral("Relatório Não Retornou Dados!") });
         QVERIFY(m_previews.isEmpty());
-        QVERIFY(!window->Panel1->isVisible());
+        QVERIFY(!widgetByName<QFrame>(window, "Panel1")->isVisible());
     }
 
     void failure()
@@ -305,7 +312,7 @@ private slots:
         TestDatabase::exec(QStringLiteral("rename table DETALHE_NOTA to DETALHE_NOTA_FORA"));
         auto restore = qScopeGuard(
             [] { TestDatabase::exec(QStringLiteral("rename table DETALHE_NOTA_FORA to DETALHE_NOTA")); });
-        window->cxButton3->click();
+        widgetByName<QPushButton>(window, "cxButton3")->click();
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Warning);
         QVERIFY2(
@@ -313,14 +320,14 @@ private slots:
             qPrintable(m_boxes[0].text));
         QVERIFY2(m_boxes[0].text.contains(QStringLiteral("DETALHE_NOTA")), qPrintable(m_boxes[0].text));
         QVERIFY(m_previews.isEmpty());
-        QVERIFY(!window->Panel1->isVisible());
+        QVERIFY(!widgetByName<QFrame>(window, "Panel1")->isVisible());
         QVERIFY(window->isVisible());
 
         // Ready for another run.
         restore.dismiss();
         TestDatabase::exec(QStringLiteral("rename table DETALHE_NOTA_FORA to DETALHE_NOTA"));
         m_boxes.clear();
-        window->cxButton3->click();
+        widgetByName<QPushButton>(window, "cxButton3")->click();
         QCOMPARE(m_previews.size(), 1);
     }
 
@@ -330,7 +337,7 @@ private slots:
     {
         TfrmRelatorio* window = open();
         QVERIFY(window);
-        QLineEdit* first = window->DateEdit1->lineEdit();
+        QLineEdit* first = widgetByName<DateEdit>(window, "DateEdit1")->lineEdit();
         QTRY_VERIFY(first->hasFocus());
         first->selectAll();
         QTest::keyClicks(first, QStringLiteral("1203"));
@@ -340,7 +347,7 @@ private slots:
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
         QTRY_VERIFY(first->hasFocus());
 
-        window->cxButton3->click();
+        widgetByName<QPushButton>(window, "cxButton3")->click();
         QTRY_VERIFY(first->hasFocus());
         QVERIFY(m_previews.isEmpty());
 
@@ -348,7 +355,7 @@ private slots:
         QCOMPARE(first->displayText(), QStringLiteral("  /  /    "));
         m_boxes.clear();
         QTest::keyClick(first, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), window->cxButton3);
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QPushButton>(window, "cxButton3"));
         QCoreApplication::processEvents();
         QVERIFY(m_boxes.isEmpty());
     }
@@ -367,10 +374,10 @@ private slots:
         TfrmRelatorio* window = open();
         QVERIFY(window);
         if (escape) {
-            window->ComboBox1->setFocus();
-            QTest::keyClick(window->ComboBox1, Qt::Key_Escape);
+            widgetByName<QComboBox>(window, "ComboBox1")->setFocus();
+            QTest::keyClick(widgetByName<QComboBox>(window, "ComboBox1"), Qt::Key_Escape);
         } else {
-            window->cxButton4->click();
+            widgetByName<QPushButton>(window, "cxButton4")->click();
         }
         QTRY_VERIFY(!m_window);
         QCOMPARE(frmRelatorio, nullptr);
@@ -385,10 +392,10 @@ private slots:
             QTimer::singleShot(0, this, [&] {
                 QVERIFY(frmRelatorio);
                 ++opened;
-                statuses << frmRelatorio->ComboBox1->currentIndex();
-                frmRelatorio->ComboBox1->setCurrentIndex(1);
+                statuses << widgetByName<QComboBox>(frmRelatorio, "ComboBox1")->currentIndex();
+                widgetByName<QComboBox>(frmRelatorio, "ComboBox1")->setCurrentIndex(1);
                 m_window = frmRelatorio;
-                frmRelatorio->cxButton4->click();
+                widgetByName<QPushButton>(frmRelatorio, "cxButton4")->click();
             });
             TfrmRelatorio::execute(cnpjA, caption);
             QVERIFY(!m_window);

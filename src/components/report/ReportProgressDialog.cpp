@@ -44,6 +44,14 @@ void ReportProgressDialog::setProgressText(const QString& text, int done, int co
     m_bar->setValue(qMin(done, qMax(1, count)));
 }
 
+void ReportProgressDialog::setWrappedLine(int width, int lines)
+{
+    m_label->setWordWrap(true);
+    m_label->setFixedWidth(width);
+    m_label->setMinimumHeight(m_label->fontMetrics().lineSpacing() * lines);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
 void ReportProgressDialog::reject()
 {
     m_cancelled = true;

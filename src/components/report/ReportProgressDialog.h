@@ -17,6 +17,9 @@ public:
     void setProgress(int page, int rowsDone, int rowCount);
     // Any other long run's progress: what it is doing, and how far along.
     void setProgressText(const QString& text, int done, int count);
+    // For a run whose line names things of any length: the line wraps at this width, keeping room for
+    // `lines` lines, so the window does not widen or jump as the run goes on.
+    void setWrappedLine(int width, int lines);
     bool cancelled() const { return m_cancelled; }
     QPushButton* cancelButton() const { return m_cancel; }
 
