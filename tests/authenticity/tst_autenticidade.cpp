@@ -330,8 +330,8 @@ private slots:
                 summaries[key] = model->item(row, 5)->text();
             }
             status = widgetByName<QLabel>(&list, "lblSituacao")->text();
-            firstKey
-                = model->item(widgetByName<DataGrid>(&list, "grdAutenticidade")->focusedSourceRow(), 0)->text();
+            firstKey = model->item(widgetByName<DataGrid>(&list, "grdAutenticidade")->focusedSourceRow(), 0)
+                           ->text();
             checksOfFirst = widgetByName<QPlainTextEdit>(&list, "txtVerificacoes")->toPlainText();
             widgetByName<QRadioButton>(&list, "rbTexto")->setChecked(true);
             FileDialog::queueAnswer(exported);

@@ -220,7 +220,8 @@ private slots:
         listed.sort();
         QCOMPARE(listed, all);
         QCOMPARE(checkedKeys().size(), 4);
-        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("4 de 4 marcadas"));
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("4 de 4 marcadas"));
         QVERIFY(widgetByName<QListWidget>(m_window.get(), "lstEmpresas")
                     ->findItems(QStringLiteral("11.111.111/0001-91 - Padaria São José"), Qt::MatchExactly)
                     .size()
@@ -231,27 +232,28 @@ private slots:
         QVERIFY(!widgetByName<QCheckBox>(m_window.get(), "chkZip")->isChecked());
         QVERIFY(!widgetByName<QCheckBox>(m_window.get(), "chkDanfe")->isChecked());
         QVERIFY(!widgetByName<QCheckBox>(m_window.get(), "chkNumeracao")->isChecked());
-        QCOMPARE(
-            widgetByName<QCheckBox>(m_window.get(), "chkXml")->text(), QStringLiteral("Arquivos XML autorizados"));
+        QCOMPARE(widgetByName<QCheckBox>(m_window.get(), "chkXml")->text(),
+            QStringLiteral("Arquivos XML autorizados"));
         QCOMPARE(widgetByName<QCheckBox>(m_window.get(), "chkZip")->text(),
             QStringLiteral("Um arquivo ZIP por empresa"));
         QCOMPARE(widgetByName<QCheckBox>(m_window.get(), "chkDanfe")->text(),
             QStringLiteral("Um PDF por empresa com o DANFE das notas autorizadas"));
         QCOMPARE(widgetByName<QCheckBox>(m_window.get(), "chkNumeracao")->text(),
             QStringLiteral("Verificar a numeração"));
-        QCOMPARE(
-            widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas")->text(), QStringLiteral("Marcar Todas"));
+        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas")->text(),
+            QStringLiteral("Marcar Todas"));
         QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnDesmarcarTodas")->text(),
             QStringLiteral("Desmarcar Todas"));
         QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnIniciar")->text(), QStringLiteral("Iniciar"));
-        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnCancelar")->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(
+            widgetByName<QPushButton>(m_window.get(), "btnCancelar")->text(), QStringLiteral("Cancelar"));
         QCOMPARE(widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnCount(),
             int(MonthClosingSummary::fieldNames().size()));
-        QCOMPARE(
-            widgetByName<DataGrid>(m_window.get(), "grdResumo")->column(1).caption(), QStringLiteral("Empresa"));
+        QCOMPARE(widgetByName<DataGrid>(m_window.get(), "grdResumo")->column(1).caption(),
+            QStringLiteral("Empresa"));
         for (const QString& field : MonthClosingSummary::fieldNames())
-            QVERIFY2(
-                widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnOfField(field) >= 0, qPrintable(field));
+            QVERIFY2(widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnOfField(field) >= 0,
+                qPrintable(field));
         QCOMPARE(m_window->summaryModel()->rowCount(), 0);
 
         // Every label names the control it stands by, and every control can be told apart by a screen
@@ -267,23 +269,25 @@ private slots:
         QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("lblEmpresas"))->text(),
             QStringLiteral("&Empresas Vinculadas:"));
         QSet<QString> names;
-        for (QWidget* control : std::initializer_list<QWidget*> { widgetByName<QLineEdit>(m_window.get(), "edtMes"),
-                 widgetByName<DirectoryEdit>(m_window.get(), "edtPasta")->lineEdit(),
-                 widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas"),
-                 widgetByName<QListWidget>(m_window.get(), "lstEmpresas"),
-                 widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas"),
-                 widgetByName<QPushButton>(m_window.get(), "btnDesmarcarTodas"),
-                 widgetByName<QCheckBox>(m_window.get(), "chkXml"), widgetByName<QCheckBox>(m_window.get(), "chkZip"),
-                 widgetByName<QCheckBox>(m_window.get(), "chkDanfe"),
-                 widgetByName<QCheckBox>(m_window.get(), "chkNumeracao"),
-                 widgetByName<QPushButton>(m_window.get(), "btnIniciar"),
-                 widgetByName<QPushButton>(m_window.get(), "btnCancelar"),
-                 widgetByName<DataGrid>(m_window.get(), "grdResumo"),
-                 widgetByName<QRadioButton>(m_window.get(), "rbExcel"),
-                 widgetByName<QRadioButton>(m_window.get(), "rbHtml"),
-                 widgetByName<QRadioButton>(m_window.get(), "rbTexto"),
-                 widgetByName<QPushButton>(m_window.get(), "btnSalvar"),
-                 widgetByName<QPushButton>(m_window.get(), "btnImprimir") }) {
+        for (QWidget* control :
+            std::initializer_list<QWidget*> { widgetByName<QLineEdit>(m_window.get(), "edtMes"),
+                widgetByName<DirectoryEdit>(m_window.get(), "edtPasta")->lineEdit(),
+                widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas"),
+                widgetByName<QListWidget>(m_window.get(), "lstEmpresas"),
+                widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas"),
+                widgetByName<QPushButton>(m_window.get(), "btnDesmarcarTodas"),
+                widgetByName<QCheckBox>(m_window.get(), "chkXml"),
+                widgetByName<QCheckBox>(m_window.get(), "chkZip"),
+                widgetByName<QCheckBox>(m_window.get(), "chkDanfe"),
+                widgetByName<QCheckBox>(m_window.get(), "chkNumeracao"),
+                widgetByName<QPushButton>(m_window.get(), "btnIniciar"),
+                widgetByName<QPushButton>(m_window.get(), "btnCancelar"),
+                widgetByName<DataGrid>(m_window.get(), "grdResumo"),
+                widgetByName<QRadioButton>(m_window.get(), "rbExcel"),
+                widgetByName<QRadioButton>(m_window.get(), "rbHtml"),
+                widgetByName<QRadioButton>(m_window.get(), "rbTexto"),
+                widgetByName<QPushButton>(m_window.get(), "btnSalvar"),
+                widgetByName<QPushButton>(m_window.get(), "btnImprimir") }) {
             const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
             QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
             QVERIFY2(!names.contains(name), qPrintable(name));
@@ -321,7 +325,8 @@ private slots:
             dm->ConectaSite->params(), MonthClosingRun::companiesOf(*dm->qryEmpresa));
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(widgetByName<QListWidget>(m_window.get(), "lstEmpresas")->count(), 4);
-        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("4 de 4 marcadas"));
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("4 de 4 marcadas"));
         start();
         QCOMPARE(m_window->summaryModel()->rowCount(), 4);
         QStringList folders;
@@ -374,9 +379,11 @@ private slots:
     {
         QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnDesmarcarTodas"), Qt::LeftButton);
         QVERIFY(checkedKeys().isEmpty());
-        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("0 de 4 marcadas"));
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("0 de 4 marcadas"));
 
-        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas"), QStringLiteral("mercado"));
+        QTest::keyClicks(
+            widgetByName<QLineEdit>(m_window.get(), "edtFiltroEmpresas"), QStringLiteral("mercado"));
         QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas"), Qt::LeftButton);
         QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(),
             QStringLiteral("2 de 4 marcadas (2 mostradas)"));
@@ -387,14 +394,16 @@ private slots:
 
         QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnMarcarTodas"), Qt::LeftButton);
         QCOMPARE(checkedKeys().size(), 4);
-        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("4 de 4 marcadas"));
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("4 de 4 marcadas"));
 
         // The space bar on the current company, as the keyboard marks and unmarks.
         widgetByName<QListWidget>(m_window.get(), "lstEmpresas")->setFocus();
         widgetByName<QListWidget>(m_window.get(), "lstEmpresas")->setCurrentRow(0);
         QTest::keyClick(widgetByName<QListWidget>(m_window.get(), "lstEmpresas"), Qt::Key_Space);
         QCOMPARE(checkedKeys().size(), 3);
-        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("3 de 4 marcadas"));
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "lblMarcadas")->text(), QStringLiteral("3 de 4 marcadas"));
         QTest::keyClick(widgetByName<QListWidget>(m_window.get(), "lstEmpresas"), Qt::Key_Space);
         QCOMPARE(checkedKeys().size(), 4);
     }
@@ -506,9 +515,9 @@ private slots:
         QVERIFY(!cell(padaria().cnpj, "DANFE").isEmpty());
         QCOMPARE(cell(loja().cnpj, "GRAVADOS"), QStringLiteral("3"));
         for (const char* field : { "ZIP", "DANFE", "FALTANTES" })
-            QVERIFY2(
-                widgetByName<DataGrid>(m_window.get(), "grdResumo")
-                    ->isColumnVisible(widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnOfField(field)),
+            QVERIFY2(widgetByName<DataGrid>(m_window.get(), "grdResumo")
+                         ->isColumnVisible(
+                             widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnOfField(field)),
                 field);
         // Shown after the closing, the narrow ones show whole however many columns share the width.
         const QStringList cut = cutColumns();
@@ -543,9 +552,9 @@ private slots:
         QCOMPARE(column("DANFE"), QStringList(3, QString()));
         QCOMPARE(column("FALTANTES"), QStringList(3, QString()));
         for (const char* field : { "ZIP", "DANFE", "FALTANTES" })
-            QVERIFY2(
-                !widgetByName<DataGrid>(m_window.get(), "grdResumo")
-                     ->isColumnVisible(widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnOfField(field)),
+            QVERIFY2(!widgetByName<DataGrid>(m_window.get(), "grdResumo")
+                          ->isColumnVisible(
+                              widgetByName<DataGrid>(m_window.get(), "grdResumo")->columnOfField(field)),
                 field);
         for (const QString& path : FolderTree::of(target())) {
             QVERIFY2(!path.startsWith(loja().folder), qPrintable(path));

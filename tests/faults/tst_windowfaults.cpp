@@ -394,7 +394,8 @@ private slots:
             FaultFixtures::onceWhen(
                 &window,
                 [&window, moment] {
-                    return widgetByName<QFrame>(&window, "Panel1")->isVisible() && dm->ConectaSite->connected()
+                    return widgetByName<QFrame>(&window, "Panel1")->isVisible()
+                        && dm->ConectaSite->connected()
                         && (moment == LoginMoment::OnceConnected || dm->ConectaSite->inTransaction());
                 },
                 [&] { inflicted = inflict(fault); });

@@ -143,11 +143,13 @@ private slots:
         const QList<QWidget*> members { widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"),
             widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"),
             widgetByName<QPushButton>(m_window.get(), "btnSpbLogin"),
-            widgetByName<QPushButton>(m_window.get(), "cxButton2"), widgetByName<QFrame>(m_window.get(), "Panel1"),
-            widgetByName<WaitAnimation>(m_window.get(), "RxGIFAnimator1"), widgetByName<TShader>(m_window.get(), "shdr1"),
-            widgetByName<TShader>(m_window.get(), "shdr2"), widgetByName<QLabel>(m_window.get(), "lbl1"),
-            widgetByName<QLabel>(m_window.get(), "lbl2"), widgetByName<QLabel>(m_window.get(), "img1"),
-            widgetByName<QLabel>(m_window.get(), "img2"), widgetByName<QLabel>(m_window.get(), "sLabelFX1"),
+            widgetByName<QPushButton>(m_window.get(), "cxButton2"),
+            widgetByName<QFrame>(m_window.get(), "Panel1"),
+            widgetByName<WaitAnimation>(m_window.get(), "RxGIFAnimator1"),
+            widgetByName<TShader>(m_window.get(), "shdr1"), widgetByName<TShader>(m_window.get(), "shdr2"),
+            widgetByName<QLabel>(m_window.get(), "lbl1"), widgetByName<QLabel>(m_window.get(), "lbl2"),
+            widgetByName<QLabel>(m_window.get(), "img1"), widgetByName<QLabel>(m_window.get(), "img2"),
+            widgetByName<QLabel>(m_window.get(), "sLabelFX1"),
             widgetByName<QLabel>(m_window.get(), "sLabelFX2") };
         for (QWidget* member : members) {
             QVERIFY(member);
@@ -255,8 +257,8 @@ private slots:
         QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel1")->isHidden());
         QCOMPARE(widgetByName<QFrame>(m_window.get(), "Panel1")->frameShape(), QFrame::NoFrame);
         QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel1")->autoFillBackground());
-        QCOMPARE(
-            widgetByName<QFrame>(m_window.get(), "Panel1")->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(widgetByName<QFrame>(m_window.get(), "Panel1")->palette().color(QPalette::Window),
+            QColor(Qt::white));
         QVERIFY(widgetByName<WaitAnimation>(m_window.get(), "RxGIFAnimator1")->animate());
         QVERIFY(!widgetByName<QPushButton>(m_window.get(), "btnSpbLogin")->autoDefault());
         QVERIFY(!widgetByName<QPushButton>(m_window.get(), "cxButton2")->autoDefault());
@@ -281,14 +283,16 @@ private slots:
     {
         QTest::keyClicks(
             widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"), QStringLiteral("maria da silva santos"));
-        QCOMPARE(
-            widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin")->text(), QStringLiteral("MARIA DA SILVA "));
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin")->text(),
+            QStringLiteral("MARIA DA SILVA "));
         QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"), Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"));
         QVERIFY(m_boxes.isEmpty());
 
-        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"), QStringLiteral("segredo1234"));
-        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->text(), QStringLiteral("SEGREDO123"));
+        QTest::keyClicks(
+            widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha"), QStringLiteral("segredo1234"));
+        QCOMPARE(
+            widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->text(), QStringLiteral("SEGREDO123"));
         QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->echoMode(), QLineEdit::Password);
 
         // Enter in the password runs the check as a click would: here it cannot reach the server.
@@ -303,7 +307,8 @@ private slots:
         const QList<std::pair<QLabel*, QLineEdit*>> pairs {
             { widgetByName<QLabel>(m_window.get(), "sLabelFX1"),
                 widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin") },
-            { widgetByName<QLabel>(m_window.get(), "sLabelFX2"), widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha") }
+            { widgetByName<QLabel>(m_window.get(), "sLabelFX2"),
+                widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha") }
         };
         for (const auto& [label, edit] : pairs) {
             QCOMPARE(label->buddy(), edit);
@@ -319,7 +324,8 @@ private slots:
     {
         const QColor grey(232, 232, 232);
         QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin"));
-        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin")->palette().color(QPalette::Base), grey);
+        QCOMPARE(
+            widgetByName<QLineEdit>(m_window.get(), "cxtxtdtLogin")->palette().color(QPalette::Base), grey);
         widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->setFocus();
         QTRY_COMPARE(
             widgetByName<QLineEdit>(m_window.get(), "cxtxtdtSenha")->palette().color(QPalette::Base), grey);

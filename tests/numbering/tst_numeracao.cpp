@@ -185,9 +185,12 @@ private slots:
     void texts()
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Verificação da Numeração das Notas"));
-        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnVerificar")->text(), QStringLiteral("Verificar"));
-        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnSalvar")->text(), QStringLiteral("Salvar Lista"));
-        QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnImprimir")->text(), QStringLiteral("Imprimir"));
+        QCOMPARE(
+            widgetByName<QPushButton>(m_window.get(), "btnVerificar")->text(), QStringLiteral("Verificar"));
+        QCOMPARE(
+            widgetByName<QPushButton>(m_window.get(), "btnSalvar")->text(), QStringLiteral("Salvar Lista"));
+        QCOMPARE(
+            widgetByName<QPushButton>(m_window.get(), "btnImprimir")->text(), QStringLiteral("Imprimir"));
         QCOMPARE(widgetByName<QPushButton>(m_window.get(), "btnFechar")->text(), QStringLiteral("Fechar"));
         QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblEmpresa")->text(), caption);
         QCOMPARE(
@@ -240,8 +243,8 @@ private slots:
         widgetByName<QDateEdit>(m_window.get(), "edtMesInicial")->setDate(QDate(2026, 3, 1));
         widgetByName<QDateEdit>(m_window.get(), "edtMesFinal")->setDate(QDate(2026, 3, 1));
         widgetByName<QPushButton>(m_window.get(), "btnVerificar")->click();
-        QCOMPARE(
-            widgetByName<QLabel>(m_window.get(), "lblSituacao")->text(), QStringLiteral("Nenhuma nota no período"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblSituacao")->text(),
+            QStringLiteral("Nenhuma nota no período"));
         QCOMPARE(m_window->listModel()->rowCount(), 0);
         QVERIFY(m_boxes.isEmpty());
     }

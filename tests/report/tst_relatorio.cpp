@@ -158,21 +158,24 @@ private slots:
         QCOMPARE(frmRelatorio, window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Relação de Notas Fiscais"));
         QCOMPARE(window->size(), QSize(385, 192));
-        QCOMPARE(
-            widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->displayText(), QStringLiteral("03/03/2026"));
-        QCOMPARE(
-            widgetByName<DateEdit>(window, "DateEdit2")->lineEdit()->displayText(), QStringLiteral("10/03/2026"));
+        QCOMPARE(widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->displayText(),
+            QStringLiteral("03/03/2026"));
+        QCOMPARE(widgetByName<DateEdit>(window, "DateEdit2")->lineEdit()->displayText(),
+            QStringLiteral("10/03/2026"));
         QCOMPARE(widgetByName<QComboBox>(window, "ComboBox1")->count(), 2);
-        QCOMPARE(widgetByName<QComboBox>(window, "ComboBox1")->currentText(), QStringLiteral("NOTAS AUTORIZADAS"));
-        QCOMPARE(widgetByName<QComboBox>(window, "ComboBox1")->itemText(1), QStringLiteral("NOTAS CANCELADAS"));
+        QCOMPARE(
+            widgetByName<QComboBox>(window, "ComboBox1")->currentText(), QStringLiteral("NOTAS AUTORIZADAS"));
+        QCOMPARE(
+            widgetByName<QComboBox>(window, "ComboBox1")->itemText(1), QStringLiteral("NOTAS CANCELADAS"));
         QVERIFY(!widgetByName<QFrame>(window, "Panel1")->isVisible());
         QCOMPARE(widgetByName<QFrame>(window, "Panel1")->size(), QSize(254, 103));
         QTRY_VERIFY(widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->hasFocus());
 
         // The focus goes round as the form orders it.
         const QList<QWidget*> order { widgetByName<QPushButton>(window, "cxButton3"),
-            widgetByName<DateEdit>(window, "DateEdit2")->lineEdit(), widgetByName<QPushButton>(window, "cxButton4"),
-            widgetByName<QComboBox>(window, "ComboBox1"), widgetByName<DateEdit>(window, "DateEdit1")->lineEdit() };
+            widgetByName<DateEdit>(window, "DateEdit2")->lineEdit(),
+            widgetByName<QPushButton>(window, "cxButton4"), widgetByName<QComboBox>(window, "ComboBox1"),
+            widgetByName<DateEdit>(window, "DateEdit1")->lineEdit() };
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), next);
@@ -183,10 +186,10 @@ private slots:
         widgetByName<DateEdit>(window, "DateEdit1")->setDate(QDate(2026, 2, 1));
         QShowEvent shownAgain;
         QApplication::sendEvent(window, &shownAgain);
-        QCOMPARE(
-            widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->displayText(), QStringLiteral("01/02/2026"));
-        QCOMPARE(
-            widgetByName<DateEdit>(window, "DateEdit2")->lineEdit()->displayText(), QStringLiteral("10/03/2026"));
+        QCOMPARE(widgetByName<DateEdit>(window, "DateEdit1")->lineEdit()->displayText(),
+            QStringLiteral("01/02/2026"));
+        QCOMPARE(widgetByName<DateEdit>(window, "DateEdit2")->lineEdit()->displayText(),
+            QStringLiteral("10/03/2026"));
     }
 
     void checks_data()
