@@ -25,9 +25,12 @@
 #include "numbering/TfrmNumeracao.h"
 #include "portal/TfrmPortalNFE.h"
 #include "report/TfrmRelatorio.h"
+#include "support/CompanyChoice.h"
 #include "support/FolderTree.h"
+#include "support/NfeFixture.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
+#include "support/WidgetByName.h"
 #include "workspace/KeyCheckColumn.h"
 #include "workspace/NotesSearch.h"
 #include "workspace/TfrmPrincipal.h"
@@ -234,40 +237,18 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TfrmPrincipal> m_window;
 
-    DataGrid* grid() const { return m_window->cxgrd1; }
+    DataGrid* grid() const { return widgetByName<DataGrid>(m_window.get(), "cxgrd1"); }
     QString dir() const { return m_dir->path(); }
 
-    void chooseCompany(const QString& name)
-    {
-        LookupComboBox* box = m_window->cxLookupComboBox1;
-        box->showList();
-        QVERIFY(box->isListShown());
-        QTreeView* list = box->listView();
-        const QAbstractItemModel* model = list->model();
-        int found = -1;
-        for (int row = 0; row < model->rowCount() && found < 0; ++row) {
-            for (int column = 0; column < model->columnCount(); ++column) {
-                if (model->index(row, column).data().toString() == name)
-                    found = row;
-            }
-        }
-        QVERIFY2(found >= 0, qPrintable(name));
-        list->setCurrentIndex(model->index(found, 0));
-        QTest::keyClick(list, Qt::Key_Return);
-        QVERIFY(!box->isListShown());
-        QCOMPARE(box->text(), name);
-        // The test platform, unlike a desktop, leaves no window active once the list has gone.
-        QApplication::setActiveWindow(m_window.get());
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == m_window.get());
-    }
+    void chooseCompany(const QString& name) { ::chooseCompany(m_window.get(), name); }
 
     void search(int status, const QDate& from, const QDate& to, const QString& number = QString())
     {
-        m_window->ComboBox1->setCurrentIndex(status);
-        m_window->DateEdit1->setDate(from);
-        m_window->DateEdit2->setDate(to);
-        m_window->Edit1->setText(number);
-        m_window->cxButton1->click();
+        widgetByName<QComboBox>(m_window.get(), "ComboBox1")->setCurrentIndex(status);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit1")->setDate(from);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit2")->setDate(to);
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->setText(number);
+        widgetByName<QPushButton>(m_window.get(), "cxButton1")->click();
     }
 
     // Company A with every status over the fixture's range: k1, k2, k3, k4.
@@ -352,14 +333,14 @@ private:
         grid()->view()->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), grid()->view());
         pressKey(Qt::Key_F2);
-        QVERIFY(m_window->Panel2->isVisible());
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
     }
 
     void openFolderPanel(const QString& target)
     {
-        m_window->cxButton5->click();
-        QVERIFY(m_window->Panel3->isVisible());
-        m_window->DirectoryEdit1->setText(target);
+        widgetByName<QPushButton>(m_window.get(), "cxButton5")->click();
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
+        widgetByName<DirectoryEdit>(m_window.get(), "DirectoryEdit1")->setText(target);
     }
 
     // Runs `action` once, from the walk's own message processing, as soon as the file exists.
@@ -449,20 +430,23 @@ private slots:
         QCOMPARE(m_window->statusPanelText(1), QString());
         QCOMPARE(m_window->statusPanelText(2), QStringLiteral(" F2 - Detalhe NFE"));
         QCOMPARE(m_window->statusPanelText(3), QStringLiteral(" F3 - Relação de NFE"));
-        QCOMPARE(m_window->lblContador->text(), dm->CabecalhoContador);
-        QCOMPARE(m_window->Label6->text(), QStringLiteral("Empresa Vinculada"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblContador")->text(), dm->CabecalhoContador);
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "Label6")->text(), QStringLiteral("Empresa Vinculada"));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Portal Contador Quelbor"));
 
-        QCOMPARE(m_window->DateEdit1->text(), dmy(today.addDays(-15)));
-        QCOMPARE(m_window->DateEdit2->text(), dmy(today));
-        QCOMPARE(m_window->ComboBox1->currentText(), QStringLiteral("AUTORIZADAS"));
-        QVERIFY(m_window->RadioButton3->isChecked());
-        QCOMPARE(m_window->cxLookupComboBox1->text(), QString());
+        QCOMPARE(widgetByName<DateEdit>(m_window.get(), "DateEdit1")->text(), dmy(today.addDays(-15)));
+        QCOMPARE(widgetByName<DateEdit>(m_window.get(), "DateEdit2")->text(), dmy(today));
+        QCOMPARE(widgetByName<QComboBox>(m_window.get(), "ComboBox1")->currentText(),
+            QStringLiteral("AUTORIZADAS"));
+        QVERIFY(widgetByName<QRadioButton>(m_window.get(), "RadioButton3")->isChecked());
+        QCOMPARE(widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1")->text(), QString());
         QCOMPARE(m_window->CnpjEmpresa, QString());
-        for (QWidget* panel : { m_window->Panel1, m_window->Panel2, m_window->Panel3 })
+        for (QWidget* panel :
+            { widgetByName<QFrame>(m_window.get(), "Panel1"), widgetByName<QFrame>(m_window.get(), "Panel2"),
+                widgetByName<QFrame>(m_window.get(), "Panel3") })
             QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
-        QCOMPARE(m_window->Timer1->interval(), 30000);
-        QVERIFY(m_window->Timer1->isActive());
+        QCOMPARE(widgetByName<QTimer>(m_window.get(), "Timer1")->interval(), 30000);
+        QVERIFY(widgetByName<QTimer>(m_window.get(), "Timer1")->isActive());
 
         // F3 asks for a company first.
         STEP(pressKey(Qt::Key_F3));
@@ -471,7 +455,7 @@ private slots:
         // The dates as shown lie 15 days apart: the search takes them.
         m_boxes.clear();
         STEP(chooseCompany(padaria));
-        m_window->cxButton1->click();
+        widgetByName<QPushButton>(m_window.get(), "cxButton1")->click();
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_window->statusPanelText(1), semDadosText);
     }
@@ -519,10 +503,10 @@ private slots:
 
         STEP(chooseCompany(name));
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(m_window->Label6->text(), label6);
-        QCOMPARE(m_window->LBLEmitente->text(), emitente);
-        QCOMPARE(m_window->lblDoc->text(), doc);
-        QCOMPARE(m_window->LblEnd->text(), endereco);
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "Label6")->text(), label6);
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "LBLEmitente")->text(), emitente);
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblDoc")->text(), doc);
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "LblEnd")->text(), endereco);
         QCOMPARE(m_window->CnpjEmpresa, cnpj);
         // Whatever was chosen, the previous result is gone.
         QVERIFY(!dm->ClientDataSet->active());
@@ -540,8 +524,10 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
         QVERIFY2(m_boxes[0].text.contains(QStringLiteral("CADASTRO")), qPrintable(m_boxes[0].text));
-        QCOMPARE(m_window->Label6->text(), QStringLiteral("Empresa: 11.111.111/0001-91 - Padaria São José"));
-        QCOMPARE(m_window->LBLEmitente->text(), QStringLiteral("PADARIA SãO JOSé"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "Label6")->text(),
+            QStringLiteral("Empresa: 11.111.111/0001-91 - Padaria São José"));
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "LBLEmitente")->text(), QStringLiteral("PADARIA SãO JOSé"));
         QCOMPARE(m_window->CnpjEmpresa, cnpjA);
         QVERIFY(!dm->ClientDataSet->active());
     }
@@ -584,15 +570,21 @@ private slots:
                 TestDatabase::exec(QStringLiteral("rename table VINCULO_FORA to VINCULO"));
         });
         dm->UsuarioLogado = user;
-        m_window->Edit1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->Edit1);
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "Edit1"));
 
-        m_window->SpeedButton1->click();
+        widgetByName<QToolButton>(m_window.get(), "SpeedButton1")->click();
         verifyOneBox(MessageBox::Kind(kind), message);
         QCOMPARE(dm->qryEmpresa->active() ? dm->qryEmpresa->recordCount() : -1, companies);
-        QCOMPARE(m_window->cxLookupComboBox1->listView()->model()->rowCount(), qMax(companies, 0));
+        QCOMPARE(widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1")
+                     ->listView()
+                     ->model()
+                     ->rowCount(),
+            qMax(companies, 0));
         QTRY_COMPARE(QApplication::focusWidget(),
-            focusOnCompanies ? static_cast<QWidget*>(m_window->cxLookupComboBox1) : m_window->Edit1);
+            focusOnCompanies
+                ? static_cast<QWidget*>(widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1"))
+                : widgetByName<QLineEdit>(m_window.get(), "Edit1"));
     }
 
     void accountWatch_data()
@@ -646,7 +638,7 @@ private slots:
             verifyOneBox(MessageBox::Kind(kind), message);
             QCOMPARE(m_terminations, 1);
         }
-        QVERIFY(m_window->Timer1->isActive());
+        QVERIFY(widgetByName<QTimer>(m_window.get(), "Timer1")->isActive());
     }
 
     // ---- Notes search
@@ -701,14 +693,14 @@ private slots:
         const QString previousStatus = m_window->statusPanelText(1);
         QCOMPARE(previousStatus, comDadosText + QStringLiteral("00004"));
         if (!companyChosen)
-            m_window->cxLookupComboBox1->clear();
+            widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1")->clear();
 
-        m_window->ComboBox1->setCurrentIndex(Autorizadas);
-        m_window->DateEdit1->setText(initial);
-        m_window->DateEdit2->setText(final);
-        m_window->Edit1->setText(number);
-        m_window->ComboBox1->setFocus();
-        m_window->cxButton1->click();
+        widgetByName<QComboBox>(m_window.get(), "ComboBox1")->setCurrentIndex(Autorizadas);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit1")->setText(initial);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit2")->setText(final);
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->setText(number);
+        widgetByName<QComboBox>(m_window.get(), "ComboBox1")->setFocus();
+        widgetByName<QPushButton>(m_window.get(), "cxButton1")->click();
 
         if (warning.isEmpty()) {
             QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
@@ -766,7 +758,7 @@ private slots:
         QCOMPARE(resultKeys(), keys);
         QCOMPARE(gridKeys(), keys);
         QCOMPARE(m_window->statusPanelText(1), statusText);
-        QVERIFY(!m_window->Panel1->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
     }
 
     // A legacy server compares without regard to case, accents and trailing blanks; statuses and company
@@ -877,11 +869,11 @@ private slots:
         QVERIFY(!dm->ClientDataSet->active());
         QCOMPARE(grid()->viewDataRowCount(), 0);
         QCOMPARE(m_window->statusPanelText(1), buscandoText);
-        QVERIFY(!m_window->Panel1->isVisible());
-        QCOMPARE(m_window->Edit1->text(), number);
-        QCOMPARE(m_window->ComboBox1->currentIndex(), int(Todas));
-        QCOMPARE(m_window->DateEdit1->date(), rangeFrom);
-        QCOMPARE(m_window->DateEdit2->date(), rangeTo);
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "Edit1")->text(), number);
+        QCOMPARE(widgetByName<QComboBox>(m_window.get(), "ComboBox1")->currentIndex(), int(Todas));
+        QCOMPARE(widgetByName<DateEdit>(m_window.get(), "DateEdit1")->date(), rangeFrom);
+        QCOMPARE(widgetByName<DateEdit>(m_window.get(), "DateEdit2")->date(), rangeTo);
 
         // The accountant can search again once the cause is gone.
         restore.dismiss();
@@ -907,29 +899,31 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, expected);
-        m_window->Edit1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->Edit1);
-        QTest::keyClicks(m_window->Edit1, typed);
-        QCOMPARE(m_window->Edit1->text(), expected);
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "Edit1"));
+        QTest::keyClicks(widgetByName<QLineEdit>(m_window.get(), "Edit1"), typed);
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "Edit1")->text(), expected);
         // Enter moves on to the next input, as Tab would.
-        QTest::keyClick(m_window->Edit1, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->DateEdit1->lineEdit());
-        QCOMPARE(m_window->Edit1->text(), expected);
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "Edit1"), Qt::Key_Return);
+        QTRY_COMPARE(
+            QApplication::focusWidget(), widgetByName<DateEdit>(m_window.get(), "DateEdit1")->lineEdit());
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "Edit1")->text(), expected);
         QVERIFY(m_boxes.isEmpty());
     }
 
     void numberBoxKeepsItsEditingKeys()
     {
-        m_window->Edit1->setText(QStringLiteral("123"));
-        m_window->Edit1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->Edit1);
-        m_window->Edit1->setCursorPosition(0);
-        QTest::keyClick(m_window->Edit1, Qt::Key_Delete);
-        QCOMPARE(m_window->Edit1->text(), QStringLiteral("23"));
-        QTest::keyClick(m_window->Edit1, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->DateEdit1->lineEdit());
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->setText(QStringLiteral("123"));
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "Edit1"));
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->setCursorPosition(0);
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "Edit1"), Qt::Key_Delete);
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "Edit1")->text(), QStringLiteral("23"));
+        QTest::keyClick(widgetByName<QLineEdit>(m_window.get(), "Edit1"), Qt::Key_Tab);
+        QTRY_COMPARE(
+            QApplication::focusWidget(), widgetByName<DateEdit>(m_window.get(), "DateEdit1")->lineEdit());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->Edit1);
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<QLineEdit>(m_window.get(), "Edit1"));
     }
 
     // ---- Result grid
@@ -1026,9 +1020,9 @@ private slots:
         STEP(selectNote(kOtherNumber));
         QCOMPARE(dm->ClientDataSetCHAVE->asString(), kOtherNumber);
         const QString path = dir() + QStringLiteral("/lista.txt");
-        m_window->rb3->setChecked(true);
+        widgetByName<QRadioButton>(m_window.get(), "rb3")->setChecked(true);
         FileDialog::queueAnswer(path);
-        m_window->cxButton4->click();
+        widgetByName<QPushButton>(m_window.get(), "cxButton4")->click();
         QVERIFY(readAll(path).contains("número da chave difere do número da nota"));
     }
 
@@ -1140,10 +1134,10 @@ private slots:
             QTRY_COMPARE(QApplication::focusWidget(), grid()->view());
             STEP(pressKey(Qt::Key_F2));
         } else {
-            m_window->DetalhesNotaFiscal1->trigger();
+            widgetByName<QAction>(m_window.get(), "DetalhesNotaFiscal1")->trigger();
         }
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Nenhum Registro Selecionado!"));
-        QVERIFY(!m_window->Panel2->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
     }
 
     // F3 with a company chosen opens a fresh report window each time, modally, for the company chosen.
@@ -1165,7 +1159,7 @@ private slots:
         for (int i = 1; i <= 2; ++i) {
             // The test platform, unlike a desktop, gives the activation back to no window once a dialog goes.
             QApplication::setActiveWindow(m_window.get());
-            m_window->cxgrd1->view()->setFocus();
+            widgetByName<DataGrid>(m_window.get(), "cxgrd1")->view()->setFocus();
             QTRY_VERIFY(QApplication::focusWidget());
             STEP(pressKey(Qt::Key_F3));
             QCOMPARE(opened.size(), i);
@@ -1181,7 +1175,7 @@ private slots:
     // window's.
     void hiddenBrowserGoesToThePortalQuietly()
     {
-        QWebEngineView* browser = m_window->WebBrowser1;
+        QWebEngineView* browser = widgetByName<QWebEngineView>(m_window.get(), "WebBrowser1");
         QCOMPARE(browser->geometry(), QRect(712, 136, 0, 0));
         QCOMPARE(browser->focusPolicy(), Qt::NoFocus);
         QVERIFY(!browser->isVisible()); // never drawn, and never delaying the window's first drawing
@@ -1211,7 +1205,8 @@ private slots:
             STEP(searchAll());
             STEP(selectNote(note));
         }
-        m_window->Label6->setText(QStringLiteral("11.111.111/0001-91 - Padaria São José"));
+        widgetByName<QLabel>(m_window.get(), "Label6")
+            ->setText(QStringLiteral("11.111.111/0001-91 - Padaria São José"));
         QString key = QStringLiteral("<não aberta>");
         QStringList copied;
         m_whileBoxOpen = [&] {
@@ -1224,7 +1219,7 @@ private slots:
             QVERIFY(frmPortalNFE->isVisible());
             frmPortalNFE->close();
         };
-        m_window->DetalheNotaFiscalEletrnica1->trigger();
+        widgetByName<QAction>(m_window.get(), "DetalheNotaFiscalEletrnica1")->trigger();
         QCOMPARE(frmPortalNFE, nullptr);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
@@ -1235,7 +1230,8 @@ private slots:
         QCOMPARE(key, note);
         QCOMPARE(copied,
             QStringList({ m_window->statusPanelText(0), QStringLiteral("Consultando Nota Fiscal --> ") + note,
-                m_window->statusPanelText(2), m_window->lblContador->text(), m_window->Label6->text() }));
+                m_window->statusPanelText(2), widgetByName<QLabel>(m_window.get(), "lblContador")->text(),
+                widgetByName<QLabel>(m_window.get(), "Label6")->text() }));
     }
 
     // One key-down is one action, wherever the focus is and however the key arrives.
@@ -1261,10 +1257,11 @@ private slots:
         QFETCH(bool, throughWindow);
         QFETCH(bool, boxTakesActivation);
         const QHash<QString, QWidget*> controls { { QStringLiteral("grid"), grid()->view() },
-            { QStringLiteral("number"), m_window->Edit1 }, { QStringLiteral("date"), m_window->DateEdit1 },
-            { QStringLiteral("company"), m_window->cxLookupComboBox1 },
-            { QStringLiteral("status"), m_window->ComboBox1 },
-            { QStringLiteral("button"), m_window->cxButton1 } };
+            { QStringLiteral("number"), widgetByName<QLineEdit>(m_window.get(), "Edit1") },
+            { QStringLiteral("date"), widgetByName<DateEdit>(m_window.get(), "DateEdit1") },
+            { QStringLiteral("company"), widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1") },
+            { QStringLiteral("status"), widgetByName<QComboBox>(m_window.get(), "ComboBox1") },
+            { QStringLiteral("button"), widgetByName<QPushButton>(m_window.get(), "cxButton1") } };
         QWidget* control = controls.value(focus);
         control->setFocus();
         QTRY_VERIFY(QApplication::focusWidget()
@@ -1296,25 +1293,31 @@ private slots:
         QTest::mouseDClick(
             grid()->view()->viewport(), Qt::LeftButton, {}, gridRowRect(rowOfKey(k1)).center());
         QVERIFY(m_boxes.isEmpty());
-        QVERIFY(m_window->Panel2->isVisible());
-        QCOMPARE(m_window->lblChave->text(), QStringLiteral("CHAVE: ") + k1);
-        QCOMPARE(m_window->lblValor->text(), QStringLiteral("VALOR: R$ 1234,50"));
-        QCOMPARE(m_window->lblDataHora->text(), QStringLiteral("DATA/HORA: 05/01/2025 10:00:00"));
-        QCOMPARE(m_window->lblProtocolo->text(), QStringLiteral("PROTOCOLO: 100012"));
-        QCOMPARE(m_window->lblRecibo->text(), QStringLiteral("RECIBO: 351000000000001"));
-        QCOMPARE(m_window->LBLEmitente->text(), QStringLiteral("PADARIA SãO JOSé"));
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblChave")->text(), QStringLiteral("CHAVE: ") + k1);
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "lblValor")->text(), QStringLiteral("VALOR: R$ 1234,50"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblDataHora")->text(),
+            QStringLiteral("DATA/HORA: 05/01/2025 10:00:00"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblProtocolo")->text(),
+            QStringLiteral("PROTOCOLO: 100012"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblRecibo")->text(),
+            QStringLiteral("RECIBO: 351000000000001"));
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "LBLEmitente")->text(), QStringLiteral("PADARIA SãO JOSé"));
 
         // The menu item refills the open panel from the row now current.
         STEP(selectNote(k4));
-        m_window->DetalhesNotaFiscal1->trigger();
+        widgetByName<QAction>(m_window.get(), "DetalhesNotaFiscal1")->trigger();
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(m_window->lblChave->text(), QStringLiteral("CHAVE: ") + k4);
-        QCOMPARE(m_window->lblValor->text(), QStringLiteral("VALOR: R$ 99,90"));
-        QCOMPARE(m_window->lblDataHora->text(), QStringLiteral("DATA/HORA: 28/12/2024 08:00:00"));
-        QCOMPARE(m_window->lblRecibo->text(), QStringLiteral("RECIBO: "));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblChave")->text(), QStringLiteral("CHAVE: ") + k4);
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblValor")->text(), QStringLiteral("VALOR: R$ 99,90"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblDataHora")->text(),
+            QStringLiteral("DATA/HORA: 28/12/2024 08:00:00"));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblRecibo")->text(), QStringLiteral("RECIBO: "));
 
-        QTest::mouseClick(m_window->Image3, Qt::LeftButton);
-        QVERIFY(!m_window->Panel2->isVisible());
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image3"), Qt::LeftButton);
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
     }
 
     // ---- The DANFE
@@ -1324,11 +1327,10 @@ private slots:
     // no NF-e, gets a message instead.
     void danfeOfTheCurrentNote()
     {
-        QFile fixture(qEnvironmentVariable("QUELBOR_TEST_DATA") + QStringLiteral("/nfe/nfe-completa.xml"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QString key = QStringLiteral("35260348291357000100550010000043211730192843");
         insertNote(cnpjA, key, QStringLiteral("4062,94"), QStringLiteral("APROVADA"), QDate(2025, 1, 2),
-            QStringLiteral("12:00:00"), QStringLiteral("4321"), QVariant(), fixture.readAll());
+            QStringLiteral("12:00:00"), QStringLiteral("4321"), QVariant(),
+            NfeFixture::read(QStringLiteral("nfe-completa.xml")));
         QStringList shown;
         ReportEngine::setPreviewHandler([&](ReportPreview& preview) {
             QStringList texts;
@@ -1343,13 +1345,17 @@ private slots:
         STEP(searchAll());
         STEP(selectNote(key));
         STEP(pressKey(Qt::Key_F8));
-        QCOMPARE(m_window->VisualizarDanfe1->text(), QStringLiteral("DANFE\tF8"));
-        QVERIFY(m_window->PopupMenu1->actions().contains(m_window->VisualizarDanfe1));
-        m_window->VisualizarDanfe1->trigger();
+        QCOMPARE(
+            widgetByName<QAction>(m_window.get(), "VisualizarDanfe1")->text(), QStringLiteral("DANFE\tF8"));
+        QVERIFY(widgetByName<QMenu>(m_window.get(), "PopupMenu1")
+                    ->actions()
+                    .contains(widgetByName<QAction>(m_window.get(), "VisualizarDanfe1")));
+        widgetByName<QAction>(m_window.get(), "VisualizarDanfe1")->trigger();
         STEP(pressKey(Qt::Key_F2));
-        QVERIFY(m_window->Panel2->isVisible());
-        QCOMPARE(m_window->imgVisualizarDanfe->accessibleName(), QStringLiteral("Visualizar DANFE"));
-        QTest::mouseClick(m_window->imgVisualizarDanfe, Qt::LeftButton);
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
+        QCOMPARE(widgetByName<ImageButton>(m_window.get(), "imgVisualizarDanfe")->accessibleName(),
+            QStringLiteral("Visualizar DANFE"));
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "imgVisualizarDanfe"), Qt::LeftButton);
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
         QCOMPARE(shown.size(), 3);
         for (const QString& page : shown) {
@@ -1359,14 +1365,14 @@ private slots:
 
         shown.clear();
         STEP(selectNote(k2)); // cancelled, its stored XML broken
-        m_window->VisualizarDanfe1->trigger();
+        widgetByName<QAction>(m_window.get(), "VisualizarDanfe1")->trigger();
         verifyOneBox(MessageBox::Kind::Warning,
             QStringLiteral(
                 "Não foi possível montar o DANFE desta nota.\r\rO arquivo tem um byte nulo na posição 93: "
                 "não é um texto XML"));
         m_boxes.clear();
         STEP(selectNote(k3)); // no XML
-        m_window->VisualizarDanfe1->trigger();
+        widgetByName<QAction>(m_window.get(), "VisualizarDanfe1")->trigger();
         verifyOneBox(
             MessageBox::Kind::Warning, QStringLiteral("Esta nota não tem o XML armazenado no portal."));
         QVERIFY(shown.isEmpty());
@@ -1375,23 +1381,24 @@ private slots:
     // The selected notes' DANFE in one PDF: the authorised ones with their XML go in, the others are listed.
     void danfeOfTheSelectedNotes()
     {
-        QFile fixture(qEnvironmentVariable("QUELBOR_TEST_DATA") + QStringLiteral("/nfe/nfe-completa.xml"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QString key = QStringLiteral("35260348291357000100550010000043211730192843");
         insertNote(cnpjA, key, QStringLiteral("4062,94"), QStringLiteral("APROVADA"), QDate(2025, 1, 2),
-            QStringLiteral("12:00:00"), QStringLiteral("4321"), QVariant(), fixture.readAll());
+            QStringLiteral("12:00:00"), QStringLiteral("4321"), QVariant(),
+            NfeFixture::read(QStringLiteral("nfe-completa.xml")));
         STEP(searchAll());
         grid()->view()->setFocus();
         QTest::keyClick(grid()->view(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(grid()->selectedSourceRows().size(), dm->ClientDataSet->recordCount());
         const QString path = dir() + QStringLiteral("/notas.pdf");
         FileDialog::queueAnswer(path);
-        QVERIFY(m_window->PopupMenu1->actions().contains(m_window->DanfeNotasSelecionadas1));
+        QVERIFY(widgetByName<QMenu>(m_window.get(), "PopupMenu1")
+                    ->actions()
+                    .contains(widgetByName<QAction>(m_window.get(), "DanfeNotasSelecionadas1")));
         // Opening, the menu says how many notes the action takes.
-        emit m_window->PopupMenu1->aboutToShow();
-        QCOMPARE(m_window->DanfeNotasSelecionadas1->text(),
+        emit widgetByName<QMenu>(m_window.get(), "PopupMenu1")->aboutToShow();
+        QCOMPARE(widgetByName<QAction>(m_window.get(), "DanfeNotasSelecionadas1")->text(),
             QStringLiteral("DANFE das Notas Selecionadas (%1)").arg(dm->ClientDataSet->recordCount()));
-        m_window->DanfeNotasSelecionadas1->trigger();
+        widgetByName<QAction>(m_window.get(), "DanfeNotasSelecionadas1")->trigger();
         QCOMPARE(FileDialog::lastSaveRequest().title, QStringLiteral("Salvar DANFE das Notas Selecionadas"));
         QCOMPARE(m_boxes.size(), 1);
         const QString text = m_boxes[0].text;
@@ -1413,7 +1420,7 @@ private slots:
         STEP(pressKey(Qt::Key_F2));
         verifyOneBox(
             MessageBox::Kind::Warning, QStringLiteral("Não Permitido.\r\rNota Fiscal Eletrônica CANCELADA"));
-        QVERIFY(!m_window->Panel2->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
     }
 
     // ---- Saving one note's XML
@@ -1426,7 +1433,7 @@ private slots:
         const QString target = dir() + QStringLiteral("/escolhido.xml");
         STEP(writeFile(target, "OLD CONTENT"));
         FileDialog::queueAnswer(target);
-        QTest::mouseClick(m_window->Image2, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::LeftButton);
 
         const FileDialog::SaveRequest request = FileDialog::lastSaveRequest();
         QCOMPARE(request.fileName, k1 + QStringLiteral("-Nfe"));
@@ -1435,14 +1442,14 @@ private slots:
         QCOMPARE(request.defaultSuffix, QStringLiteral("xml"));
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Arquivo Salvo com Sucesso!"));
         QCOMPARE(readAll(target), xmlOf(k1));
-        QVERIFY(!m_window->Panel2->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
 
         // With the panel open, another row chosen in the grid is the one saved.
         m_boxes.clear();
         STEP(openSummary());
         STEP(selectNote(k4));
         FileDialog::queueAnswer(target);
-        QTest::mouseClick(m_window->Image2, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::LeftButton);
         QCOMPARE(FileDialog::lastSaveRequest().fileName, k4 + QStringLiteral("-Nfe"));
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Arquivo Salvo com Sucesso!"));
         QCOMPARE(readAll(target), xmlOf(k4));
@@ -1459,28 +1466,30 @@ private slots:
         QTest::keyClick(grid()->view(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), grid()->headerView());
         QTest::keyClick(grid()->headerView(), Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->Image2);
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<ImageButton>(m_window.get(), "Image2"));
         // The DANFE's picture is the next stop.
-        QTest::keyClick(m_window->Image2, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->imgVisualizarDanfe);
-        QTest::keyClick(m_window->imgVisualizarDanfe, Qt::Key_Backtab);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->Image2);
+        QTest::keyClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::Key_Tab);
+        QTRY_COMPARE(
+            QApplication::focusWidget(), widgetByName<ImageButton>(m_window.get(), "imgVisualizarDanfe"));
+        QTest::keyClick(widgetByName<ImageButton>(m_window.get(), "imgVisualizarDanfe"), Qt::Key_Backtab);
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<ImageButton>(m_window.get(), "Image2"));
         const QString target = dir() + QStringLiteral("/teclado.xml");
         FileDialog::queueAnswer(target);
-        QTest::keyClick(m_window->Image2, Qt::Key_Space);
+        QTest::keyClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::Key_Space);
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Arquivo Salvo com Sucesso!"));
         QCOMPARE(readAll(target), xmlOf(k1));
-        QVERIFY(!m_window->Panel2->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
 
         m_boxes.clear();
         const QString folder = dir() + QStringLiteral("/pastas");
         QVERIFY(QDir().mkpath(folder));
         STEP(openFolderPanel(folder));
-        m_window->DirectoryEdit1->setFocus();
-        QTRY_VERIFY(m_window->DirectoryEdit1->isAncestorOf(QApplication::focusWidget()));
+        widgetByName<DirectoryEdit>(m_window.get(), "DirectoryEdit1")->setFocus();
+        QTRY_VERIFY(widgetByName<DirectoryEdit>(m_window.get(), "DirectoryEdit1")
+                        ->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), m_window->Image5);
-        QTest::keyClick(m_window->Image5, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), widgetByName<ImageButton>(m_window.get(), "Image5"));
+        QTest::keyClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::Key_Return);
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Arquivos XML Salvo com Sucesso!"));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/012025/") + k1 + QStringLiteral("-Nfe.xml")));
@@ -1519,8 +1528,8 @@ private slots:
         STEP(searchAll());
         STEP(selectNote(key));
         STEP(openSummary());
-        QCOMPARE(m_window->lblChave->text(), QStringLiteral("CHAVE: ") + key);
-        QLabel* analysis = m_window->lblChaveAnalise;
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblChave")->text(), QStringLiteral("CHAVE: ") + key);
+        QLabel* analysis = widgetByName<QLabel>(m_window.get(), "lblChaveAnalise");
         QCOMPARE(analysis->toolTip(), line);
         QVERIFY(analysis->isVisible());
         const QString shown = analysis->text();
@@ -1529,9 +1538,11 @@ private slots:
         QVERIFY(analysis->fontMetrics().horizontalAdvance(shown) <= analysis->width());
         // The line lies in the panel, below the note frame's labels.
         const QRect place = analysis->geometry();
-        QVERIFY(QRect(QPoint(0, 0), m_window->Panel2->size()).contains(place));
-        QVERIFY(place.top() > m_window->lblProtocolo->mapTo(m_window->Panel2, QPoint(0, 0)).y()
-                + m_window->lblProtocolo->height());
+        QVERIFY(QRect(QPoint(0, 0), widgetByName<QFrame>(m_window.get(), "Panel2")->size()).contains(place));
+        QVERIFY(place.top() > widgetByName<QLabel>(m_window.get(), "lblProtocolo")
+                                  ->mapTo(widgetByName<QFrame>(m_window.get(), "Panel2"), QPoint(0, 0))
+                                  .y()
+                + widgetByName<QLabel>(m_window.get(), "lblProtocolo")->height());
     }
 
     // F7 and the grid's menu item open the numbering check of the chosen company, a fresh window each time;
@@ -1566,27 +1577,35 @@ private slots:
         STEP(pressKey(Qt::Key_F7));
         QCOMPARE(opened.size(), 1);
         QApplication::setActiveWindow(m_window.get());
-        m_window->VerificarNumeracao1->trigger();
+        widgetByName<QAction>(m_window.get(), "VerificarNumeracao1")->trigger();
         QCOMPARE(opened.size(), 2);
         QVERIFY(!opened[0] && !opened[1]);
-        QCOMPARE(captions, QStringList({ m_window->Label6->text(), m_window->Label6->text() }));
+        QCOMPARE(captions,
+            QStringList({ widgetByName<QLabel>(m_window.get(), "Label6")->text(),
+                widgetByName<QLabel>(m_window.get(), "Label6")->text() }));
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
-        QVERIFY(m_window->PopupMenu1->actions().contains(m_window->VerificarNumeracao1));
-        QCOMPARE(m_window->VerificarNumeracao1->text(), QStringLiteral("Verificar Numeração das Notas\tF7"));
+        QVERIFY(widgetByName<QMenu>(m_window.get(), "PopupMenu1")
+                    ->actions()
+                    .contains(widgetByName<QAction>(m_window.get(), "VerificarNumeracao1")));
+        QCOMPARE(widgetByName<QAction>(m_window.get(), "VerificarNumeracao1")->text(),
+            QStringLiteral("Verificar Numeração das Notas\tF7"));
     }
 
     // A screen reader reads the summary's lines as the eye does: key, value, date and time, protocol,
     // receipt.
     void summaryReadsAsShown()
     {
-        QAccessibleInterface* group
-            = QAccessible::queryAccessibleInterface(m_window->lblChave->parentWidget());
+        QAccessibleInterface* group = QAccessible::queryAccessibleInterface(
+            widgetByName<QLabel>(m_window.get(), "lblChave")->parentWidget());
         QVERIFY(group);
         QList<QObject*> order;
         for (int i = 0; i < group->childCount(); ++i)
             order << group->child(i)->object();
-        const QList<QObject*> lines { m_window->lblChave, m_window->lblValor, m_window->lblDataHora,
-            m_window->lblProtocolo, m_window->lblRecibo };
+        const QList<QObject*> lines { widgetByName<QLabel>(m_window.get(), "lblChave"),
+            widgetByName<QLabel>(m_window.get(), "lblValor"),
+            widgetByName<QLabel>(m_window.get(), "lblDataHora"),
+            widgetByName<QLabel>(m_window.get(), "lblProtocolo"),
+            widgetByName<QLabel>(m_window.get(), "lblRecibo") };
         QList<qsizetype> places;
         for (QObject* line : lines)
             places << order.indexOf(line);
@@ -1618,31 +1637,41 @@ private slots:
         STEP(pressKey(Qt::Key_F9));
         QTRY_COMPARE(opened.size(), 1);
         QApplication::setActiveWindow(m_window.get());
-        m_window->FechamentoMes1->trigger();
+        widgetByName<QAction>(m_window.get(), "FechamentoMes1")->trigger();
         QTRY_COMPARE(opened.size(), 2);
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
-        QVERIFY(m_window->PopupMenu1->actions().contains(m_window->FechamentoMes1));
-        QCOMPARE(m_window->FechamentoMes1->text(), QStringLiteral("Fechamento do Mês\tF9"));
+        QVERIFY(widgetByName<QMenu>(m_window.get(), "PopupMenu1")
+                    ->actions()
+                    .contains(widgetByName<QAction>(m_window.get(), "FechamentoMes1")));
+        QCOMPARE(widgetByName<QAction>(m_window.get(), "FechamentoMes1")->text(),
+            QStringLiteral("Fechamento do Mês\tF9"));
     }
 
     void accessibleNames()
     {
         const QList<std::pair<QWidget*, QString>> named {
-            { m_window->cxLookupComboBox1, QStringLiteral("Empresa Vinculada") },
-            { m_window->Edit1, QStringLiteral("Numero da Nota") },
-            { m_window->DateEdit1->lineEdit(), QStringLiteral("Data Inicial") },
-            { m_window->DateEdit2->lineEdit(), QStringLiteral("Data Final") },
-            { m_window->DirectoryEdit1->lineEdit(), QStringLiteral("Salvar No Diretório") },
-            { m_window->Image2, QStringLiteral("Clique Aqui para Salvar o XML") },
-            { m_window->Image3, QStringLiteral("Fechar") },
-            { m_window->Image5, QStringLiteral("Clique Aqui para Salvar Notas Fiscais Eletrônicas") },
-            { m_window->Image6, QStringLiteral("Fechar") },
-            { m_window->DateEdit1->findChild<QToolButton*>(QStringLiteral("calendarButton")),
+            { widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1"),
+                QStringLiteral("Empresa Vinculada") },
+            { widgetByName<QLineEdit>(m_window.get(), "Edit1"), QStringLiteral("Numero da Nota") },
+            { widgetByName<DateEdit>(m_window.get(), "DateEdit1")->lineEdit(),
+                QStringLiteral("Data Inicial") },
+            { widgetByName<DateEdit>(m_window.get(), "DateEdit2")->lineEdit(), QStringLiteral("Data Final") },
+            { widgetByName<DirectoryEdit>(m_window.get(), "DirectoryEdit1")->lineEdit(),
+                QStringLiteral("Salvar No Diretório") },
+            { widgetByName<ImageButton>(m_window.get(), "Image2"),
+                QStringLiteral("Clique Aqui para Salvar o XML") },
+            { widgetByName<ImageButton>(m_window.get(), "Image3"), QStringLiteral("Fechar") },
+            { widgetByName<ImageButton>(m_window.get(), "Image5"),
+                QStringLiteral("Clique Aqui para Salvar Notas Fiscais Eletrônicas") },
+            { widgetByName<ImageButton>(m_window.get(), "Image6"), QStringLiteral("Fechar") },
+            { widgetByName<DateEdit>(m_window.get(), "DateEdit1")
+                    ->findChild<QToolButton*>(QStringLiteral("calendarButton")),
                 QStringLiteral("Calendário") },
-            { m_window->DirectoryEdit1->findChild<QToolButton*>(QStringLiteral("browseButton")),
+            { widgetByName<DirectoryEdit>(m_window.get(), "DirectoryEdit1")
+                    ->findChild<QToolButton*>(QStringLiteral("browseButton")),
                 QStringLiteral("Procurar Diretório") },
         };
-        m_window->Panel3->show();
+        widgetByName<QFrame>(m_window.get(), "Panel3")->show();
         for (const auto& [widget, name] : named) {
             QVERIFY(widget);
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
@@ -1650,10 +1679,12 @@ private slots:
             QCOMPARE(accessible->text(QAccessible::Name), name);
         }
         // A plain combo box names itself by its item where the platform says who labels it.
-        const QList<std::pair<QWidget*, QString>> labelled { { m_window->ComboBox1,
-                                                                 QStringLiteral("Situação ") },
-            { m_window->cxLookupComboBox1, QStringLiteral("Empresa Vinculada") },
-            { m_window->Edit1, QStringLiteral("Numero da Nota") } };
+        const QList<std::pair<QWidget*, QString>> labelled {
+            { widgetByName<QComboBox>(m_window.get(), "ComboBox1"), QStringLiteral("Situação ") },
+            { widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1"),
+                QStringLiteral("Empresa Vinculada") },
+            { widgetByName<QLineEdit>(m_window.get(), "Edit1"), QStringLiteral("Numero da Nota") }
+        };
         for (const auto& [edit, caption] : labelled) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
             QStringList labels;
@@ -1663,7 +1694,9 @@ private slots:
         }
 
         STEP(chooseCompany(padaria));
-        QCOMPARE(QAccessible::queryAccessibleInterface(m_window->cxLookupComboBox1)->text(QAccessible::Value),
+        QCOMPARE(QAccessible::queryAccessibleInterface(
+                     widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1"))
+                     ->text(QAccessible::Value),
             padaria);
     }
 
@@ -1683,11 +1716,11 @@ private slots:
         STEP(selectNote(key));
         STEP(openSummary());
         FileDialog::queueAnswer(cancel ? QString() : dir() + QStringLiteral("/nota.xml"));
-        QTest::mouseClick(m_window->Image2, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::LeftButton);
         QCOMPARE(FileDialog::lastSaveRequest().fileName, key + QStringLiteral("-Nfe"));
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(tree(dir()), QStringList());
-        QVERIFY(m_window->Panel2->isVisible());
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
     }
 
     void saveNoteXmlFailure_data()
@@ -1718,13 +1751,13 @@ private slots:
                 limit.emplace();
                 QVERIFY(limit->ok());
             }
-            QTest::mouseClick(m_window->Image2, Qt::LeftButton);
+            QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::LeftButton);
         }
         // The general error report, with the system's text; the panel stays for another try.
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
         QVERIFY(!m_boxes[0].text.isEmpty());
-        QVERIFY(m_window->Panel2->isVisible());
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
         QCOMPARE(tree(dir()), filesAfter);
         QCOMPARE(readAll(dir() + QStringLiteral("/nota.xml")), QByteArray("OLD CONTENT"));
     }
@@ -1745,7 +1778,7 @@ private slots:
         QCOMPARE(keyAt(0), key);
         STEP(openSummary());
         FileDialog::queueAnswer(QString());
-        QTest::mouseClick(m_window->Image2, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::LeftButton);
         const QString proposed = FileDialog::lastSaveRequest().fileName;
         QVERIFY2(!proposed.contains(QLatin1Char('/')) && !proposed.contains(QLatin1Char('\\')),
             qPrintable(proposed));
@@ -1775,7 +1808,7 @@ private slots:
         FileDialog::queueAnswer(QString());
         FileDialog::getSaveFileName(nullptr, sentinel);
 
-        m_window->cxButton4->click();
+        widgetByName<QPushButton>(m_window.get(), "cxButton4")->click();
         verifyOneBox(MessageBox::Kind::Warning, QStringLiteral("Consulta não Retornou Dados!"));
         QCOMPARE(FileDialog::lastSaveRequest().title, QStringLiteral("sentinela"));
     }
@@ -1813,7 +1846,7 @@ private slots:
         const QString chosenPath = dir() + QLatin1Char('/') + chosen;
         FileDialog::queueAnswer(chosenPath);
 
-        m_window->cxButton4->click();
+        widgetByName<QPushButton>(m_window.get(), "cxButton4")->click();
         QCOMPARE(FileDialog::lastSaveRequest().filter, filter);
         QCOMPARE(FileDialog::lastSaveRequest().title, QStringLiteral("Salvar - Quelbor"));
         verifyOneBox(
@@ -1856,7 +1889,7 @@ private slots:
         {
             SmallFileLimit limit;
             QVERIFY(limit.ok());
-            m_window->cxButton4->click();
+            widgetByName<QPushButton>(m_window.get(), "cxButton4")->click();
         }
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
@@ -1871,12 +1904,12 @@ private slots:
         STEP(searchAll());
         const QString first = dir() + QStringLiteral("/lista.xls");
         FileDialog::queueAnswer(first);
-        m_window->cxButton4->click();
+        widgetByName<QPushButton>(m_window.get(), "cxButton4")->click();
         QCOMPARE(m_boxes.size(), 1);
         m_boxes.clear();
 
         FileDialog::queueAnswer(dir() + QStringLiteral("/naoexiste/lista"));
-        m_window->cxButton4->click();
+        widgetByName<QPushButton>(m_window.get(), "cxButton4")->click();
         QCOMPARE(FileDialog::lastSaveRequest().directory, dir());
         QCOMPARE(FileDialog::lastSaveRequest().fileName, QStringLiteral("lista.xls"));
         QCOMPARE(m_boxes.size(), 1);
@@ -1902,8 +1935,8 @@ private slots:
             search(Todas, rangeFrom, rangeTo);
             QCOMPARE(m_window->statusPanelText(1), semDadosText);
         }
-        m_window->cxButton5->click();
-        QVERIFY(!m_window->Panel3->isVisible());
+        widgetByName<QPushButton>(m_window.get(), "cxButton5")->click();
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -1921,13 +1954,13 @@ private slots:
         STEP(searchAll());
         STEP(writeFile(dir() + QStringLiteral("/arquivo.txt"), "x"));
         STEP(openFolderPanel(target.isEmpty() ? QString() : dir() + QLatin1Char('/') + target));
-        QTest::mouseClick(m_window->Image5, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::LeftButton);
         verifyOneBox(MessageBox::Kind::Warning, QStringLiteral("Diretório Inválido ou Não Existe!"));
-        QVERIFY(m_window->Panel3->isVisible());
-        QVERIFY(!m_window->Panel1->isVisible());
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
         QCOMPARE(tree(dir()), QStringList({ "arquivo.txt" }));
-        QTest::mouseClick(m_window->Image6, Qt::LeftButton);
-        QVERIFY(!m_window->Panel3->isVisible());
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image6"), Qt::LeftButton);
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
     }
 
     void saveXmlFolders_data()
@@ -1961,17 +1994,17 @@ private slots:
         if (!files.isEmpty()) {
             onceFileExists(dir() + QLatin1Char('/') + files.first(), [&] {
                 observed = true;
-                waitShown = m_window->Panel1->isVisible();
-                folderPanelHidden = !m_window->Panel3->isVisible();
+                waitShown = widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible();
+                folderPanelHidden = !widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible();
                 gridRowDuringWalk = grid()->focusedSourceRow();
                 rowDuringWalk = dm->ClientDataSet->recNo();
             });
         }
-        QTest::mouseClick(m_window->Image5, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::LeftButton);
 
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Arquivos XML Salvo com Sucesso!"));
-        QVERIFY(!m_window->Panel3->isVisible());
-        QVERIFY(!m_window->Panel1->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
         QCOMPARE(tree(dir()), files);
         for (const QString& file : files) {
             const QString key = QFileInfo(file).fileName().chopped(int(qstrlen("-Nfe.xml")));
@@ -1996,7 +2029,7 @@ private slots:
         STEP(writeFile(dir() + QStringLiteral("/012025/") + k1 + QStringLiteral("-Nfe.xml"), "OLD CONTENT"));
         STEP(writeFile(dir() + QStringLiteral("/012025/outro.txt"), "kept"));
         STEP(openFolderPanel(dir()));
-        QTest::mouseClick(m_window->Image5, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::LeftButton);
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Arquivos XML Salvo com Sucesso!"));
         QCOMPARE(readAll(dir() + QStringLiteral("/012025/") + k1 + QStringLiteral("-Nfe.xml")), xmlOf(k1));
         QCOMPARE(readAll(dir() + QStringLiteral("/012025/outro.txt")), QByteArray("kept"));
@@ -2010,7 +2043,7 @@ private slots:
         // The accountant clicks the last row while the first notes are being written.
         onceFileExists(dir() + QStringLiteral("/012025/") + k1 + QStringLiteral("-Nfe.xml"),
             [this] { clickGridRow(rowOfKey(k4)); });
-        QTest::mouseClick(m_window->Image5, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::LeftButton);
         verifyOneBox(MessageBox::Kind::Information, QStringLiteral("Arquivos XML Salvo com Sucesso!"));
         QCOMPARE(tree(dir()),
             QStringList(
@@ -2056,13 +2089,13 @@ private slots:
         } else if (cause == QLatin1String("closed")) {
             STEP(chooseCompany(padaria));
             QVERIFY(!dm->ClientDataSet->active());
-            QVERIFY(m_window->Panel3->isVisible());
+            QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
         }
 
-        QTest::mouseClick(m_window->Image5, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::LeftButton);
         verifyOneBox(MessageBox::Kind::Error, falhaXmlsText);
-        QVERIFY(!m_window->Panel1->isVisible());
-        QVERIFY(!m_window->Panel3->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
         QVERIFY(!dm->ClientDataSet->controlsDisabled());
         QCOMPARE(dm->ClientDataSet->recNo(), stopRow);
         QCOMPARE(tree(target), filesAfter);
