@@ -823,12 +823,11 @@ void TfrmPrincipal::VerificarAutenticidade1Click()
         return;
     }
     ReportProgressDialog progress(this);
-    progress.setWindowTitle(QStringLiteral("Verificar Autenticidade dos XML"));
+    progress.setWindowTitle(WorkspaceMessages::verificarAutenticidade);
     progress.show();
     const NoteAuthenticity::Batch batch
         = NoteAuthenticity::checkAll(*dm->ClientDataSet, [&](int done, int total) {
-              progress.setProgressText(
-                  QStringLiteral("Verificando o XML %1 de %2...").arg(done).arg(total), done, total);
+              progress.setProgressText(WorkspaceMessages::verificandoXml.arg(done).arg(total), done, total);
               MessagePump::processPending();
               return !progress.cancelled();
           });

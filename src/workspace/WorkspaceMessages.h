@@ -41,6 +41,11 @@ inline const QString danfeSelecionadas = QStringLiteral("DANFE das Notas Selecio
 // %1 the notes done, %2 all the selected
 inline const QString montandoDanfe = QStringLiteral("Montando o DANFE %1 de %2...");
 
+// Authenticity of the result's XML
+inline const QString verificarAutenticidade = QStringLiteral("Verificar Autenticidade dos XML");
+// %1 the notes checked, %2 all the result's
+inline const QString verificandoXml = QStringLiteral("Verificando o XML %1 de %2...");
+
 // Export of the result list
 inline const QString consultaSemDados = QStringLiteral("Consulta não Retornou Dados!");
 inline const QString arquivoSalvoEm = QStringLiteral("Arquivo Salvo com Sucesso em ");
