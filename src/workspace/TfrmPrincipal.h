@@ -42,13 +42,13 @@ public:
     // Handlers, as the window's events run them.
     void cxLookupComboBox1PropertiesCloseUp(); // the "Empresa Vinculada" list closes on a choice
     void SpeedButton1Click(); // "Atualizar Empresas", the button beside the company list
-    void Timer1Timer(); // nothing shown: the account watch, every few minutes
+    void Timer1Timer(); // nothing shown: the account watch, every 30 seconds
     void cxButton2Click(); // "Sair", either of the window's two
     void cxButton1Click(); // "Pesquisar"
     void Edit1KeyPress(QKeyEvent* event, bool& discard); // a key typed into the note number box
     void cxgrdbtblvwGrid1DBTableView1DblClick(); // a double click on a result row: the note summary
-    void cxgrdbtblvwGrid1DBTableView1CustomDrawCell(
-        GridCellDraw& cell); // a result cell: a cancelled note's row in red
+    // a result cell as drawn: a cancelled note's row in red, the selected rows in grey
+    void cxgrdbtblvwGrid1DBTableView1CustomDrawCell(GridCellDraw& cell);
     void Image2Click(); // "Clique Aqui para Salvar o XML" on the note summary
     void Image3Click(); // "Fechar" on the note summary
     void DetalheNotaFiscalEletrnica1Click(); // menu "Portal Nacional  Nota Fiscal Eletrônica"
