@@ -8,27 +8,11 @@
 #include <memory>
 
 class AuthenticityColumn;
-class DataGrid;
-class DateEdit;
-class DirectoryEdit;
-class ImageButton;
 class KeyCheckColumn;
-class LookupComboBox;
-class QComboBox;
-class QFrame;
 class QKeyEvent;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QAction;
-class QPushButton;
-class QRadioButton;
-class QStatusBar;
 class QTimer;
-class QToolButton;
-class QWebEngineView;
-class WaitAnimation;
 class GridCellDraw;
 
 namespace Ui {
@@ -48,71 +32,6 @@ public:
     // The selected company's register key, upper-cased; the report reads it.
     QString CnpjEmpresa;
 
-    // Header
-    QFrame* Shape1 = nullptr;
-    QLabel* lblContador = nullptr;
-    QFrame* Shape2 = nullptr;
-    QLabel* Label6 = nullptr;
-    // Company and search inputs
-    QGroupBox* GroupBox2 = nullptr;
-    LookupComboBox* cxLookupComboBox1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    DateEdit* DateEdit1 = nullptr;
-    DateEdit* DateEdit2 = nullptr;
-    QPushButton* cxButton1 = nullptr;
-    QPushButton* cxButton2 = nullptr;
-    // Options
-    QGroupBox* GroupBox3 = nullptr;
-    QRadioButton* RadioButton3 = nullptr;
-    QRadioButton* RadioButton4 = nullptr;
-    QRadioButton* rb3 = nullptr;
-    QPushButton* cxButton5 = nullptr;
-    QPushButton* cxButton4 = nullptr;
-    QPushButton* cxButton3 = nullptr;
-    // Result
-    QGroupBox* GroupBox1 = nullptr;
-    DataGrid* cxgrd1 = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    // Wait panel
-    QFrame* Panel1 = nullptr;
-    WaitAnimation* RxGIFAnimator1 = nullptr;
-    // Note summary
-    QFrame* Panel2 = nullptr;
-    QLabel* LBLEmitente = nullptr;
-    QLabel* lblDoc = nullptr;
-    QLabel* LblEnd = nullptr;
-    QLabel* lblChave = nullptr;
-    QLabel* lblValor = nullptr;
-    QLabel* lblProtocolo = nullptr;
-    QLabel* lblDataHora = nullptr;
-    QLabel* lblRecibo = nullptr;
-    // Below the note labels: the current note's access key in words, and whether it holds.
-    QLabel* lblChaveAnalise = nullptr;
-    // Below the key's line: whether the note's stored XML is authentic, or what is wrong with it.
-    QLabel* lblAutenticidade = nullptr;
-    ImageButton* imgVisualizarDanfe = nullptr;
-    ImageButton* Image2 = nullptr;
-    ImageButton* Image3 = nullptr;
-    // XML folder
-    QFrame* Panel3 = nullptr;
-    DirectoryEdit* DirectoryEdit1 = nullptr;
-    ImageButton* Image5 = nullptr;
-    ImageButton* Image6 = nullptr;
-    // Others
-    QWebEngineView* WebBrowser1 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* DetalheNotaFiscalEletrnica1 = nullptr;
-    QAction* DetalhesNotaFiscal1 = nullptr;
-    QAction* VerificarNumeracao1 = nullptr;
-    QAction* VisualizarDanfe1 = nullptr;
-    QAction* DanfeNotasSelecionadas1 = nullptr;
-    QAction* VerificarAutenticidade1 = nullptr;
-    QAction* FechamentoMes1 = nullptr;
-
     // The status bar's panel texts (0 user and access time, 1 search status, 2 and 3 key hints).
     QString statusPanelText(int panel) const override;
     // The header captions the portal window copies.
@@ -121,27 +40,28 @@ public:
     void setStatusPanelText(int panel, const QString& text);
 
     // Handlers, as the window's events run them.
-    void cxLookupComboBox1PropertiesCloseUp();
-    void SpeedButton1Click();
-    void Timer1Timer();
-    void cxButton2Click();
-    void cxButton1Click();
-    void Edit1KeyPress(QKeyEvent* event, bool& discard);
-    void cxgrdbtblvwGrid1DBTableView1DblClick();
+    void cxLookupComboBox1PropertiesCloseUp(); // the "Empresa Vinculada" list closes on a choice
+    void SpeedButton1Click(); // "Atualizar Empresas", the button beside the company list
+    void Timer1Timer(); // nothing shown: the account watch, every 30 seconds
+    void cxButton2Click(); // "Sair", either of the window's two
+    void cxButton1Click(); // "Pesquisar"
+    void Edit1KeyPress(QKeyEvent* event, bool& discard); // a key typed into the note number box
+    void cxgrdbtblvwGrid1DBTableView1DblClick(); // a double click on a result row: the note summary
+    // a result cell as drawn: a cancelled note's row in red, the selected rows in grey
     void cxgrdbtblvwGrid1DBTableView1CustomDrawCell(GridCellDraw& cell);
-    void Image2Click();
-    void Image3Click();
-    void DetalheNotaFiscalEletrnica1Click();
-    void DetalhesNotaFiscal1Click();
-    void VerificarNumeracao1Click();
-    void VisualizarDanfe1Click();
-    void DanfeNotasSelecionadas1Click();
-    void VerificarAutenticidade1Click();
-    void FechamentoMes1Click();
-    void cxButton4Click();
-    void cxButton5Click();
-    void Image5Click();
-    void Image6Click();
+    void Image2Click(); // "Clique Aqui para Salvar o XML" on the note summary
+    void Image3Click(); // "Fechar" on the note summary
+    void DetalheNotaFiscalEletrnica1Click(); // menu "Portal Nacional  Nota Fiscal Eletrônica"
+    void DetalhesNotaFiscal1Click(); // menu "Detalhes Nota Fiscal"
+    void VerificarNumeracao1Click(); // menu "Verificar Numeração das Notas"
+    void VisualizarDanfe1Click(); // menu "DANFE", and "Visualizar DANFE" on the note summary
+    void DanfeNotasSelecionadas1Click(); // menu "DANFE das Notas Selecionadas"
+    void VerificarAutenticidade1Click(); // menu "Verificar Autenticidade dos XML"
+    void FechamentoMes1Click(); // menu "Fechamento do Mês"
+    void cxButton4Click(); // "Salvar Consulta"
+    void cxButton5Click(); // "Salvar XML": opens the XML folder panel
+    void Image5Click(); // "Clique Aqui para Salvar Notas Fiscais Eletrônicas" on the XML folder panel
+    void Image6Click(); // "Fechar" on the XML folder panel
 
 protected:
     bool event(QEvent* event) override;
@@ -151,7 +71,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void takeControls();
     void setUpFonts();
     void setUpSearchInputs();
     void setUpResult();
@@ -161,11 +80,11 @@ private:
     void setUpTabOrder();
     void connectHandlers();
 
-    void FormCreate();
-    void FormShow();
-    void FormActivate();
-    void FormResize();
-    void FormKeyDown(QKeyEvent* event);
+    void FormCreate(); // nothing yet: the window made, its watch started
+    void FormShow(); // the window first shown: the user, access time, office and dates
+    void FormActivate(); // the window brought to the front: pending messages shown
+    void FormResize(); // the window resized: the panels follow
+    void FormKeyDown(QKeyEvent* event); // a key pressed anywhere in the window (F2, F3, F7, F8, ...)
 
     bool isFirstDelivery(QWidget* receiver, const QKeyEvent* event);
     void showWaitPanel();
@@ -175,7 +94,12 @@ private:
     void showAuthenticity();
     void layoutAnchored();
 
+    // The form stays the window's own: other windows read what they need through the accessors above, tests
+    // find its widgets by their objectNames.
     std::unique_ptr<Ui::TfrmPrincipal> m_ui;
+    // The account watch's clock and the grid's context menu, made here rather than in the form.
+    QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
     // The result as the grid sees it: the result's fields, the key check and the XML's authenticity.
     KeyCheckColumn* m_keyCheck = nullptr;
     AuthenticityColumn* m_authenticity = nullptr;

@@ -34,6 +34,18 @@ inline const QString notaCancelada = QStringLiteral("Não Permitido.\r\rNota Fis
 inline const QString arquivoSalvo = QStringLiteral("Arquivo Salvo com Sucesso!");
 inline const QString notaSemXml = QStringLiteral("Esta nota não tem o XML armazenado no portal.");
 
+// DANFE of the selected notes
+inline const QString salvarDanfeSelecionadas = QStringLiteral("Salvar DANFE das Notas Selecionadas");
+inline const QString filtroPdf = QStringLiteral("Arquivos PDF (*.pdf)|*.pdf");
+inline const QString danfeSelecionadas = QStringLiteral("DANFE das Notas Selecionadas");
+// %1 the notes done, %2 all the selected
+inline const QString montandoDanfe = QStringLiteral("Montando o DANFE %1 de %2...");
+
+// Authenticity of the result's XML
+inline const QString verificarAutenticidade = QStringLiteral("Verificar Autenticidade dos XML");
+// %1 the notes checked, %2 all the result's
+inline const QString verificandoXml = QStringLiteral("Verificando o XML %1 de %2...");
+
 // Export of the result list
 inline const QString consultaSemDados = QStringLiteral("Consulta não Retornou Dados!");
 inline const QString arquivoSalvoEm = QStringLiteral("Arquivo Salvo com Sucesso em ");

@@ -144,11 +144,11 @@ private:
     std::unique_ptr<TfrmPrincipal> m_window;
     QList<MessageBox::Shown> m_boxes;
 
-    DataGrid* grid() const { return m_window->cxgrd1; }
+    DataGrid* grid() const { return widgetByName<DataGrid>(m_window.get(), "cxgrd1"); }
 
     void chooseCompany()
     {
-        LookupComboBox* box = m_window->cxLookupComboBox1;
+        LookupComboBox* box = widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1");
         box->showList();
         QVERIFY(box->isListShown());
         QTreeView* list = box->listView();
@@ -171,11 +171,11 @@ private:
     void searchAll()
     {
         STEP(chooseCompany());
-        m_window->ComboBox1->setCurrentIndex(2); // every status
-        m_window->DateEdit1->setDate(QDate(2026, 3, 1));
-        m_window->DateEdit2->setDate(QDate(2026, 3, 15));
-        m_window->Edit1->clear();
-        m_window->cxButton1->click();
+        widgetByName<QComboBox>(m_window.get(), "ComboBox1")->setCurrentIndex(2); // every status
+        widgetByName<DateEdit>(m_window.get(), "DateEdit1")->setDate(QDate(2026, 3, 1));
+        widgetByName<DateEdit>(m_window.get(), "DateEdit2")->setDate(QDate(2026, 3, 15));
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->clear();
+        widgetByName<QPushButton>(m_window.get(), "cxButton1")->click();
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
         QCOMPARE(dm->ClientDataSet->recordCount(), 4);
     }
@@ -199,7 +199,7 @@ private:
         grid()->view()->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), grid()->view());
         QTest::keyClick(grid()->view(), Qt::Key_F2);
-        QVERIFY(m_window->Panel2->isVisible());
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
     }
 
     // Runs the popup's batch; `inList` acts on the list window while it is open, which it then closes.
@@ -217,8 +217,10 @@ private:
             }
         });
         closer.start();
-        QVERIFY(m_window->PopupMenu1->actions().contains(m_window->VerificarAutenticidade1));
-        m_window->VerificarAutenticidade1->trigger();
+        QVERIFY(widgetByName<QMenu>(m_window.get(), "PopupMenu1")
+                    ->actions()
+                    .contains(widgetByName<QAction>(m_window.get(), "VerificarAutenticidade1")));
+        widgetByName<QAction>(m_window.get(), "VerificarAutenticidade1")->trigger();
         QVERIFY(listed);
         QVERIFY(!frmAutenticidade);
     }
@@ -395,7 +397,7 @@ private slots:
             }
         });
         closer.start();
-        m_window->VerificarAutenticidade1->trigger();
+        widgetByName<QAction>(m_window.get(), "VerificarAutenticidade1")->trigger();
         QVERIFY(cancelled);
         QVERIFY(!listed);
         QCOMPARE(m_window->statusPanelText(1), before);
@@ -404,7 +406,7 @@ private slots:
 
     void batchWithoutNotes()
     {
-        m_window->VerificarAutenticidade1->trigger();
+        widgetByName<QAction>(m_window.get(), "VerificarAutenticidade1")->trigger();
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, QStringLiteral("Nenhum Registro Selecionado!"));
         QVERIFY(!frmAutenticidade);
@@ -430,7 +432,7 @@ private slots:
         QFETCH(bool, problems);
         STEP(searchAll());
         STEP(openSummaryOf(number));
-        QLabel* label = m_window->lblAutenticidade;
+        QLabel* label = widgetByName<QLabel>(m_window.get(), "lblAutenticidade");
         QCOMPARE(label->objectName(), QStringLiteral("lblAutenticidade"));
         QVERIFY(label->isVisible());
         const QString name = label->accessibleName();
@@ -444,9 +446,10 @@ private slots:
         QCOMPARE(colour.red() > 150 && colour.green() < 60, problems);
 
         const QRect place = label->geometry();
-        QVERIFY(QRect(QPoint(0, 0), m_window->Panel2->size()).contains(place));
-        QVERIFY(place.top() >= m_window->lblChaveAnalise->geometry().bottom());
-        for (QWidget* sibling : m_window->Panel2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QVERIFY(QRect(QPoint(0, 0), widgetByName<QFrame>(m_window.get(), "Panel2")->size()).contains(place));
+        QVERIFY(place.top() >= widgetByName<QLabel>(m_window.get(), "lblChaveAnalise")->geometry().bottom());
+        for (QWidget* sibling : widgetByName<QFrame>(m_window.get(), "Panel2")
+                                    ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (sibling != label && sibling->objectName() != QLatin1String("Shape3"))
                 QVERIFY2(!sibling->geometry().intersects(place), qPrintable(sibling->objectName()));
         }
@@ -503,7 +506,7 @@ private slots:
 
         // Another result: the kept verdicts were of other notes.
         TestDatabase::exec(QStringLiteral("update DETALHE_NOTA set XML = NULL where NUMERO = '4321'"));
-        m_window->cxButton1->click();
+        widgetByName<QPushButton>(m_window.get(), "cxButton1")->click();
         QCOMPARE(model->displayText(rowOfNumber(4321), source), QStringLiteral("Sem XML"));
     }
 

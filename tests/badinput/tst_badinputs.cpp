@@ -29,6 +29,7 @@
 #include "portal/TfrmPortalNFE.h"
 #include "presentation/Presentation.h"
 #include "report/TfrmRelatorio.h"
+#include "support/CompanyChoice.h"
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
@@ -356,7 +357,7 @@ private:
     QList<ReportDocument> m_reports;
 
     QString dir() const { return m_dir->path(); }
-    DataGrid* grid() const { return m_window->cxgrd1; }
+    DataGrid* grid() const { return widgetByName<DataGrid>(m_window.get(), "cxgrd1"); }
 
     QString boxTexts() const
     {
@@ -415,36 +416,15 @@ private:
         dm->openLinkedCompanies(dm->UsuarioLogado);
     }
 
-    void chooseCompany(const QString& name)
-    {
-        LookupComboBox* box = m_window->cxLookupComboBox1;
-        box->showList();
-        QVERIFY(box->isListShown());
-        QTreeView* list = box->listView();
-        const QAbstractItemModel* model = list->model();
-        int found = -1;
-        for (int row = 0; row < model->rowCount() && found < 0; ++row) {
-            for (int column = 0; column < model->columnCount(); ++column) {
-                if (model->index(row, column).data().toString() == name)
-                    found = row;
-            }
-        }
-        QVERIFY2(found >= 0, qPrintable(name));
-        list->setCurrentIndex(model->index(found, 0));
-        QTest::keyClick(list, Qt::Key_Return);
-        QVERIFY(!box->isListShown());
-        QCOMPARE(box->text(), name);
-        QApplication::setActiveWindow(m_window.get());
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == m_window.get());
-    }
+    void chooseCompany(const QString& name) { ::chooseCompany(m_window.get(), name); }
 
     void search(int status = Todas, const QString& number = QString())
     {
-        m_window->ComboBox1->setCurrentIndex(status);
-        m_window->DateEdit1->setDate(rangeFrom);
-        m_window->DateEdit2->setDate(rangeTo);
-        m_window->Edit1->setText(number);
-        m_window->cxButton1->click();
+        widgetByName<QComboBox>(m_window.get(), "ComboBox1")->setCurrentIndex(status);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit1")->setDate(rangeFrom);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit2")->setDate(rangeTo);
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->setText(number);
+        widgetByName<QPushButton>(m_window.get(), "cxButton1")->click();
     }
 
     // The company chosen, its notes of the range searched: the result open.
@@ -505,7 +485,7 @@ private:
         STEP(focusGrid());
         QTest::keyClick(grid()->view(), Qt::Key_F2);
         verifyNoBox();
-        QVERIFY(m_window->Panel2->isVisible());
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
     }
 
     // The single save of the current note's XML, the accountant confirming the name proposed in the folder.
@@ -513,27 +493,27 @@ private:
     {
         // The proposal is known once the dialog asks: a first click learns it and cancels.
         FileDialog::queueAnswer(QString());
-        QTest::mouseClick(m_window->Image2, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::LeftButton);
         proposed = FileDialog::lastSaveRequest().fileName;
         QCOMPARE(FileDialog::lastSaveRequest().defaultSuffix, QStringLiteral("xml"));
         verifyNoBox();
         FileDialog::queueAnswer(dir() + QLatin1Char('/') + proposed + QStringLiteral(".xml"));
-        QTest::mouseClick(m_window->Image2, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::LeftButton);
     }
 
     void saveIntoMonthFolders(const QString& target)
     {
-        m_window->cxButton5->click();
-        QVERIFY(m_window->Panel3->isVisible());
-        m_window->DirectoryEdit1->setText(target);
-        QTest::mouseClick(m_window->Image5, Qt::LeftButton);
+        widgetByName<QPushButton>(m_window.get(), "cxButton5")->click();
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
+        widgetByName<DirectoryEdit>(m_window.get(), "DirectoryEdit1")->setText(target);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::LeftButton);
     }
 
     void exportList(const char* radio, const QString& name)
     {
         m_window->findChild<QRadioButton*>(QString::fromLatin1(radio))->click();
         FileDialog::queueAnswer(dir() + QLatin1Char('/') + name);
-        m_window->cxButton4->click();
+        widgetByName<QPushButton>(m_window.get(), "cxButton4")->click();
         verifyOneBox(MessageBox::Kind::Information, arquivoSalvoEmText + dir() + QLatin1Char('/') + name);
         m_boxes.clear();
     }
@@ -623,7 +603,7 @@ private:
                     });
         });
         timer.start();
-        m_window->DetalheNotaFiscalEletrnica1->trigger();
+        widgetByName<QAction>(m_window.get(), "DetalheNotaFiscalEletrnica1")->trigger();
         timer.stop();
         page = poll->page;
         QCOMPARE(frmPortalNFE, nullptr);
@@ -835,18 +815,18 @@ private slots:
 
         STEP(openWorkspace());
         STEP(chooseCompany(padaria));
-        m_window->DateEdit1->setDate(rangeFrom);
-        m_window->DateEdit2->setDate(rangeTo);
-        STEP(enter(m_window->Edit1, input, Entry(entry)));
-        QCOMPARE(m_window->Edit1->text(), held);
-        m_window->cxButton1->click();
+        widgetByName<DateEdit>(m_window.get(), "DateEdit1")->setDate(rangeFrom);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit2")->setDate(rangeTo);
+        STEP(enter(widgetByName<QLineEdit>(m_window.get(), "Edit1"), input, Entry(entry)));
+        QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "Edit1")->text(), held);
+        widgetByName<QPushButton>(m_window.get(), "cxButton1")->click();
 
         if (found == QStringList { QStringLiteral("falha") }) {
             verifyOneBox(MessageBox::Kind::Error, falhaBuscaText);
             QVERIFY(!dm->ClientDataSet->active());
             QCOMPARE(grid()->viewDataRowCount(), 0);
-            QVERIFY(!m_window->Panel1->isVisible());
-            QCOMPARE(m_window->Edit1->text(), held);
+            QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
+            QCOMPARE(widgetByName<QLineEdit>(m_window.get(), "Edit1")->text(), held);
             // The accountant searches again.
             m_boxes.clear();
             search(Todas, QStringLiteral("13"));
@@ -906,9 +886,9 @@ private slots:
 
         // The summary shows the key as it is.
         STEP(openSummary());
-        QCOMPARE(m_window->lblChave->text(), QStringLiteral("CHAVE: ") + key);
-        QVERIFY(drawnAsWritten(m_window->lblChave));
-        QVERIFY(!m_window->lblChaveAnalise->text().isEmpty());
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblChave")->text(), QStringLiteral("CHAVE: ") + key);
+        QVERIFY(drawnAsWritten(widgetByName<QLabel>(m_window.get(), "lblChave")));
+        QVERIFY(!widgetByName<QLabel>(m_window.get(), "lblChaveAnalise")->text().isEmpty());
 
         // The single save proposes a name that stays in the folder; confirmed, the XML lands there whole.
         QString proposed;
@@ -986,9 +966,12 @@ private slots:
         // The company's name in the labels and the note's key in the grid, as stored.
         STEP(openWorkspace());
         STEP(chooseCompany(name));
-        QCOMPARE(m_window->Label6->text(), QStringLiteral("Empresa: ") + cnpj + QStringLiteral(" - ") + name);
-        for (const QLabel* label :
-            { m_window->Label6, m_window->LBLEmitente, m_window->lblDoc, m_window->LblEnd })
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "Label6")->text(),
+            QStringLiteral("Empresa: ") + cnpj + QStringLiteral(" - ") + name);
+        for (const QLabel* label : { widgetByName<QLabel>(m_window.get(), "Label6"),
+                 widgetByName<QLabel>(m_window.get(), "LBLEmitente"),
+                 widgetByName<QLabel>(m_window.get(), "lblDoc"),
+                 widgetByName<QLabel>(m_window.get(), "LblEnd") })
             QVERIFY2(drawnAsWritten(label), qPrintable(label->objectName()));
         // F7: the numbering check names the company as stored too.
         QString numberingCompany;
@@ -1000,9 +983,9 @@ private slots:
             numberingDrawnAsWritten = drawnAsWritten(widgetByName<QLabel>(frmNumeracao, "lblEmpresa"));
             widgetByName<QPushButton>(frmNumeracao, "btnFechar")->click();
         });
-        QTest::keyClick(m_window->cxLookupComboBox1, Qt::Key_F7);
+        QTest::keyClick(widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1"), Qt::Key_F7);
         QCOMPARE(frmNumeracao, nullptr);
-        QCOMPARE(numberingCompany, m_window->Label6->text());
+        QCOMPARE(numberingCompany, widgetByName<QLabel>(m_window.get(), "Label6")->text());
         QVERIFY(numberingDrawnAsWritten);
 
         search();
@@ -1011,8 +994,8 @@ private slots:
         QCOMPARE(gridText(text, QStringLiteral("CHAVE")), text);
         STEP(selectNote(text));
         STEP(openSummary());
-        QCOMPARE(m_window->lblChave->text(), QStringLiteral("CHAVE: ") + text);
-        QVERIFY(drawnAsWritten(m_window->lblChave));
+        QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblChave")->text(), QStringLiteral("CHAVE: ") + text);
+        QVERIFY(drawnAsWritten(widgetByName<QLabel>(m_window.get(), "lblChave")));
 
         // The three lists keep every character.
         STEP(exportList("rb3", QStringLiteral("lista.txt")));
@@ -1109,7 +1092,8 @@ private slots:
         QCOMPARE(resultKeys(), QStringList { goodKey });
         QCOMPARE(digest(dm->ClientDataSetXML->asBytes()), expectedDigest);
         STEP(openSummary());
-        QCOMPARE(m_window->lblChave->text(), QStringLiteral("CHAVE: ") + goodKey);
+        QCOMPARE(
+            widgetByName<QLabel>(m_window.get(), "lblChave")->text(), QStringLiteral("CHAVE: ") + goodKey);
 
         QString proposed;
         STEP(saveNoteConfirmingTheProposal(proposed));
@@ -1229,8 +1213,9 @@ private slots:
             QCOMPARE(gridText(goodKey, QStringLiteral("RECIBO")), recibo.toString());
             STEP(selectNote(goodKey));
             STEP(openSummary());
-            QCOMPARE(m_window->lblValor->text(), summaryValue);
-            QCOMPARE(m_window->lblRecibo->text(), QStringLiteral("RECIBO: ") + recibo.toString());
+            QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblValor")->text(), summaryValue);
+            QCOMPARE(widgetByName<QLabel>(m_window.get(), "lblRecibo")->text(),
+                QStringLiteral("RECIBO: ") + recibo.toString());
         }
 
         // The lists carry what the grid shows.

@@ -39,15 +39,6 @@
 
 namespace {
 
-QByteArray fixture(const QString& name)
-{
-    QFile file(qEnvironmentVariable("QUELBOR_TEST_DATA") + QStringLiteral("/nfe/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("fixture %s not found: run the test through ctest, which sets QUELBOR_TEST_DATA",
-            qPrintable(name));
-    return file.readAll();
-}
-
 QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -64,7 +55,7 @@ QString run(const QString& program, const QStringList& arguments)
 QByteArray withItems(int count)
 {
     return NfeFixture::withItems(
-        fixture(QStringLiteral("nfe-completa.xml")), count,
+        NfeFixture::read(QStringLiteral("nfe-completa.xml")), count,
         [](int i) { return "COD-" + QByteArray::number(i).rightJustified(3, '0'); },
         [](int i) {
             return "Produto " + QByteArray::number(i)
@@ -177,11 +168,11 @@ class TestDanfe : public QObject
                 qFatal("%s", qPrintable(m_signer->error()));
             return signedXml;
         };
-        const QByteArray nfe = fixture(QStringLiteral("nfe-completa.xml"));
+        const QByteArray nfe = NfeFixture::read(QStringLiteral("nfe-completa.xml"));
         m_signedNfe = sign(nfe,
             issue(
                 QStringLiteral("COMERCIAL TRES MARIAS LTDA"), QStringLiteral("48291357000100"), from, until));
-        m_signedNfce = sign(fixture(QStringLiteral("nfce.xml")),
+        m_signedNfce = sign(NfeFixture::read(QStringLiteral("nfce.xml")),
             issue(QStringLiteral("PADARIA PAO DOURADO LTDA"), QStringLiteral("59302716000196"), from, until));
         m_signedBy[QStringLiteral("another company")] = sign(
             nfe, issue(QStringLiteral("OUTRA EMPRESA SA"), QStringLiteral("11222333000181"), from, until));
@@ -236,7 +227,8 @@ private slots:
     // reads.
     void nfeSheet()
     {
-        const QString pdf = pdfOf(fixture(QStringLiteral("nfe-completa.xml")), QStringLiteral("completa"));
+        const QString pdf
+            = pdfOf(NfeFixture::read(QStringLiteral("nfe-completa.xml")), QStringLiteral("completa"));
         QVERIFY(!pdf.isEmpty());
         const QString text
             = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
@@ -274,7 +266,7 @@ private slots:
             preview.save();
         });
         const auto restore = qScopeGuard([] { ReportEngine::setPreviewHandler({}); });
-        DanfeView::preview(fixture(QStringLiteral("nfe-completa.xml")), false, nullptr);
+        DanfeView::preview(NfeFixture::read(QStringLiteral("nfe-completa.xml")), false, nullptr);
         QCOMPARE(offered, ReportWriters::Format::Pdf);
         QCOMPARE(
             scanned(path), QStringList { QStringLiteral("35260348291357000100550010000043211730192843") });
@@ -310,7 +302,7 @@ private slots:
     // Additional data longer than their box go on after the items, whole.
     void longAdditionalDataContinue()
     {
-        QByteArray xml = fixture(QStringLiteral("nfe-completa.xml"));
+        QByteArray xml = NfeFixture::read(QStringLiteral("nfe-completa.xml"));
         QStringList words;
         for (int i = 0; i < 400; ++i)
             words << QStringLiteral("palavra%1").arg(i);
@@ -331,11 +323,11 @@ private slots:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<bool>("cancelled");
         QTest::addColumn<QString>("stamp");
-        const QByteArray nfce = fixture(QStringLiteral("nfce.xml"));
-        QTest::newRow("cancelled") << fixture(QStringLiteral("nfe-completa.xml")) << true
+        const QByteArray nfce = NfeFixture::read(QStringLiteral("nfce.xml"));
+        QTest::newRow("cancelled") << NfeFixture::read(QStringLiteral("nfe-completa.xml")) << true
                                    << QStringLiteral("CANCELADA");
-        QTest::newRow("without protocol") << fixture(QStringLiteral("nfe-sem-protocolo.xml")) << false
-                                          << QStringLiteral("SEM VALOR FISCAL");
+        QTest::newRow("without protocol") << NfeFixture::read(QStringLiteral("nfe-sem-protocolo.xml"))
+                                          << false << QStringLiteral("SEM VALOR FISCAL");
         QTest::newRow("cancelled receipt") << nfce << true << QStringLiteral("CANCELADA");
         QTest::newRow("receipt without protocol") << nfce.left(nfce.indexOf("<protNFe")) + "</nfeProc>"
                                                   << false << QStringLiteral("SEM VALOR FISCAL");
@@ -401,7 +393,7 @@ private slots:
                 first43 += QChar(u'0' + random.bounded(10));
             keys << withCheckDigit(first43);
         }
-        const QByteArray base = fixture(QStringLiteral("nfe-completa.xml"));
+        const QByteArray base = NfeFixture::read(QStringLiteral("nfe-completa.xml"));
         const QByteArray baseKey = "35260348291357000100550010000043211730192843";
         const QString pdf = m_dir.filePath(QStringLiteral("chaves.pdf"));
         const DanfeBatch::Result result = DanfeBatch::write(
@@ -448,7 +440,7 @@ private slots:
     // The NFC-e's receipt: 80 mm wide, its QR code read back as the note's qrCode, the consultation address.
     void nfceReceipt()
     {
-        const QByteArray xml = fixture(QStringLiteral("nfce.xml"));
+        const QByteArray xml = NfeFixture::read(QStringLiteral("nfce.xml"));
         const QString pdf = pdfOf(xml, QStringLiteral("nfce"));
         QVERIFY(!pdf.isEmpty());
         const QString info = run(QStringLiteral("pdfinfo"), { pdf });
@@ -466,11 +458,11 @@ private slots:
     // The demo's notes, as its generator writes them: the NF-e's bar code and the NFC-e's QR code scan.
     void demoNotes()
     {
-        const QByteArray nfe = fixture(QStringLiteral("demo-nfe.xml"));
+        const QByteArray nfe = NfeFixture::read(QStringLiteral("demo-nfe.xml"));
         const qsizetype id = nfe.indexOf("Id=\"NFe") + 7;
         QCOMPARE(scanned(pdfOf(nfe, QStringLiteral("demo-nfe"))),
             QStringList { QString::fromLatin1(nfe.mid(id, 44)) });
-        const QByteArray nfce = fixture(QStringLiteral("demo-nfce.xml"));
+        const QByteArray nfce = NfeFixture::read(QStringLiteral("demo-nfce.xml"));
         const qsizetype from = nfce.indexOf("<qrCode>") + 8;
         QString qrCode = QString::fromUtf8(nfce.mid(from, nfce.indexOf("</qrCode>") - from));
         qrCode.remove(QStringLiteral("<![CDATA[")).remove(QStringLiteral("]]>"));
@@ -488,7 +480,7 @@ private slots:
         FaultyVolume volume(FaultyVolume::Kind::Tmpfs);
         QVERIFY2(volume.isValid(), qPrintable(volume.errorString()));
         const QString path = volume.target() + QStringLiteral("/lote.pdf");
-        const QByteArray xml = fixture(QStringLiteral("nfe-completa.xml"));
+        const QByteArray xml = NfeFixture::read(QStringLiteral("nfe-completa.xml"));
         const auto batch = [&] {
             return DanfeBatch::write(
                 path, 40,
@@ -525,11 +517,11 @@ private slots:
     void batchOfNotes()
     {
         const QList<DanfeBatch::Note> notes {
-            { QStringLiteral("A"), fixture(QStringLiteral("nfe-completa.xml")), false },
-            { QStringLiteral("B"), fixture(QStringLiteral("nfe-completa.xml")), true },
+            { QStringLiteral("A"), NfeFixture::read(QStringLiteral("nfe-completa.xml")), false },
+            { QStringLiteral("B"), NfeFixture::read(QStringLiteral("nfe-completa.xml")), true },
             { QStringLiteral("C"), QByteArray(), false },
             { QStringLiteral("D"), QByteArrayLiteral("<nfeProc>"), false },
-            { QStringLiteral("E"), fixture(QStringLiteral("nfce.xml")), false },
+            { QStringLiteral("E"), NfeFixture::read(QStringLiteral("nfce.xml")), false },
         };
         const QString path = m_dir.filePath(QStringLiteral("lote.pdf"));
         QList<int> asked;
@@ -601,8 +593,8 @@ private slots:
         QFETCH(int, length);
         QFETCH(int, printed);
         QFETCH(int, places);
-        const QByteArray xml
-            = withText(fixture(QStringLiteral("nfe-completa.xml")), after, element, QByteArray(length, 'W'));
+        const QByteArray xml = withText(
+            NfeFixture::read(QStringLiteral("nfe-completa.xml")), after, element, QByteArray(length, 'W'));
         const DanfeView::Built danfe = built(xml);
         // The letter the word is made of, on all the sheets: the field's size less the mark's, in each place.
         const auto allTexts = [](const ReportDocument& document) {
@@ -613,7 +605,7 @@ private slots:
         };
         const QString texts = allTexts(*danfe.document);
         const qsizetype before
-            = allTexts(*built(fixture(QStringLiteral("nfe-completa.xml"))).document).count(u'W');
+            = allTexts(*built(NfeFixture::read(QStringLiteral("nfe-completa.xml"))).document).count(u'W');
         QCOMPARE(texts.count(u'W') - before, places * (printed - 1));
         QVERIFY2(texts.contains(QStringLiteral("W…")), qPrintable(texts.left(2000)));
         for (const ReportItem& item : itemsOf(*danfe.document, ReportItem::Kind::Text))
@@ -640,7 +632,7 @@ private slots:
     // item's description cut to its size.
     void largestNoteDraws()
     {
-        const QByteArray base = fixture(QStringLiteral("nfe-completa.xml"));
+        const QByteArray base = NfeFixture::read(QStringLiteral("nfe-completa.xml"));
         const auto make = [&](int wordLength) {
             return NfeFixture::withItems(base, 990, {},
                 [wordLength](int i) { return QByteArray::number(i) + QByteArray(wordLength, 'z'); });
@@ -670,7 +662,7 @@ private slots:
     // The boxes of the sheets meet on one line, and a right-aligned value keeps off its box's right line.
     void boxesShareLinesAndValuesKeepOffThem()
     {
-        const DanfeView::Built danfe = built(fixture(QStringLiteral("nfe-completa.xml")));
+        const DanfeView::Built danfe = built(NfeFixture::read(QStringLiteral("nfe-completa.xml")));
         // A border as drawn: the painter draws the outline of the rect one dot short of its right and bottom
         // edges, from x to x + width.
         struct Edge
@@ -741,7 +733,8 @@ private slots:
         QTest::newRow("another company's certificate")
             << m_signedBy[QStringLiteral("another company")] << true;
         QTest::newRow("certificate expired at issue") << m_signedBy[QStringLiteral("expired")] << true;
-        QTest::newRow("without protocol") << fixture(QStringLiteral("nfe-sem-protocolo.xml")) << false;
+        QTest::newRow("without protocol")
+            << NfeFixture::read(QStringLiteral("nfe-sem-protocolo.xml")) << false;
     }
 
     void notTheAuthorisedXmlIsStamped()

@@ -26,6 +26,7 @@
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
 #include "report/TfrmRelatorio.h"
+#include "support/CompanyChoice.h"
 #include "support/PrivateServer.h"
 #include "support/ServerRelay.h"
 #include "support/TestDatabase.h"
@@ -221,25 +222,16 @@ private:
 
     void chooseCompany()
     {
-        LookupComboBox* box = m_window->cxLookupComboBox1;
-        box->showList();
-        QVERIFY(box->isListShown());
-        QTreeView* list = box->listView();
-        QCOMPARE(list->model()->rowCount(), 1);
-        list->setCurrentIndex(list->model()->index(0, 0));
-        QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(box->text(), FaultFixtures::company);
-        QApplication::setActiveWindow(m_window.get());
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == m_window.get());
+        STEP(::chooseCompany(m_window.get(), FaultFixtures::company, 1));
         QCOMPARE(m_window->CnpjEmpresa, QStringLiteral("11.111.111/0001-91"));
     }
 
     void search()
     {
-        m_window->ComboBox1->setCurrentIndex(statusTodas);
-        m_window->DateEdit1->setDate(FaultFixtures::rangeFrom);
-        m_window->DateEdit2->setDate(FaultFixtures::rangeTo);
-        m_window->cxButton1->click();
+        widgetByName<QComboBox>(m_window.get(), "ComboBox1")->setCurrentIndex(statusTodas);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit1")->setDate(FaultFixtures::rangeFrom);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit2")->setDate(FaultFixtures::rangeTo);
+        widgetByName<QPushButton>(m_window.get(), "cxButton1")->click();
     }
 
     void searchFindsEveryNote()
@@ -248,7 +240,8 @@ private:
         search();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('|'))));
         QCOMPARE(resultKeys(), expectedKeys());
-        QCOMPARE(m_window->cxgrd1->viewDataRowCount(), int(expectedKeys().size()));
+        QCOMPARE(
+            widgetByName<DataGrid>(m_window.get(), "cxgrd1")->viewDataRowCount(), int(expectedKeys().size()));
     }
 
     // The search's failure: its box, an empty grid, the inputs as they were and the window ready for more.
@@ -257,13 +250,13 @@ private:
         QCOMPARE(boxTexts(), QStringList { falhaBuscaText });
         QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
         QVERIFY(!dm->ClientDataSet->active());
-        QCOMPARE(m_window->cxgrd1->viewDataRowCount(), 0);
+        QCOMPARE(widgetByName<DataGrid>(m_window.get(), "cxgrd1")->viewDataRowCount(), 0);
         QCOMPARE(m_window->statusPanelText(1), buscandoText);
-        QVERIFY(!m_window->Panel1->isVisible());
-        QVERIFY(m_window->cxButton1->isEnabled());
-        QCOMPARE(m_window->ComboBox1->currentIndex(), statusTodas);
-        QCOMPARE(m_window->DateEdit1->date(), FaultFixtures::rangeFrom);
-        QCOMPARE(m_window->DateEdit2->date(), FaultFixtures::rangeTo);
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
+        QVERIFY(widgetByName<QPushButton>(m_window.get(), "cxButton1")->isEnabled());
+        QCOMPARE(widgetByName<QComboBox>(m_window.get(), "ComboBox1")->currentIndex(), statusTodas);
+        QCOMPARE(widgetByName<DateEdit>(m_window.get(), "DateEdit1")->date(), FaultFixtures::rangeFrom);
+        QCOMPARE(widgetByName<DateEdit>(m_window.get(), "DateEdit2")->date(), FaultFixtures::rangeTo);
     }
 
     void exportTo(QRadioButton* format, const QString& path)
@@ -271,7 +264,7 @@ private:
         format->click();
         FileDialog::queueAnswer(path);
         m_boxes.clear();
-        m_window->cxButton4->click();
+        widgetByName<QPushButton>(m_window.get(), "cxButton4")->click();
         QCOMPARE(boxTexts(), QStringList { arquivoSalvoEmText + path });
     }
 
@@ -447,7 +440,7 @@ private slots:
 
         bool inflicted = false;
         FaultFixtures::onceWhen(
-            m_window.get(), [this] { return m_window->Panel1->isVisible(); },
+            m_window.get(), [this] { return widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible(); },
             [&] { inflicted = inflict(fault); });
         m_boxes.clear();
         QElapsedTimer clock;
@@ -490,7 +483,8 @@ private slots:
     {
         QFETCH(Fault, fault);
         STEP(openMainWindow());
-        QPointer<TfrmRelatorio> dialog = new TfrmRelatorio(m_window->CnpjEmpresa, m_window->Label6->text());
+        QPointer<TfrmRelatorio> dialog = new TfrmRelatorio(
+            m_window->CnpjEmpresa, widgetByName<QLabel>(m_window.get(), "Label6")->text());
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         widgetByName<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(0);
@@ -540,8 +534,11 @@ private slots:
         QFETCH(Fault, fault);
         STEP(openMainWindow());
         STEP(searchFindsEveryNote());
-        const QList<std::pair<QRadioButton*, QString>> formats { { m_window->RadioButton3, "lista.xls" },
-            { m_window->RadioButton4, "lista.html" }, { m_window->rb3, "lista.txt" } };
+        const QList<std::pair<QRadioButton*, QString>> formats {
+            { widgetByName<QRadioButton>(m_window.get(), "RadioButton3"), "lista.xls" },
+            { widgetByName<QRadioButton>(m_window.get(), "RadioButton4"), "lista.html" },
+            { widgetByName<QRadioButton>(m_window.get(), "rb3"), "lista.txt" }
+        };
         const QString before = m_dir->filePath(QStringLiteral("antes"));
         const QString after = m_dir->filePath(QStringLiteral("depois"));
         QVERIFY(QDir().mkpath(before) && QDir().mkpath(after));
@@ -586,9 +583,9 @@ private slots:
         STEP(openMainWindow());
         STEP(searchFindsEveryNote());
         const QString target = m_dir->path();
-        m_window->cxButton5->click();
-        QVERIFY(m_window->Panel3->isVisible());
-        m_window->DirectoryEdit1->setText(target);
+        widgetByName<QPushButton>(m_window.get(), "cxButton5")->click();
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
+        widgetByName<DirectoryEdit>(m_window.get(), "DirectoryEdit1")->setText(target);
 
         QStringList files;
         QString firstFile;
@@ -607,9 +604,12 @@ private slots:
             [&] {
                 inflicted = inflict(fault);
                 if (watchTicks)
-                    QMetaObject::invokeMethod(m_window->Timer1, "timeout", Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        widgetByName<QTimer>(m_window.get(), "Timer1"), "timeout", Qt::QueuedConnection);
             });
-        const auto save = [this] { QTest::mouseClick(m_window->Image5, Qt::LeftButton); };
+        const auto save = [this] {
+            QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::LeftButton);
+        };
         const ServerRelay::Count beforeTheSave = m_relay.count();
         QElapsedTimer clock;
         clock.start();
@@ -634,8 +634,8 @@ private slots:
             const QString key = QFileInfo(file).fileName().chopped(int(qstrlen("-Nfe.xml")));
             QCOMPARE(FaultFixtures::readAll(target + QLatin1Char('/') + file), FaultFixtures::xmlOf(key));
         }
-        QVERIFY(!m_window->Panel1->isVisible());
-        QVERIFY(!m_window->Panel3->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
         QVERIFY(!dm->ClientDataSet->controlsDisabled());
         QVERIFY2(waited < boundMs, qPrintable(waitedText(waited)));
     }
@@ -653,7 +653,8 @@ private slots:
         STEP(openMainWindow());
         QVERIFY(inflict(fault));
         MessagePump::setTerminateHandler({});
-        m_window->Timer1->start(50); // the watch's pace, shortened from its 30 seconds
+        widgetByName<QTimer>(m_window.get(), "Timer1")
+            ->start(50); // the watch's pace, shortened from its 30 seconds
 
         QElapsedTimer clock;
         clock.start();

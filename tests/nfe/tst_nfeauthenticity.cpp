@@ -3,6 +3,7 @@
 #include "nfe/NfeAuthenticity.h"
 #include "nfe/SignedXml.h"
 #include "nfe/TrustedRoots.h"
+#include "support/NfeFixture.h"
 #include "support/SignedNoteFixture.h"
 
 #include <QtTest>
@@ -21,16 +22,6 @@ enum CheckIndex { SignatureCheck, SignedElementCheck, ProtocolCheck, Certificate
 const QByteArray keyA = "35260348291357000100550010000043211730192843";
 const QByteArray emitterCnpj = "48291357000100";
 const QByteArray protocolA = "135260001234567";
-
-QByteArray fixture(const QString& name)
-{
-    QFile file(qEnvironmentVariable("QUELBOR_TEST_DATA") + QStringLiteral("/nfe/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("fixture %s not found: run the test through ctest, which sets QUELBOR_TEST_DATA",
-            qPrintable(name));
-    }
-    return file.readAll();
-}
 
 // xml with every `from` replaced by `to`; a `from` it does not hold is a mistake of the test.
 QByteArray replaced(const QByteArray& xml, const QByteArray& from, const QByteArray& to)
@@ -187,7 +178,7 @@ void TestNfeAuthenticity::initTestCase()
     const QDateTime from = utc(2025, 1, 1);
     const QDateTime until = utc(2027, 1, 1);
 
-    m_base = fixture(QStringLiteral("nfe-completa.xml"));
+    m_base = NfeFixture::read(QStringLiteral("nfe-completa.xml"));
     m_emitter
         = issue(QStringLiteral("COMERCIAL TRES MARIAS LTDA"), emitterCnpj, from, until, Naming::FieldAndName);
     m_signed = sign(m_base, m_emitter);

@@ -1,19 +1,10 @@
 #include "nfe/NfeXmlReader.h"
 #include "nfe/StoredXmlLimit.h"
+#include "support/NfeFixture.h"
 
 #include <QtTest>
 
 namespace {
-QByteArray fixture(const QString& name)
-{
-    QFile file(qEnvironmentVariable("QUELBOR_TEST_DATA") + QStringLiteral("/nfe/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("fixture %s not found: run the test through ctest, which sets QUELBOR_TEST_DATA",
-            qPrintable(name));
-    }
-    return file.readAll();
-}
-
 // The smallest document the reader takes: an authorised NF-e with one item, a signature and a protocol. Every
 // broken input below is this one with one fault, so each row shows its fault and nothing else. Line numbers
 // in the messages count from the declaration, line 1.
@@ -96,7 +87,7 @@ class TestNfeXmlReader : public QObject
 private slots:
     void fullNoteIdentificationAndParties()
     {
-        const NfeReadResult result = NfeXmlReader::read(fixture(QStringLiteral("nfe-completa.xml")));
+        const NfeReadResult result = NfeXmlReader::read(NfeFixture::read(QStringLiteral("nfe-completa.xml")));
         QVERIFY2(result.ok(), qPrintable(result.failure));
         QVERIFY(result.failure.isEmpty());
         const NfeDocument& note = *result.document;
@@ -156,7 +147,7 @@ private slots:
     // Three items, each with another ICMS group; taxes of the reform nested as the layout nests them.
     void fullNoteItems()
     {
-        const NfeReadResult result = NfeXmlReader::read(fixture(QStringLiteral("nfe-completa.xml")));
+        const NfeReadResult result = NfeXmlReader::read(NfeFixture::read(QStringLiteral("nfe-completa.xml")));
         QVERIFY2(result.ok(), qPrintable(result.failure));
         const QList<NfeItem>& items = result.document->items;
         QCOMPARE(items.size(), 3);
@@ -228,7 +219,7 @@ private slots:
 
     void fullNoteTotals()
     {
-        const NfeReadResult result = NfeXmlReader::read(fixture(QStringLiteral("nfe-completa.xml")));
+        const NfeReadResult result = NfeXmlReader::read(NfeFixture::read(QStringLiteral("nfe-completa.xml")));
         QVERIFY2(result.ok(), qPrintable(result.failure));
         const NfeTotals& totals = result.document->totals;
         const QStringList icms { totals.icms.vBC, totals.icms.vICMS, totals.icms.vICMSDeson, totals.icms.vFCP,
@@ -254,7 +245,7 @@ private slots:
 
     void fullNoteTransportBillingPaymentsAndProtocol()
     {
-        const NfeReadResult result = NfeXmlReader::read(fixture(QStringLiteral("nfe-completa.xml")));
+        const NfeReadResult result = NfeXmlReader::read(NfeFixture::read(QStringLiteral("nfe-completa.xml")));
         QVERIFY2(result.ok(), qPrintable(result.failure));
         const NfeDocument& note = *result.document;
 
@@ -325,7 +316,7 @@ private slots:
     // section; issued before the reform, so none of its groups.
     void consumerNote()
     {
-        const NfeReadResult result = NfeXmlReader::read(fixture(QStringLiteral("nfce.xml")));
+        const NfeReadResult result = NfeXmlReader::read(NfeFixture::read(QStringLiteral("nfce.xml")));
         QVERIFY2(result.ok(), qPrintable(result.failure));
         const NfeDocument& note = *result.document;
 
@@ -378,7 +369,8 @@ private slots:
     // A bare NFe, as an issuer keeps it before (or without) the authorisation.
     void noteWithoutProtocol()
     {
-        const NfeReadResult result = NfeXmlReader::read(fixture(QStringLiteral("nfe-sem-protocolo.xml")));
+        const NfeReadResult result
+            = NfeXmlReader::read(NfeFixture::read(QStringLiteral("nfe-sem-protocolo.xml")));
         QVERIFY2(result.ok(), qPrintable(result.failure));
         const NfeDocument& note = *result.document;
 
@@ -438,7 +430,7 @@ private slots:
     void demoGeneratorNotes()
     {
         QFETCH(QString, file);
-        const NfeReadResult result = NfeXmlReader::read(fixture(file));
+        const NfeReadResult result = NfeXmlReader::read(NfeFixture::read(file));
         QVERIFY2(result.ok(), qPrintable(result.failure));
         const NfeDocument& note = *result.document;
 

@@ -7,6 +7,7 @@
 #include "components/widgets/MessageBox.h"
 #include "database/Tdm.h"
 #include "login/TFrmLogin.h"
+#include "support/WidgetByName.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QFontMetricsF>
@@ -140,7 +141,7 @@ private slots:
 
         m_main = std::make_unique<TfrmPrincipal>();
         frmPrincipal = m_main.get();
-        m_main->Timer1->stop();
+        widgetByName<QTimer>(m_main.get(), "Timer1")->stop();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     }
@@ -163,11 +164,11 @@ private slots:
     // Header, search inputs, options, frames, the status bar and the summary and folder panels.
     void mainWindowTextsFit()
     {
-        m_main->Panel2->show();
-        m_main->Panel3->show();
+        widgetByName<QFrame>(m_main.get(), "Panel2")->show();
+        widgetByName<QFrame>(m_main.get(), "Panel3")->show();
         const QStringList cut = cutTexts(m_main.get());
-        m_main->Panel2->hide();
-        m_main->Panel3->hide();
+        widgetByName<QFrame>(m_main.get(), "Panel2")->hide();
+        widgetByName<QFrame>(m_main.get(), "Panel3")->hide();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
@@ -182,10 +183,10 @@ private slots:
     void gridHeadersFit()
     {
         QFETCH(bool, scrolling);
-        QTreeView* view = m_main->cxgrd1->view();
+        QTreeView* view = widgetByName<DataGrid>(m_main.get(), "cxgrd1")->view();
         view->setVerticalScrollBarPolicy(scrolling ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         QTRY_COMPARE(view->verticalScrollBar()->isVisible(), scrolling);
-        const QStringList cut = cutHeaders(m_main->cxgrd1);
+        const QStringList cut = cutHeaders(widgetByName<DataGrid>(m_main.get(), "cxgrd1"));
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
@@ -213,8 +214,8 @@ private slots:
         QFETCH(QString, text);
         const QString before = m_main->statusPanelText(panel);
         m_main->setStatusPanelText(panel, text);
-        const auto* label
-            = m_main->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(panel));
+        const auto* label = widgetByName<QStatusBar>(m_main.get(), "StatusBar1")
+                                ->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(panel));
         QVERIFY(label);
         const int needed = widthOf(label, text);
         const int available = labelRoom(label);

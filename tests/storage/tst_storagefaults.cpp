@@ -20,6 +20,7 @@
 #include "support/FolderTree.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
+#include "support/WidgetByName.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QAction>
@@ -264,7 +265,7 @@ private:
 
     void searchAll()
     {
-        LookupComboBox* box = m_window->cxLookupComboBox1;
+        LookupComboBox* box = widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1");
         box->showList();
         QVERIFY(box->isListShown());
         QTreeView* list = box->listView();
@@ -272,11 +273,11 @@ private:
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(box->text(), padaria);
         QApplication::setActiveWindow(m_window.get()); // the test platform leaves none once the list has gone
-        m_window->ComboBox1->setCurrentIndex(2); // TODAS
-        m_window->DateEdit1->setDate(rangeFrom);
-        m_window->DateEdit2->setDate(rangeTo);
-        m_window->Edit1->clear();
-        m_window->cxButton1->click();
+        widgetByName<QComboBox>(m_window.get(), "ComboBox1")->setCurrentIndex(2); // TODAS
+        widgetByName<DateEdit>(m_window.get(), "DateEdit1")->setDate(rangeFrom);
+        widgetByName<DateEdit>(m_window.get(), "DateEdit2")->setDate(rangeTo);
+        widgetByName<QLineEdit>(m_window.get(), "Edit1")->clear();
+        widgetByName<QPushButton>(m_window.get(), "cxButton1")->click();
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
         QVERIFY(dm->ClientDataSet->active());
     }
@@ -302,15 +303,15 @@ private:
     {
         dm->ClientDataSet->setRecNo(rowOfKey(key));
         QCOMPARE(dm->ClientDataSetCHAVE->asString(), key);
-        m_window->DetalhesNotaFiscal1->trigger();
-        QVERIFY(m_window->Panel2->isVisible());
+        widgetByName<QAction>(m_window.get(), "DetalhesNotaFiscal1")->trigger();
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
     }
 
     void openFolderPanel(const QString& target)
     {
-        m_window->cxButton5->click();
-        QVERIFY(m_window->Panel3->isVisible());
-        m_window->DirectoryEdit1->setText(target);
+        widgetByName<QPushButton>(m_window.get(), "cxButton5")->click();
+        QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
+        widgetByName<DirectoryEdit>(m_window.get(), "DirectoryEdit1")->setText(target);
     }
 
     // What the accountant does to save: the file the dialog is answered with, then the click.
@@ -318,9 +319,9 @@ private:
     {
         FileDialog::queueAnswer(chosen);
         if (writer == Writer::NoteXml)
-            QTest::mouseClick(m_window->Image2, Qt::LeftButton);
+            QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image2"), Qt::LeftButton);
         else
-            m_window->cxButton4->click();
+            widgetByName<QPushButton>(m_window.get(), "cxButton4")->click();
     }
 
 private slots:
@@ -435,8 +436,9 @@ private slots:
             STEP(openSummary(kD));
         } else {
             QRadioButton* radio = writer == Writer::ExportXls
-                ? m_window->RadioButton3
-                : (writer == Writer::ExportHtml ? m_window->RadioButton4 : m_window->rb3);
+                ? widgetByName<QRadioButton>(m_window.get(), "RadioButton3")
+                : (writer == Writer::ExportHtml ? widgetByName<QRadioButton>(m_window.get(), "RadioButton4")
+                                                : widgetByName<QRadioButton>(m_window.get(), "rb3"));
             radio->click();
         }
 
@@ -452,7 +454,7 @@ private slots:
                 qPrintable(m_boxes[0].text));
             // With the reason, in Portuguese too, which a write cut short does not give by itself.
             QCOMPARE(m_boxes[0].text.mid(noteFailedPrefix.size() + finalPath.size() + 3), reason);
-            QVERIFY(m_window->Panel2->isVisible());
+            QVERIFY(widgetByName<QFrame>(m_window.get(), "Panel2")->isVisible());
         } else {
             QCOMPARE(m_boxes[0].text, exportFailedText);
         }
@@ -549,12 +551,12 @@ private slots:
             faulty = volume.fill(roomForTwoSmallNotes);
         else
             trigger.emplace(target + QLatin1Char('/') + faultAfter, [&] { faulty = volume.makeReadOnly(); });
-        QTest::mouseClick(m_window->Image5, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::LeftButton);
         QVERIFY2(faulty, qPrintable(volume.errorString()));
 
         verifyOneBox(MessageBox::Kind::Error, falhaXmlsText);
-        QVERIFY(!m_window->Panel1->isVisible());
-        QVERIFY(!m_window->Panel3->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel1")->isVisible());
+        QVERIFY(!widgetByName<QFrame>(m_window.get(), "Panel3")->isVisible());
         QVERIFY(!dm->ClientDataSet->controlsDisabled());
         QCOMPARE(dm->ClientDataSet->recNo(), stopRow);
         // The notes written before the fault whole, an older file as it was, nothing half-written, no
@@ -571,7 +573,7 @@ private slots:
         QVERIFY2(volume.lift(), qPrintable(volume.errorString()));
         m_boxes.clear();
         STEP(openFolderPanel(target));
-        QTest::mouseClick(m_window->Image5, Qt::LeftButton);
+        QTest::mouseClick(widgetByName<ImageButton>(m_window.get(), "Image5"), Qt::LeftButton);
         verifyOneBox(MessageBox::Kind::Information, xmlsSalvosText);
         QCOMPARE(tree(target), QStringList({ fileD, fileE, fileA, fileC }));
         for (const QString& key : { kA, kC, kD, kE }) {

@@ -1,13 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 
 #include <functional>
 
-// Notes of any length made from a fixture note: its first item repeated.
+// The fixture notes of tests/data/nfe, and notes of any length made from one: its first item repeated.
 namespace NfeFixture {
+
+// The fixture file `name`, as stored; a missing one ends the run, since the test could prove nothing.
+inline QByteArray read(const QString& name)
+{
+    QFile file(qEnvironmentVariable("QUELBOR_TEST_DATA") + QStringLiteral("/nfe/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("fixture %s not found: run the test through ctest, which sets QUELBOR_TEST_DATA",
+            qPrintable(name));
+    }
+    return file.readAll();
+}
 
 // The note with its items replaced by `count` copies of its first, item i numbered i, with the product code
 // and description given for it (an empty function keeps the first item's).

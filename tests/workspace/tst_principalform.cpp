@@ -4,6 +4,7 @@
 #include "components/widgets/LookupComboBox.h"
 #include "components/widgets/MessageBox.h"
 #include "database/Tdm.h"
+#include "support/WidgetByName.h"
 #include "workspace/TfrmPrincipal.h"
 
 #include <QAccessible>
@@ -34,7 +35,7 @@ private slots:
         MessagePump::setTerminateHandler([] { QFAIL("the program was asked to end"); });
         m_window = std::make_unique<TfrmPrincipal>();
         frmPrincipal = m_window.get();
-        m_window->Timer1->stop();
+        widgetByName<QTimer>(m_window.get(), "Timer1")->stop();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -132,9 +133,11 @@ private slots:
 
     void hiddenAtStart()
     {
-        for (const QWidget* panel : { m_window->Panel1, m_window->Panel2, m_window->Panel3 })
+        for (const QWidget* panel :
+            { widgetByName<QFrame>(m_window.get(), "Panel1"), widgetByName<QFrame>(m_window.get(), "Panel2"),
+                widgetByName<QFrame>(m_window.get(), "Panel3") })
             QVERIFY2(!panel->isVisible(), qPrintable(panel->objectName()));
-        QVERIFY(m_window->GroupBox2->isVisible());
+        QVERIFY(widgetByName<QGroupBox>(m_window.get(), "GroupBox2")->isVisible());
     }
 
     // Tab visits every control in reading order, the company box's refresh button and both calendar buttons
@@ -146,10 +149,10 @@ private slots:
             "DateEdit1/dateText", "DateEdit1/calendarButton", "DateEdit2/dateText",
             "DateEdit2/calendarButton", "cxButton1", "cxButton2", "RadioButton3", "cxButton5", "cxButton4",
             "cxButton3", "cxgrd1/gridView", "cxgrd1/gridHeader", "cxLookupComboBox1" };
-        QTRY_VERIFY(m_window->WebBrowser1->focusProxy());
+        QTRY_VERIFY(widgetByName<QWebEngineView>(m_window.get(), "WebBrowser1")->focusProxy());
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_window->cxLookupComboBox1->setFocus();
+        widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1")->setFocus();
         QTRY_COMPARE(stopName(QApplication::focusWidget()), order.first());
         QStringList visited { order.first() };
         while (visited.size() < order.size()) {
@@ -169,7 +172,7 @@ private slots:
     // screen reader finds nothing in it while it is hidden.
     void hiddenBrowserStaysOutOfReach()
     {
-        QWebEngineView* browser = m_window->WebBrowser1;
+        QWebEngineView* browser = widgetByName<QWebEngineView>(m_window.get(), "WebBrowser1");
         QTRY_VERIFY(browser->focusProxy());
         QCOMPARE(browser->focusPolicy(), Qt::NoFocus);
         QCOMPARE(browser->focusProxy()->focusPolicy(), Qt::NoFocus);
@@ -187,24 +190,28 @@ private slots:
     {
         TfrmPrincipal* w = m_window.get();
         const QList<std::pair<QLabel*, QString>> lines {
-            { w->LBLEmitente, QStringLiteral("PADARIA SãO JOSé") },
-            { w->lblDoc, QStringLiteral("CNPJ: 11.111.111/0001-91     INSC. ESTADUAL: 123") },
-            { w->LblEnd,
+            { widgetByName<QLabel>(w, "LBLEmitente"), QStringLiteral("PADARIA SãO JOSé") },
+            { widgetByName<QLabel>(w, "lblDoc"),
+                QStringLiteral("CNPJ: 11.111.111/0001-91     INSC. ESTADUAL: 123") },
+            { widgetByName<QLabel>(w, "LblEnd"),
                 QStringLiteral("ENDEREÇO: RUA DAS FLORES Nº.: 12A BAIRRO: CENTRO CIDADE: SãO PAULO/SP") },
-            { w->lblChave, QStringLiteral("CHAVE: 35250111111111000191550010000000151000000159") },
-            { w->lblValor, QStringLiteral("VALOR: R$ 1.234,56") },
-            { w->lblDataHora, QStringLiteral("DATA/HORA: 02/01/2025 10:11:12") },
-            { w->lblProtocolo, QStringLiteral("PROTOCOLO: 135250000000001") },
-            { w->lblRecibo, QStringLiteral("RECIBO: 351000000000001") },
+            { widgetByName<QLabel>(w, "lblChave"),
+                QStringLiteral("CHAVE: 35250111111111000191550010000000151000000159") },
+            { widgetByName<QLabel>(w, "lblValor"), QStringLiteral("VALOR: R$ 1.234,56") },
+            { widgetByName<QLabel>(w, "lblDataHora"), QStringLiteral("DATA/HORA: 02/01/2025 10:11:12") },
+            { widgetByName<QLabel>(w, "lblProtocolo"), QStringLiteral("PROTOCOLO: 135250000000001") },
+            { widgetByName<QLabel>(w, "lblRecibo"), QStringLiteral("RECIBO: 351000000000001") },
         };
         for (const auto& [label, text] : lines) {
             label->setText(text);
-            if (label != w->LblEnd)
+            if (label != widgetByName<QLabel>(w, "LblEnd"))
                 label->adjustSize();
         }
-        w->lblChaveAnalise->setText(QStringLiteral("Chave válida — SP · 01/2025 · CNPJ 11.111.111/0001-91"));
-        w->lblAutenticidade->setText(QStringLiteral("Com problemas: a assinatura não confere"));
-        w->Panel2->show();
+        widgetByName<QLabel>(w, "lblChaveAnalise")
+            ->setText(QStringLiteral("Chave válida — SP · 01/2025 · CNPJ 11.111.111/0001-91"));
+        widgetByName<QLabel>(w, "lblAutenticidade")
+            ->setText(QStringLiteral("Com problemas: a assinatura não confere"));
+        widgetByName<QFrame>(w, "Panel2")->show();
         for (const auto& [label, text] : lines) {
             const auto* frame = qobject_cast<QGroupBox*>(label->parentWidget());
             QVERIFY(frame);
@@ -214,16 +221,19 @@ private slots:
             QVERIFY2(label->height() >= label->fontMetrics().height(), qPrintable(label->objectName()));
         }
         const QFrame* outline = w->findChild<QFrame*>(QStringLiteral("Shape3"));
-        for (QLabel* line : { w->lblChaveAnalise, w->lblAutenticidade }) {
-            QCOMPARE(line->font().pixelSize(), w->lblChave->font().pixelSize());
+        for (QLabel* line :
+            { widgetByName<QLabel>(w, "lblChaveAnalise"), widgetByName<QLabel>(w, "lblAutenticidade") }) {
+            QCOMPARE(line->font().pixelSize(), widgetByName<QLabel>(w, "lblChave")->font().pixelSize());
             QVERIFY2(line->height() >= line->fontMetrics().height(), qPrintable(line->objectName()));
-            QVERIFY(line->geometry().top() > w->lblChave->parentWidget()->geometry().bottom());
+            QVERIFY(line->geometry().top()
+                > widgetByName<QLabel>(w, "lblChave")->parentWidget()->geometry().bottom());
         }
-        QVERIFY(w->lblAutenticidade->geometry().top() >= w->lblChaveAnalise->geometry().bottom());
-        QVERIFY(w->lblAutenticidade->geometry().bottom() + 3
+        QVERIFY(widgetByName<QLabel>(w, "lblAutenticidade")->geometry().top()
+            >= widgetByName<QLabel>(w, "lblChaveAnalise")->geometry().bottom());
+        QVERIFY(widgetByName<QLabel>(w, "lblAutenticidade")->geometry().bottom() + 3
             < outline->geometry().bottom() - outline->frameWidth());
-        QVERIFY(w->rect().contains(w->Panel2->geometry()));
-        w->Panel2->hide();
+        QVERIFY(w->rect().contains(widgetByName<QFrame>(w, "Panel2")->geometry()));
+        widgetByName<QFrame>(w, "Panel2")->hide();
     }
 
 private:
