@@ -80,9 +80,6 @@ TfrmNumeracao::TfrmNumeracao(
         DialogSetUp::Option::FreedOnClose | DialogSetUp::Option::ApplicationModal
             | DialogSetUp::Option::FixedSize | DialogSetUp::Option::OverParent);
 
-    btnVerificar = m_ui->btnVerificar;
-    lblEmpresa = m_ui->lblEmpresa;
-
     m_ui->lblEmpresa->setTextFormat(Qt::PlainText); // the company's name as stored, whatever it looks like
     m_ui->lblEmpresa->setText(companyCaption);
     m_ui->lblSituacao->setFont(verdana(11, true));

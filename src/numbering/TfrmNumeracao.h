@@ -8,8 +8,6 @@
 #include <memory>
 
 class Connection;
-class QLabel;
-class QPushButton;
 namespace Ui {
 class TfrmNumeracao;
 }
@@ -29,10 +27,6 @@ public:
     TfrmNumeracao(Connection& connection, const QString& companyKey, const QString& companyCaption,
         QWidget* parent = nullptr);
     ~TfrmNumeracao() override;
-
-    // Read by the main window's tests, which do not find them by name yet; nothing else may use them.
-    QPushButton* btnVerificar = nullptr;
-    QLabel* lblEmpresa = nullptr;
 
     const NumberingGaps::Report& report() const { return m_report; }
     // The model the grid and the printed list show: one row per series.

@@ -63,8 +63,6 @@ TfrmPortalNFE::TfrmPortalNFE(const PortalOpener& opener, QWidget* parent)
 {
     Q_UNUSED(browserSetUp);
     m_ui->setupUi(this);
-    lblContador = m_ui->lblContador;
-    Label6 = m_ui->Label6;
     setUpParts();
 
     m_keyEntry = new PortalKeyEntry(m_ui->WebBrowser1, this);

@@ -27,10 +27,6 @@ public:
     // The key to look up, as the note holds it; set by the opener before the window is shown.
     QString ChaveAcesso;
 
-    // Read by the main window's tests, which do not find them by name yet; nothing else may use them.
-    QLabel* lblContador = nullptr;
-    QLabel* Label6 = nullptr;
-
     QString statusPanelText(int panel) const;
 
 protected:

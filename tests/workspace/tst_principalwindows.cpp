@@ -80,8 +80,8 @@ private slots:
             QVERIFY(frmPortalNFE);
             key = frmPortalNFE->ChaveAcesso;
             copied = QStringList { frmPortalNFE->statusPanelText(0), frmPortalNFE->statusPanelText(1),
-                frmPortalNFE->statusPanelText(2), frmPortalNFE->lblContador->text(),
-                frmPortalNFE->Label6->text() };
+                frmPortalNFE->statusPanelText(2), widgetByName<QLabel>(frmPortalNFE, "lblContador")->text(),
+                widgetByName<QLabel>(frmPortalNFE, "Label6")->text() };
             QVERIFY(frmPortalNFE->isModal());
             QVERIFY(frmPortalNFE->isVisible());
             frmPortalNFE->close();
@@ -172,9 +172,9 @@ private slots:
         connect(&closer, &QTimer::timeout, this, [&] {
             if (frmNumeracao && frmNumeracao->isVisible() && !opened.contains(frmNumeracao)) {
                 opened << frmNumeracao;
-                captions << frmNumeracao->lblEmpresa->text();
+                captions << widgetByName<QLabel>(frmNumeracao, "lblEmpresa")->text();
                 QVERIFY(frmNumeracao->isModal());
-                frmNumeracao->btnVerificar->click();
+                widgetByName<QPushButton>(frmNumeracao, "btnVerificar")->click();
                 frmNumeracao->close();
             }
         });
