@@ -17,6 +17,7 @@
 #include "components/core/Failure.h"
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridHeaderView.h"
+#include "components/grid/GridTreeView.h"
 #include "components/report/ReportEngine.h"
 #include "components/widgets/DirectoryEdit.h"
 #include "components/widgets/FileDialog.h"
@@ -271,6 +272,9 @@ void TfrmFechamento::setUpGrid()
 {
     m_ui->grdResumo->setModel(m_model);
     m_ui->grdResumo->setRawValueRole(MonthClosingSummaryModel::RawValueRole);
+    // A month's line holds long texts (folder, missing numbers, situation): the grid scrolls sideways rather
+    // than cut them.
+    m_ui->grdResumo->setScrollsSideways(true);
     for (const SummaryColumnLook& look : summaryColumnLooks) {
         m_ui->grdResumo->addColumn(QString::fromUtf8(look.caption), QLatin1String(look.field), look.width);
         m_ui->grdResumo->setColumnVisible(
@@ -297,37 +301,26 @@ int TfrmFechamento::widthNeeded(int column) const
 
 void TfrmFechamento::fitColumnsToContents()
 {
-    const int available = m_ui->grdResumo->headerView()->viewport()->width();
+    const int available = m_ui->grdResumo->view()->viewport()->width();
     if (available <= 0)
         return;
-    // The columns every closing shows first, then as many of the details that hold something as the width
-    // can hold whole beside them, the narrowest first.
-    int total = 0;
-    std::vector<std::pair<int, int>> details; // need, column
+    // Every column that holds something shows whole; together wider than the grid, they scroll sideways.
     for (const SummaryColumnLook& look : summaryColumnLooks) {
-        const int column = m_ui->grdResumo->columnOfField(QLatin1String(look.field));
-        if (!look.detail && m_ui->grdResumo->isColumnVisible(column))
-            total += widthNeeded(column);
-        else if (look.detail && holdsSomething(look, m_summaryOptions))
-            details.emplace_back(widthNeeded(column), column);
-        else if (look.detail)
-            m_ui->grdResumo->setColumnVisible(column, false);
+        if (look.detail) {
+            m_ui->grdResumo->setColumnVisible(m_ui->grdResumo->columnOfField(QLatin1String(look.field)),
+                holdsSomething(look, m_summaryOptions));
+        }
     }
-    std::stable_sort(details.begin(), details.end());
-    for (const auto& [need, column] : details) {
-        const bool fits = total + need <= available;
-        m_ui->grdResumo->setColumnVisible(column, fits);
-        total += fits ? need : 0;
-    }
-
     const QList<int> columns = m_ui->grdResumo->visibleColumns();
     QList<int> needs;
-    for (const int column : columns)
+    int total = 0;
+    for (const int column : columns) {
         needs << widthNeeded(column);
-    const QList<int> widths = SummaryColumnWidths::fitted(needs, available);
-    // Sized as a user sizes them, left to right: each keeps its width while the ones after it share the rest,
-    // so the last one takes what is left, which is its own width.
-    for (int i = 0; i + 1 < columns.size(); ++i)
+        total += needs.last();
+    }
+    // Narrower together than the grid, they share what is left over as well.
+    const QList<int> widths = total < available ? SummaryColumnWidths::fitted(needs, available) : needs;
+    for (int i = 0; i < columns.size(); ++i)
         m_ui->grdResumo->headerView()->resizeSection(columns.at(i), widths.at(i));
 }
 

@@ -9,6 +9,7 @@
 #include "components/core/Clock.h"
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridHeaderView.h"
+#include "components/grid/GridTreeView.h"
 #include "components/report/ReportEngine.h"
 #include "components/report/ReportPreview.h"
 #include "components/report/ReportProgressDialog.h"
@@ -34,6 +35,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -792,15 +794,17 @@ private slots:
         int total = 0;
         for (const int column : grid->visibleColumns())
             total += grid->headerView()->sectionSize(column);
-        QCOMPARE(total, grid->headerView()->viewport()->width());
+        QCOMPARE(total, grid->view()->viewport()->width());
+        QVERIFY(!grid->view()->horizontalScrollBar()->isVisible());
 
-        // With the numbering, its count shows, and of its details as many as the width holds whole: here the
-        // ranges; what it cannot hold (the folder, the status line) stays in the customisation form.
+        // With the numbering, its count and both its details show too, every column whole: together wider
+        // than the window, the rows scroll sideways.
         widgetByName<QCheckBox>(m_window.get(), "chkNumeracao")->setChecked(true);
         start();
-        for (const char* field : { "FALTANTES", "FAIXAS_FALTANTES", "SEM_ALTERACAO" })
+        for (const char* field : { "FALTANTES", "FAIXAS_FALTANTES", "NUMERACAO", "PASTA", "SEM_ALTERACAO" })
             QVERIFY2(shown(field), field);
         QCOMPARE(cutColumns(), QStringList());
+        QTRY_VERIFY(grid->view()->horizontalScrollBar()->isVisible());
     }
 
     void savedList_data()
