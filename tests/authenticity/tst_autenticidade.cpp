@@ -22,6 +22,7 @@
 #include "database/Settings.h"
 #include "database/Tdm.h"
 #include "nfe/AccessKey.h"
+#include "support/CompanyChoice.h"
 #include "support/SignedNoteFixture.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
@@ -146,31 +147,9 @@ private:
 
     DataGrid* grid() const { return widgetByName<DataGrid>(m_window.get(), "cxgrd1"); }
 
-    void chooseCompany()
-    {
-        LookupComboBox* box = widgetByName<LookupComboBox>(m_window.get(), "cxLookupComboBox1");
-        box->showList();
-        QVERIFY(box->isListShown());
-        QTreeView* list = box->listView();
-        const QAbstractItemModel* model = list->model();
-        int found = -1;
-        for (int row = 0; row < model->rowCount() && found < 0; ++row) {
-            for (int column = 0; column < model->columnCount(); ++column) {
-                if (model->index(row, column).data().toString() == companyName)
-                    found = row;
-            }
-        }
-        QVERIFY(found >= 0);
-        list->setCurrentIndex(model->index(found, 0));
-        QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(box->text(), companyName);
-        QApplication::setActiveWindow(m_window.get());
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == m_window.get());
-    }
-
     void searchAll()
     {
-        STEP(chooseCompany());
+        STEP(chooseCompany(m_window.get(), companyName));
         widgetByName<QComboBox>(m_window.get(), "ComboBox1")->setCurrentIndex(2); // every status
         widgetByName<DateEdit>(m_window.get(), "DateEdit1")->setDate(QDate(2026, 3, 1));
         widgetByName<DateEdit>(m_window.get(), "DateEdit2")->setDate(QDate(2026, 3, 15));
