@@ -6,7 +6,6 @@
 // as saving the main window's list does.
 namespace AuthenticityMessages {
 inline const QString listaSemDados = QStringLiteral("Consulta não Retornou Dados!");
-inline const QString arquivoSalvoEm = QStringLiteral("Arquivo Salvo com Sucesso em ");
 
 // The text below the verdict list: the note's key, then each check by its name, its outcome and its
 // sentence.

@@ -190,11 +190,5 @@ void TfrmAutenticidade::btnSalvarClick()
         MessageBox::warning(AuthenticityMessages::listaSemDados, this);
         return;
     }
-    const GridExportFormat format = m_ui->rbExcel->isChecked()
-        ? GridExportFormat::Xls
-        : (m_ui->rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->grdAutenticidade, format);
-    if (saved.cancelled())
-        return;
-    MessageBox::information(AuthenticityMessages::arquivoSalvoEm + saved.written, this);
+    m_saveAs.runAndTell(this, *m_ui->grdAutenticidade, GridSaveAs::chosenFormat(m_ui->rbExcel, m_ui->rbHtml));
 }

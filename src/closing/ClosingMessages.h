@@ -12,7 +12,6 @@ inline const QString semPasta = QStringLiteral("Informe a pasta de destino.");
 inline const QString pastaInexistente = QStringLiteral("A pasta de destino \"%1\" não existe.");
 inline const QString semEmpresa = QStringLiteral("Marque ao menos uma empresa para o fechamento.");
 inline const QString semResumo = QStringLiteral("Nenhum resumo a mostrar: faça o fechamento primeiro.");
-inline const QString arquivoSalvoEm = QStringLiteral("Arquivo Salvo com Sucesso em ");
 
 inline const QString nenhumaVinculada = QStringLiteral("Nenhuma empresa vinculada");
 inline const QString marcadas = QStringLiteral("%1 de %2 %3"); // checked, listed, the word below

@@ -552,13 +552,7 @@ void TfrmFechamento::btnSalvarClick()
         MessageBox::warning(ClosingMessages::semResumo, this);
         return;
     }
-    const GridExportFormat format = m_ui->rbExcel->isChecked()
-        ? GridExportFormat::Xls
-        : (m_ui->rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->grdResumo, format);
-    if (saved.cancelled())
-        return;
-    MessageBox::information(ClosingMessages::arquivoSalvoEm + saved.written, this);
+    m_saveAs.runAndTell(this, *m_ui->grdResumo, GridSaveAs::chosenFormat(m_ui->rbExcel, m_ui->rbHtml));
 }
 
 void TfrmFechamento::btnImprimirClick()

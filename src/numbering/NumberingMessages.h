@@ -11,8 +11,6 @@ inline const QString falhaVerificacao
 inline const QString semLista = QStringLiteral("Verificação não Retornou Dados!");
 inline const QString verificando = QStringLiteral("Aguarde... Verificando a Numeração...");
 inline const QString titulo = QStringLiteral("Verificação da Numeração das Notas");
-// The same words as the main window's after it saves its list.
-inline const QString arquivoSalvoEm = QStringLiteral("Arquivo Salvo com Sucesso em ");
 // The printed list's period: "Período: 01/2025 a 03/2025".
 inline const QString periodo = QStringLiteral("Período: ");
 inline const QString mesesAte = QStringLiteral(" a ");

@@ -158,13 +158,7 @@ void TfrmNumeracao::btnSalvarClick()
         MessageBox::warning(NumberingMessages::semLista, this);
         return;
     }
-    const GridExportFormat format = m_ui->rbExcel->isChecked()
-        ? GridExportFormat::Xls
-        : (m_ui->rbHtml->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
-    const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->grdNumeracao, format);
-    if (saved.cancelled())
-        return;
-    MessageBox::information(NumberingMessages::arquivoSalvoEm + saved.written, this);
+    m_saveAs.runAndTell(this, *m_ui->grdNumeracao, GridSaveAs::chosenFormat(m_ui->rbExcel, m_ui->rbHtml));
 }
 
 void TfrmNumeracao::btnImprimirClick()

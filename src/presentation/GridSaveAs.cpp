@@ -2,6 +2,9 @@
 
 #include "components/grid/DataGrid.h"
 #include "components/widgets/FileDialog.h"
+#include "components/widgets/MessageBox.h"
+
+#include <QAbstractButton>
 
 #include <QFileInfo>
 
@@ -25,4 +28,18 @@ GridSaveAs::Saved GridSaveAs::run(QWidget* parent, DataGrid& grid, GridExportFor
     const Saved saved { fileName, GridExporter::targetFileName(fileName, format) };
     grid.exportToFile(saved.written, format);
     return saved;
+}
+
+GridExportFormat GridSaveAs::chosenFormat(const QAbstractButton* excel, const QAbstractButton* html)
+{
+    if (excel->isChecked())
+        return GridExportFormat::Xls;
+    return html->isChecked() ? GridExportFormat::Html : GridExportFormat::Text;
+}
+
+void GridSaveAs::runAndTell(QWidget* parent, DataGrid& grid, GridExportFormat format)
+{
+    const Saved saved = run(parent, grid, format);
+    if (!saved.cancelled())
+        MessageBox::information(savedIn + saved.written, parent);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class DataGrid;
+class QAbstractButton;
 class QWidget;
 
 // A grid's rows saved as the program's windows offer it: the save dialog (through the file-dialog seam) with
@@ -20,8 +21,16 @@ public:
         bool cancelled() const { return chosen.isEmpty(); }
     };
 
+    // The text of the box that tells where the list went, the file's path after it.
+    static inline const QString savedIn = QStringLiteral("Arquivo Salvo com Sucesso em ");
+
+    // The format a window's three choices name: the workbook, the HTML page, otherwise the text file.
+    static GridExportFormat chosenFormat(const QAbstractButton* excel, const QAbstractButton* html);
+
     // A failed export throws its failure.
     Saved run(QWidget* parent, DataGrid& grid, GridExportFormat format);
+    // The same, then the box naming the file written; nothing when the user cancelled.
+    void runAndTell(QWidget* parent, DataGrid& grid, GridExportFormat format);
 
 private:
     QString m_lastFolder;

@@ -877,9 +877,7 @@ void TfrmPrincipal::cxButton4Click()
         MessageBox::warning(WorkspaceMessages::consultaSemDados, this);
         return;
     }
-    const GridExportFormat format = m_ui->RadioButton3->isChecked()
-        ? GridExportFormat::Xls
-        : (m_ui->RadioButton4->isChecked() ? GridExportFormat::Html : GridExportFormat::Text);
+    const GridExportFormat format = GridSaveAs::chosenFormat(m_ui->RadioButton3, m_ui->RadioButton4);
     const GridSaveAs::Saved saved = m_saveAs.run(this, *m_ui->cxgrd1, format);
     if (saved.cancelled())
         return;
