@@ -10,11 +10,11 @@
 
 struct zip;
 
-// A ZIP file written whole or not at all (the only user of libzip). The entries are gathered first; files
-// added from disk are read only while the archive is written, so an archive of thousands of files holds none
-// of them in memory. commit() writes it under a temporary name beside its final one, syncs it to disk and
-// renames it over the final name: a failure (a full disk), a cancel or an archive dropped uncommitted leaves
-// the old file as it was and nothing else behind.
+// A ZIP file written whole or not at all (the one writer through libzip; src/nfe/ZipReader reads). The
+// entries are gathered first; files added from disk are read only while the archive is written, so an archive
+// of thousands of files holds none of them in memory. commit() writes it under a temporary name beside its
+// final one, syncs it to disk and renames it over the final name: a failure (a full disk), a cancel or an
+// archive dropped uncommitted leaves the old file as it was and nothing else behind.
 class ZipArchive
 {
 public:
