@@ -3,7 +3,6 @@
 // companies into the grid and the workbook, a second closing with nothing new, a cancel while it runs, the
 // saved and printed summary, and the walk through its controls by keyboard.
 #include "ClosingFixture.h"
-#include "SlowServerLine.h"
 #include "closing/MonthClosingSummaryModel.h"
 #include "closing/TfrmFechamento.h"
 #include "components/core/Clock.h"
@@ -22,6 +21,7 @@
 #include "presentation/FontFaces.h"
 #include "presentation/PortugueseComponentTexts.h"
 #include "support/FolderTree.h"
+#include "support/ServerRelay.h"
 #include "support/TestDatabase.h"
 #include "support/WidgetByName.h"
 
@@ -696,8 +696,9 @@ private slots:
         constexpr int noteBytes = 150000;
         TestDatabase::exec(bigNotesSql(padaria(), bigNotes, noteBytes));
         ConnectionParams params = TestDatabase::appParams();
-        SlowServerLine line(params.port, 3000000); // the month takes six seconds to arrive
-        QVERIFY(line.start());
+        ServerRelay line;
+        line.setPace(3000000); // the month takes six seconds to arrive
+        QVERIFY(line.start(params.port));
         params.port = line.port();
         params.socket.clear();
         m_window = std::make_unique<TfrmFechamento>(

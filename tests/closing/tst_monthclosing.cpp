@@ -3,7 +3,6 @@
 // a server killed halfway; a disk that fills, during the files and during the ZIP. The ZIP files are read
 // back with unzip and every file is compared with the bytes stored in the database.
 #include "ClosingFixture.h"
-#include "SlowServerLine.h"
 #include "closing/MonthClosingRun.h"
 #include "closing/MonthClosingSummaryModel.h"
 #include "database/Connection.h"
@@ -13,6 +12,7 @@
 #include "storage/FaultyVolume.h"
 #include "support/FolderTree.h"
 #include "support/PrivateServer.h"
+#include "support/ServerRelay.h"
 #include "support/TestDatabase.h"
 
 #include <QElapsedTimer>
@@ -511,8 +511,9 @@ private slots:
     {
         TestDatabase::exec(bigNotesSql(loja(), 30, 100000));
         ConnectionParams params = TestDatabase::appParams();
-        SlowServerLine line(params.port, 1000000);
-        QVERIFY(line.start());
+        ServerRelay line;
+        line.setPace(1000000);
+        QVERIFY(line.start(params.port));
         params.port = line.port();
         params.socket.clear();
         m_connection->setParams(params);

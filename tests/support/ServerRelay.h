@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,11 @@
 // program sends it; the relay still can. When the server has gone, the relay ends the program's side the
 // way the server's end would: a connection whose server closes is closed in turn, one made while nothing
 // listens is reset.
+//
+// It can also stand for the line to a distant portal: paced, the server's bytes reach the program no faster
+// than the pace, so a month of documents takes seconds to arrive however fast this machine is; and the line
+// can break, ending every connection made over it at once, as a dropped link does. What the program sends
+// goes on unpaced.
 class ServerRelay
 {
 public:
@@ -35,12 +42,27 @@ public:
     // runs on this host) is taken in before the count is read.
     Count count();
 
+    // The server's bytes reach the program at no more than bytesPerSecond from now on; 0 lifts the pace.
+    void setPace(long long bytesPerSecond);
+
+    // Every connection made so far is reset on both ends before this returns; later ones pass again.
+    void breakLine();
+
+    // The server's bytes passed on to the program so far, over every connection.
+    long long bytesToProgram() const { return m_bytesToProgram; }
+
 private:
     struct Link;
+    using Links = std::vector<std::unique_ptr<Link>>;
     void run();
+    void answerCount(Links& links);
+    void breakIfAsked(Links& links);
     // Waits up to timeoutMs (-1: for as long as it takes) and does what there is to do; false when there was
-    // nothing. woken is what the test asked for when it woke the relay.
-    bool serve(std::vector<std::unique_ptr<Link>>& links, int timeoutMs, char& woken);
+    // nothing.
+    bool serve(Links& links, int timeoutMs);
+    void pass(Link& link, short clientReady, short serverReady);
+    void refillPace();
+    bool paced() const { return m_pace > 0; }
 
     int m_serverPort = 0;
     int m_port = 0;
@@ -48,10 +70,19 @@ private:
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     std::thread m_thread;
+    std::atomic<bool> m_quit { false };
+    std::atomic<long long> m_pace { 0 };
+    std::atomic<long long> m_bytesToProgram { 0 };
+
+    // The pace, kept by the relay's thread alone: the bytes it may pass on to the program now.
+    std::chrono::steady_clock::time_point m_lastRefill;
+    double m_allowance = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_answered;
     unsigned m_asked = 0;
     unsigned m_answeredUpTo = 0;
+    unsigned m_breaksAsked = 0;
+    unsigned m_breaksDone = 0;
     Count m_count;
 };
