@@ -288,9 +288,10 @@ void TfrmFechamento::setUpGrid()
 int TfrmFechamento::widthNeeded(int column) const
 {
     const QFontMetrics header = m_ui->grdResumo->headerView()->fontMetrics();
-    // Odd rows are drawn in their own font, even ones in the grid's.
+    // Odd rows are drawn in their own font, even ones in the rows' view's, which a desktop's theme may set
+    // apart from the window's.
     const QFontMetrics odd(FontFaces::verdana(11));
-    const QFontMetrics even(m_ui->grdResumo->font());
+    const QFontMetrics even(m_ui->grdResumo->view()->font());
     int need = header.horizontalAdvance(m_ui->grdResumo->column(column).caption()) + headerRoom;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QString text = m_model->index(row, column).data().toString();

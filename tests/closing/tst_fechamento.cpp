@@ -126,7 +126,8 @@ private:
     {
         const DataGrid* grid = widgetByName<DataGrid>(m_window.get(), "grdResumo");
         const QFontMetrics header = grid->headerView()->fontMetrics();
-        const QList<QFontMetrics> rows { QFontMetrics(FontFaces::verdana(11)), QFontMetrics(grid->font()) };
+        const QList<QFontMetrics> rows { QFontMetrics(FontFaces::verdana(11)),
+            QFontMetrics(grid->view()->font()) };
         QStringList cut;
         for (const int column : grid->visibleColumns()) {
             const int width = grid->headerView()->sectionSize(column);
