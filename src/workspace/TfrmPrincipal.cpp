@@ -882,7 +882,7 @@ void TfrmPrincipal::cxButton4Click()
     if (saved.cancelled())
         return;
     // This window's message has always named the file as the accountant typed it.
-    MessageBox::information(WorkspaceMessages::arquivoSalvoEm + saved.chosen, this);
+    MessageBox::information(GridSaveAs::savedIn + saved.chosen, this);
 }
 
 // ---- XML files into month folders

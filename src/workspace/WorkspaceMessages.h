@@ -48,7 +48,6 @@ inline const QString verificandoXml = QStringLiteral("Verificando o XML %1 de %2
 
 // Export of the result list
 inline const QString consultaSemDados = QStringLiteral("Consulta não Retornou Dados!");
-inline const QString arquivoSalvoEm = QStringLiteral("Arquivo Salvo com Sucesso em ");
 
 // XML files into month folders
 inline const QString diretorioInvalido = QStringLiteral("Diretório Inválido ou Não Existe!");

@@ -23,6 +23,7 @@
 #include "database/Tdm.h"
 #include "nfe/AccessKey.h"
 #include "support/CompanyChoice.h"
+#include "support/GridColumnChoice.h"
 #include "support/SignedNoteFixture.h"
 #include "support/TestDatabase.h"
 #include "support/TestStep.h"
@@ -464,16 +465,7 @@ private slots:
         grid()->repaint();
         QCOMPARE(shown->checkedRowCount(), 0);
 
-        grid()->showCustomization();
-        auto* form = grid()->findChild<GridCustomizationForm*>();
-        QVERIFY(form);
-        const QList<QListWidgetItem*> items
-            = form->columnList()->findItems(QStringLiteral("Autenticidade do XML"), Qt::MatchExactly);
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items[0]->checkState(), Qt::Unchecked);
-        items[0]->setCheckState(Qt::Checked);
-        QTRY_VERIFY(grid()->isColumnVisible(column));
-        form->close();
+        STEP(showColumnByCustomization(grid(), QStringLiteral("Autenticidade do XML"), column));
 
         const GridViewModel* model = grid()->viewModel();
         const int source = model->sourceColumnOfField(AuthenticityColumn::fieldName);

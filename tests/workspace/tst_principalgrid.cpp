@@ -1,5 +1,6 @@
 // The main window's result grid: its columns, the key check column, the cell colours and the current row.
 #include "PrincipalFixture.h"
+#include "support/GridColumnChoice.h"
 
 class TestPrincipalGrid : public PrincipalFixture
 {
@@ -68,16 +69,7 @@ private slots:
         std::vector<QVariant> flags;
         QVERIFY(!tested.rawColumn(tested.columnCount() - 1, DataSource::RawValueRole, flags));
 
-        grid()->showCustomization();
-        auto* form = grid()->findChild<GridCustomizationForm*>();
-        QVERIFY(form);
-        const QList<QListWidgetItem*> items
-            = form->columnList()->findItems(QStringLiteral("Verificação da Chave"), Qt::MatchExactly);
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items[0]->checkState(), Qt::Unchecked);
-        items[0]->setCheckState(Qt::Checked);
-        QTRY_VERIFY(grid()->isColumnVisible(column));
-        form->close();
+        STEP(showColumnByCustomization(grid(), QStringLiteral("Verificação da Chave"), column));
 
         // Rows and the result's current row are the result's own, one for one.
         STEP(selectNote(kOtherNumber));
