@@ -27,11 +27,11 @@ QString Settings::exposureWarning(const QString& path)
 {
 #if defined(Q_OS_UNIX)
     const QFileInfo file(path);
-    if (!file.exists()
-        || QSettings(path, QSettings::IniFormat)
-               .value(QStringLiteral("ConectaSite/Password"))
-               .toString()
-               .isEmpty())
+    if (!file.exists())
+        return {};
+    const QSettings ini(path, QSettings::IniFormat);
+    if (ini.value(QStringLiteral("ConectaSite/Password")).toString().isEmpty()
+        && ini.value(QStringLiteral("NotasRecebidas/BancoSenha")).toString().isEmpty())
         return {};
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (!(file.permissions() & others))
@@ -96,6 +96,24 @@ Settings Settings::loadFrom(const QString& path)
     s.trustedRootsFolder = ini.value(QStringLiteral("PastaRaizesConfiaveis")).toString().trimmed();
     ini.endGroup();
 
+    ini.beginGroup(QStringLiteral("NotasRecebidas"));
+    s.receivedEnvironment = ini.value(QStringLiteral("Ambiente"), s.receivedEnvironment).toInt() == 2 ? 2 : 1;
+    s.receivedAuthorUf = ini.value(QStringLiteral("UF")).toString().trimmed();
+    s.distributionUrl = ini.value(QStringLiteral("EnderecoDistribuicao")).toString().trimmed();
+    s.eventUrl = ini.value(QStringLiteral("EnderecoEvento")).toString().trimmed();
+    s.receivedServiceCa = ini.value(QStringLiteral("AutoridadeServico")).toString().trimmed();
+    s.officeCertificateFile = ini.value(QStringLiteral("CertificadoEscritorio")).toString().trimmed();
+    s.automaticAwareness = ini.value(QStringLiteral("CienciaAutomatica"), false).toBool();
+    s.receivedWaitSeconds = ini.value(QStringLiteral("EsperaMaximaSegundos"), s.receivedWaitSeconds).toInt();
+    s.receivedStoreFile = ini.value(QStringLiteral("BancoArquivo")).toString().trimmed();
+    s.receivedStoreHost = ini.value(QStringLiteral("BancoServidor")).toString().trimmed();
+    s.receivedStorePort = ini.value(QStringLiteral("BancoPorta"), s.receivedStorePort).toInt();
+    s.receivedStoreSocket = ini.value(QStringLiteral("BancoSocket")).toString().trimmed();
+    s.receivedStoreDatabase = ini.value(QStringLiteral("BancoNome"), s.receivedStoreDatabase).toString();
+    s.receivedStoreUser = ini.value(QStringLiteral("BancoUsuario")).toString();
+    s.receivedStorePassword = ini.value(QStringLiteral("BancoSenha")).toString();
+    ini.endGroup();
+
     if (ini.status() == QSettings::AccessError)
         s.fileProblem = QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\".")
                             .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
@@ -103,7 +121,30 @@ Settings Settings::loadFrom(const QString& path)
     const QString passwordFromEnvironment = qEnvironmentVariable("QUELBOR_DB_PASSWORD");
     if (!passwordFromEnvironment.isEmpty())
         s.password = passwordFromEnvironment;
+    const QString receivedPassword = qEnvironmentVariable("QUELBOR_RECEIVED_DB_PASSWORD");
+    if (!receivedPassword.isEmpty())
+        s.receivedStorePassword = receivedPassword;
     return s;
+}
+
+// The national environment's own addresses (the distribution service is national; the recipient's
+// manifestation goes to the national environment's event service, cOrgao 91).
+QString Settings::distributionAddress() const
+{
+    if (!distributionUrl.isEmpty())
+        return distributionUrl;
+    return receivedEnvironment == 2
+        ? QStringLiteral("https://hom1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx")
+        : QStringLiteral("https://www1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx");
+}
+
+QString Settings::eventAddress() const
+{
+    if (!eventUrl.isEmpty())
+        return eventUrl;
+    return receivedEnvironment == 2
+        ? QStringLiteral("https://hom1.nfe.fazenda.gov.br/NFeRecepcaoEvento4/NFeRecepcaoEvento4.asmx")
+        : QStringLiteral("https://www.nfe.fazenda.gov.br/NFeRecepcaoEvento4/NFeRecepcaoEvento4.asmx");
 }
 
 const Settings& Settings::current()

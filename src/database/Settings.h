@@ -46,6 +46,31 @@ struct Settings
     // stored notes must chain to; empty: the chain is not checked.
     QString trustedRootsFolder;
 
+    // [NotasRecebidas]: the notes the companies receive, from the national environment's services.
+    int receivedEnvironment = 1; // Ambiente (tpAmb): 1 production, 2 the test environment
+    QString receivedAuthorUf; // UF: cUFAutor, the two-digit code of the office's state
+    // EnderecoDistribuicao / EnderecoEvento: empty gives the national environment's address for Ambiente.
+    QString distributionUrl;
+    QString eventUrl;
+    // AutoridadeServico: an authority's certificate (PEM) trusted for the services besides the system's.
+    QString receivedServiceCa;
+    QString officeCertificateFile; // CertificadoEscritorio: the office's own A1 (PKCS#12)
+    bool automaticAwareness = false; // CienciaAutomatica: "Ciência da Operação" for every new summary
+    int receivedWaitSeconds = 60; // EsperaMaximaSegundos: how long an answer may take
+    // The embedded store: an SQLite file (BancoArquivo; empty: the user's data folder), or the office's own
+    // MariaDB server when BancoServidor (or BancoSocket) is set. $QUELBOR_RECEIVED_DB_PASSWORD, when set,
+    // takes the place of BancoSenha.
+    QString receivedStoreFile;
+    QString receivedStoreHost;
+    int receivedStorePort = 3306;
+    QString receivedStoreSocket;
+    QString receivedStoreDatabase = QStringLiteral("quelbor_recebidas");
+    QString receivedStoreUser;
+    QString receivedStorePassword;
+    // The service addresses in use: the settings', or the national environment's for receivedEnvironment.
+    QString distributionAddress() const;
+    QString eventAddress() const;
+
     static QString filePath();
     // A warning for the user when the file at path holds the database password and other users of the machine
     // may read it; empty otherwise (and always on systems without such permissions).
