@@ -52,6 +52,7 @@ QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement
     if (utf8.hasError())
         throw Failure(ServiceXmlMessages::respostaNaoUtf8);
     QXmlStreamReader reader(text);
+    QByteArray payload;
     int depth = 0;
     bool inBody = false;
     qint64 tokenStart = 0;
@@ -73,17 +74,19 @@ QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement
             inBody = soapElement && reader.name() == u"Body";
         if (inBody && depth == 3 && soapElement && reader.name() == u"Fault")
             throw Failure(ServiceXmlMessages::falhaSoap(faultReason(reader)));
-        if (inBody && depth > 2 && reader.name() == QLatin1String(answerElement)
+        if (payload.isNull() && inBody && depth > 2 && reader.name() == QLatin1String(answerElement)
             && reader.namespaceUri() == QLatin1String(nfeNamespace)) {
             const qint64 start = tokenStart;
             reader.skipCurrentElement();
-            if (reader.hasError())
-                unreadable(reader);
-            return text.mid(start, reader.characterOffset() - start).toUtf8();
+            --depth;
+            payload = text.mid(start, reader.characterOffset() - start).toUtf8();
         }
         tokenStart = reader.characterOffset();
     }
+    // Read to its end all the same: an envelope cut after the answer is a line that broke.
     if (reader.hasError())
         unreadable(reader);
-    throw Failure(ServiceXmlMessages::respostaSemElemento(QString::fromLatin1(answerElement)));
+    if (payload.isNull())
+        throw Failure(ServiceXmlMessages::respostaSemElemento(QString::fromLatin1(answerElement)));
+    return payload;
 }
