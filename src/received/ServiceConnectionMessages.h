@@ -64,6 +64,8 @@ inline QString handshakeRefused(const QString& host)
 }
 inline QString timedOut(const QString& host, int seconds)
 {
+    if (seconds == 1)
+        return QStringLiteral("O serviço em %1 não respondeu em 1 segundo.").arg(host);
     return QStringLiteral("O serviço em %1 não respondeu em %2 segundos.").arg(host).arg(seconds);
 }
 inline QString cancelled()
