@@ -102,7 +102,7 @@ inline QString keyringUnavailable(const QString& why)
 }
 inline QString keyringFault(const QString& why)
 {
-    return QStringLiteral("O chaveiro da estação recusou a operação: %1").arg(why);
+    return QStringLiteral("O chaveiro da estação recusou o acesso à senha (%1).").arg(why);
 }
 
 }
