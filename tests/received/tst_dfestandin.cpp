@@ -279,6 +279,8 @@ void TestDfeStandIn::nothingNewThenExcessiveUseForAnHour()
     const Answer tooSoon = ask(ReceivedSamples::fromLastNsu(company, 1), m_company.certificate);
     QCOMPARE(tooSoon.status, 656);
     QVERIFY(tooSoon.reason.contains(QLatin1String("Consumo Indevido")));
+    // A gap asked by its NSU is no excessive use.
+    QCOMPARE(ask(ReceivedSamples::oneNsu(company, 1), m_company.certificate).status, 138);
     m_now = m_now.addSecs(61);
     QCOMPARE(ask(ReceivedSamples::fromLastNsu(company, 1), m_company.certificate).status, 137);
 }
