@@ -1,0 +1,92 @@
+#include "received/SoapAnswer.h"
+
+#include "components/core/Failure.h"
+#include "received/ServiceXmlMessages.h"
+
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr char soap11Namespace[] = "http://schemas.xmlsoap.org/soap/envelope/";
+
+bool isSoapNamespace(QStringView uri)
+{
+    return uri == QLatin1String(SoapAnswer::soap12Namespace) || uri == QLatin1String(soap11Namespace);
+}
+
+// The reason of a Fault: SOAP 1.2's Reason/Text, SOAP 1.1's faultstring. The reader stands on the Fault.
+QString faultReason(QXmlStreamReader& reader)
+{
+    QString reason;
+    int depth = 1;
+    while (depth > 0 && !reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            // Read whole, end tag included: the depth stays.
+            if (reason.isEmpty() && (reader.name() == u"Text" || reader.name() == u"faultstring"))
+                reason = reader.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+            else
+                ++depth;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return reason;
+}
+
+[[noreturn]] void unreadable(const QXmlStreamReader& reader)
+{
+    throw Failure(ServiceXmlMessages::respostaIlegivel(QStringLiteral("linha %1, coluna %2: %3")
+                                                           .arg(reader.lineNumber())
+                                                           .arg(reader.columnNumber())
+                                                           .arg(reader.errorString())));
+}
+
+} // namespace
+
+QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(soap);
+    if (utf8.hasError())
+        throw Failure(ServiceXmlMessages::respostaNaoUtf8);
+    QXmlStreamReader reader(text);
+    QByteArray payload;
+    int depth = 0;
+    bool inBody = false;
+    qint64 tokenStart = 0;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::DTD)
+            throw Failure(ServiceXmlMessages::respostaComDoctype);
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        if (token != QXmlStreamReader::StartElement) {
+            tokenStart = reader.characterOffset();
+            continue;
+        }
+        ++depth;
+        const bool soapElement = isSoapNamespace(reader.namespaceUri());
+        if (depth == 1 && !(soapElement && reader.name() == u"Envelope"))
+            throw Failure(ServiceXmlMessages::respostaSemElemento(QStringLiteral("Envelope")));
+        if (depth == 2)
+            inBody = soapElement && reader.name() == u"Body";
+        if (inBody && depth == 3 && soapElement && reader.name() == u"Fault")
+            throw Failure(ServiceXmlMessages::falhaSoap(faultReason(reader)));
+        if (payload.isNull() && inBody && depth > 2 && reader.name() == QLatin1String(answerElement)
+            && reader.namespaceUri() == QLatin1String(nfeNamespace)) {
+            const qint64 start = tokenStart;
+            reader.skipCurrentElement();
+            --depth;
+            payload = text.mid(start, reader.characterOffset() - start).toUtf8();
+        }
+        tokenStart = reader.characterOffset();
+    }
+    // Read to its end all the same: an envelope cut after the answer is a line that broke.
+    if (reader.hasError())
+        unreadable(reader);
+    if (payload.isNull())
+        throw Failure(ServiceXmlMessages::respostaSemElemento(QString::fromLatin1(answerElement)));
+    return payload;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+// The answer element (retDistDFeInt, retEnvEvento) out of a national service's SOAP answer, exactly as
+// received, whatever the operation's wrapper around it inside the Body.
+//
+// Throws Failure with a Portuguese text for a SOAP Fault (with the service's reason), for text that is not a
+// SOAP envelope in UTF-8, for a DOCTYPE, and for an envelope without that element in the NF-e namespace.
+class SoapAnswer
+{
+public:
+    static constexpr char nfeNamespace[] = "http://www.portalfiscal.inf.br/nfe";
+    static constexpr char soap12Namespace[] = "http://www.w3.org/2003/05/soap-envelope";
+
+    static QByteArray payload(const QByteArray& soap, const char* answerElement);
+};
