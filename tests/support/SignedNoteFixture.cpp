@@ -172,8 +172,56 @@ SignedNoteFixture::Certificate SignedNoteFixture::issue(const QString& companyNa
     return made ? certificate : Certificate();
 }
 
-QByteArray SignedNoteFixture::sign(
-    const QByteArray& xml, const Certificate& certificate, const QByteArray& idElement)
+SignedNoteFixture::Certificate SignedNoteFixture::issueServer(const QString& address)
+{
+    if (!m_ready)
+        return {};
+    const QString name = QStringLiteral("server%1").arg(++m_issued);
+    const QByteArray extensions = "[leaf]\nbasicConstraints = critical, CA:false\n"
+                                  "keyUsage = critical, digitalSignature, keyEncipherment\n"
+                                  "extendedKeyUsage = serverAuth\n"
+                                  "subjectAltName = IP:"
+        + address.toLatin1() + "\n";
+    const Certificate certificate { path(name + QStringLiteral(".key")),
+        path(name + QStringLiteral(".pem")) };
+    const bool made = writeFile(path(name + QStringLiteral(".ext")), extensions)
+        && run(QStringLiteral("openssl"),
+            { QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("RSA"),
+                QStringLiteral("-pkeyopt"), QStringLiteral("rsa_keygen_bits:2048"), QStringLiteral("-out"),
+                certificate.keyFile })
+        && run(QStringLiteral("openssl"),
+            { QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-key"), certificate.keyFile,
+                QStringLiteral("-subj"), QStringLiteral("/C=BR/O=Quelbor Testes/CN=") + address,
+                QStringLiteral("-out"), path(name + QStringLiteral(".csr")) })
+        && run(QStringLiteral("openssl"),
+            { QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-config"),
+                QStringLiteral("ca.cnf"), QStringLiteral("-cert"), QStringLiteral("ca.pem"),
+                QStringLiteral("-keyfile"), QStringLiteral("ca.key"), QStringLiteral("-in"),
+                path(name + QStringLiteral(".csr")), QStringLiteral("-startdate"),
+                QStringLiteral("20200101000000Z"), QStringLiteral("-enddate"),
+                QStringLiteral("20400101000000Z"), QStringLiteral("-extfile"),
+                path(name + QStringLiteral(".ext")), QStringLiteral("-extensions"), QStringLiteral("leaf"),
+                QStringLiteral("-out"), certificate.certificateFile });
+    return made ? certificate : Certificate();
+}
+
+QString SignedNoteFixture::exportPkcs12(const Certificate& certificate, const QString& password)
+{
+    if (!m_ready || certificate.isNull())
+        return {};
+    const QString file = path(QStringLiteral("a1-%1.pfx").arg(++m_issued));
+    // The password goes through the environment, never on a command line other processes can read.
+    const bool made = run(QStringLiteral("openssl"),
+        { QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), certificate.keyFile,
+            QStringLiteral("-in"), certificate.certificateFile, QStringLiteral("-certfile"),
+            QStringLiteral("ca.pem"), QStringLiteral("-passout"), QStringLiteral("env:QUELBOR_PFX_PASSWORD"),
+            QStringLiteral("-out"), file },
+        { { QStringLiteral("QUELBOR_PFX_PASSWORD"), password } });
+    return made ? file : QString();
+}
+
+QByteArray SignedNoteFixture::sign(const QByteArray& xml, const Certificate& certificate,
+    const QByteArray& idElement, const QByteArray& enclosing)
 {
     if (!m_ready || certificate.isNull())
         return QByteArray();
@@ -181,10 +229,10 @@ QByteArray SignedNoteFixture::sign(
         QStringLiteral("<%1\\b[^>]*\\bId=\"([^\"]*)\"").arg(QString::fromLatin1(idElement)));
     const QString id = idOf.match(QString::fromUtf8(xml)).captured(1);
     QByteArray prepared = withoutSignature(xml);
-    const qsizetype nfeEnd = prepared.lastIndexOf("</NFe>");
+    const qsizetype nfeEnd = prepared.lastIndexOf("</" + enclosing + ">");
     if (id.isEmpty() || nfeEnd < 0) {
-        m_error = QStringLiteral("the note has no %1 with an Id, or no </NFe>")
-                      .arg(QString::fromLatin1(idElement));
+        m_error = QStringLiteral("the document has no %1 with an Id, or no </%2>")
+                      .arg(QString::fromLatin1(idElement), QString::fromLatin1(enclosing));
         return QByteArray();
     }
     prepared.insert(nfeEnd, signatureTemplate("#" + id.toUtf8()));
@@ -244,10 +292,17 @@ QByteArray SignedNoteFixture::withDigVal(const QByteArray& xml, const QByteArray
     return end < 0 ? xml : QByteArray(xml).replace(start + 8, end - start - 8, digVal);
 }
 
-bool SignedNoteFixture::run(const QString& program, const QStringList& arguments)
+bool SignedNoteFixture::run(const QString& program, const QStringList& arguments,
+    const QList<std::pair<QString, QString>>& environment)
 {
     QProcess process;
     process.setWorkingDirectory(m_folder);
+    if (!environment.isEmpty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : environment)
+            variables.insert(name, value);
+        process.setProcessEnvironment(variables);
+    }
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // Really signed notes for tests, made with the openssl and xmlsec1 commands in a folder the test owns: a
 // certificate authority of its own, e-CNPJ-like certificates it issues (fixed dates, so the tests do not
 // depend on today), and notes signed as an emitter signs them (enveloped signature over infNFe, canonical XML
@@ -45,11 +47,20 @@ public:
     Certificate issue(const QString& companyName, const QString& cnpj, const QDateTime& from,
         const QDateTime& until, Naming naming = Naming::FieldAndName);
 
+    // A TLS server certificate of this authority for the address (an IP address: "127.0.0.1"), named in the
+    // subject alternative name as clients check it, valid from 2020 to 2040.
+    Certificate issueServer(const QString& address = QStringLiteral("127.0.0.1"));
+
+    // The certificate, its key and this authority's certificate as a PKCS#12 file (.pfx) sealed with
+    // password, as an office receives its A1; empty when openssl failed.
+    QString exportPkcs12(const Certificate& certificate, const QString& password);
+
     // The note with whatever Signature its NFe had replaced by a fresh one made with certificate, and its
     // protocol's digVal (when it has one) set to the new DigestValue. The signature refers to the Id of the
-    // first idElement (infNFe, as NF-e notes do; another name makes a signature over something else).
-    QByteArray sign(
-        const QByteArray& xml, const Certificate& certificate, const QByteArray& idElement = "infNFe");
+    // first idElement (infNFe, as NF-e notes do; another name makes a signature over something else) and is
+    // put as the last child of the last enclosing element (an event's is "evento" over "infEvento").
+    QByteArray sign(const QByteArray& xml, const Certificate& certificate,
+        const QByteArray& idElement = "infNFe", const QByteArray& enclosing = "NFe");
 
     // The commands the fixture runs; a test fails (not skips) when one is missing.
     static QStringList missingCommands();
@@ -61,7 +72,8 @@ public:
     static QByteArray withDigVal(const QByteArray& xml, const QByteArray& digVal);
 
 private:
-    bool run(const QString& program, const QStringList& arguments);
+    bool run(const QString& program, const QStringList& arguments,
+        const QList<std::pair<QString, QString>>& environment = {});
     bool startAuthority(const QString& authorityName);
     QString path(const QString& name) const;
 
