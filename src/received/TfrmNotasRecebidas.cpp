@@ -34,6 +34,7 @@
 #include "received/ManifestationRun.h"
 #include "received/ReceivedAuthenticity.h"
 #include "received/ReceivedDanfe.h"
+#include "received/ReceivedGridWidths.h"
 #include "received/ReceivedNotesModel.h"
 #include "received/ReceivedWindowMessages.h"
 #include "received/ReceivedXmlFolder.h"
@@ -212,9 +213,7 @@ void TfrmNotasRecebidas::setUpCompanies(const QList<ReceivedServices::Recipient>
         item->setCheckState(ColCnpj, Qt::Unchecked);
         showCompany(row);
     }
-    const int widths[] = { 170, 190, 150, 190, 120, 120, 200 };
-    for (int column = 0; column < int(std::size(widths)); ++column)
-        m_ui->lstEmpresas->setColumnWidth(column, widths[column]);
+    fitCompanyColumns();
     m_ui->lstEmpresas->setCurrentItem(m_ui->lstEmpresas->topLevelItem(0));
 }
 
@@ -252,6 +251,13 @@ void TfrmNotasRecebidas::showCompany(int row)
     item->setToolTip(ColSituation, item->text(ColSituation));
 }
 
+void TfrmNotasRecebidas::fitCompanyColumns()
+{
+    // Each column as wide as its longest text: the list scrolls sideways rather than cut a notice.
+    for (int column = 0; column < m_ui->lstEmpresas->columnCount(); ++column)
+        m_ui->lstEmpresas->resizeColumnToContents(column);
+}
+
 void TfrmNotasRecebidas::setUpGrid()
 {
     m_ui->grdNotas->setModel(m_model);
@@ -260,6 +266,8 @@ void TfrmNotasRecebidas::setUpGrid()
         m_ui->grdNotas->addColumn(
             QString::fromUtf8(column.caption), ReceivedNotesModel::fieldName(column.column), column.width);
     m_ui->grdNotas->setMultiSelect(true);
+    // A key, a name and a value are read whole: the grid scrolls sideways rather than cut them.
+    m_ui->grdNotas->setScrollsSideways(true);
     m_ui->grdNotas->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
     m_ui->grdNotas->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
     m_ui->grdNotas->setRowTextColor(QColor(54, 54, 54));
@@ -342,6 +350,7 @@ void TfrmNotasRecebidas::btnCertificadoClick()
     m_store.setCertificateFile(recipient.office ? officeCertificateKey : recipient.cnpj, file);
     recipient.certificateFile = file;
     showCompany(row);
+    fitCompanyColumns();
 }
 
 void TfrmNotasRecebidas::btnConsultarClick()
@@ -362,6 +371,7 @@ void TfrmNotasRecebidas::btnConsultarClick()
     const QList<CaptureRun::Line> lines = CaptureRun::run(m_services, marked, this);
     for (const int row : rows)
         showCompany(row);
+    fitCompanyColumns();
     QStringList texts;
     for (const CaptureRun::Line& line : lines)
         texts << line.text;
@@ -392,6 +402,7 @@ void TfrmNotasRecebidas::btnPesquisarClick()
     m_shown = m_recipients.at(row);
     const QList<ReceivedStore::NoteRow> rows = m_store.notes(m_shown.cnpj, first, last);
     m_model->setRows(rows);
+    ReceivedGridWidths::fit(*m_ui->grdNotas, FontFaces::verdana(11));
     int complete = 0;
     for (const ReceivedStore::NoteRow& note : rows)
         complete += note.hasFullXml ? 1 : 0;

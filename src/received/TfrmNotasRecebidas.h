@@ -53,6 +53,7 @@ public:
 private:
     void setUpCompanies(const QList<ReceivedServices::Recipient>& companies);
     void showCompany(int row);
+    void fitCompanyColumns();
     void setUpGrid();
     void setUpActions();
     void setTabOrder();
