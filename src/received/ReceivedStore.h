@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The embedded store of what the companies received: an SQLite file in the user's data folder, or the
 // office's own MariaDB server when the settings name one; the same statements on both (Qt's SQL drivers).
@@ -76,7 +77,10 @@ public:
     // replaces its summary as the note's XML; a cancellation event marks the note cancelled.
     bool storeDocument(const QString& recipientCnpj, const ReceivedDocument& document);
     // The NSUs at or below upTo the recipient has no document for (the gaps to ask one by one).
+    // They are counted from the recipient's first stored NSU: what came before it was never in reach.
     QList<qint64> missingNsus(const QString& recipientCnpj, qint64 upTo) const;
+    // The document as it was stored, received bytes and reason included; none when that NSU is not there.
+    std::optional<ReceivedDocument> document(const QString& recipientCnpj, qint64 nsu) const;
 
     // The recipient's notes issued in [first, last], by date.
     QList<NoteRow> notes(const QString& recipientCnpj, const QDate& first, const QDate& last) const;
