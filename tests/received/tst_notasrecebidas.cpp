@@ -1,11 +1,14 @@
 // The window "Notas Recebidas" over a store on SQLite and services that answer as the test says, driven by
 // clicks and keys as the accountant uses it.
 
+#include "authenticity/TfrmAutenticidade.h"
 #include "components/core/Clock.h"
 #include "components/core/GridViewModel.h"
 #include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridTreeView.h"
+#include "components/report/ReportEngine.h"
+#include "components/report/ReportPreview.h"
 #include "components/report/ReportProgressDialog.h"
 #include "components/widgets/DateEdit.h"
 #include "components/widgets/FileDialog.h"
@@ -24,6 +27,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -305,6 +309,51 @@ private slots:
         QVERIFY(QFileInfo(pdf).size() > 1000);
         QVERIFY2(m_boxes[0].detail.contains(summary3), qPrintable(m_boxes[0].detail));
         QVERIFY(!m_boxes[0].detail.contains(full1));
+    }
+
+    // F8 on one complete note shows its DANFE in the preview; the list printed lists every row.
+    void previewsOfOneNoteAndOfTheList()
+    {
+        QList<int> pages;
+        ReportEngine::setPreviewHandler([&](ReportPreview& preview) { pages << preview.pageCount(); });
+        const auto restore = qScopeGuard([] { ReportEngine::setPreviewHandler({}); });
+        openWindow();
+        searchPadaria();
+        clickRow(full2);
+        QTest::keyClick(grid()->view(), Qt::Key_F8);
+        QTRY_COMPARE(pages.size(), 1);
+        QVERIFY(pages[0] >= 1);
+        click("btnImprimir");
+        QTRY_COMPARE(pages.size(), 2);
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
+    }
+
+    // The authenticity check of the list: a verdict per note, the summary counted as a note without XML.
+    void authenticityOfTheList()
+    {
+        openWindow();
+        searchPadaria();
+        QStringList keys;
+        QString status;
+        QTimer closer;
+        closer.setInterval(0);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (!frmAutenticidade || !frmAutenticidade->isVisible())
+                return;
+            closer.stop();
+            const QStandardItemModel* model = frmAutenticidade->listModel();
+            for (int row = 0; row < model->rowCount(); ++row)
+                keys << model->item(row, 0)->text() + QLatin1Char(' ') + model->item(row, 4)->text();
+            status = widgetByName<QLabel>(frmAutenticidade, "lblSituacao")->text();
+            frmAutenticidade->close();
+        });
+        closer.start();
+        click("btnAutenticidade");
+        QTRY_VERIFY(!keys.isEmpty());
+        QCOMPARE(keys.size(), 3);
+        QVERIFY2(
+            keys.contains(summary3 + QStringLiteral(" Sem XML")), qPrintable(keys.join(QLatin1Char('\n'))));
+        QVERIFY2(status.endsWith(QStringLiteral("1 sem XML")), qPrintable(status));
     }
 
     // A summary alone has no DANFE nor XML: the window says so and offers the "Ciência".
