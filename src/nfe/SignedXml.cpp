@@ -1,5 +1,6 @@
 #include "nfe/SignedXml.h"
 
+#include "components/core/Failure.h"
 #include "nfe/NfeFormat.h"
 #include "nfe/SigningCertificate.h"
 #include "nfe/XmlParserMessage.h"
@@ -9,9 +10,11 @@
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 
+#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/keysmngr.h>
+#include <xmlsec/templates.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 
@@ -244,6 +247,96 @@ bool allReferencesHeld(xmlSecDSigCtx* context)
             return false;
     }
     return true;
+}
+
+struct KeyFree
+{
+    void operator()(xmlSecKey* key) const { xmlSecKeyDestroy(key); }
+};
+
+struct BufferFree
+{
+    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
+};
+
+[[noreturn]] void signingFailed(const QString& why)
+{
+    throw Failure(QStringLiteral("O evento não pôde ser assinado: %1").arg(why));
+}
+
+// The private key with its certificate, both from PEM bytes.
+std::unique_ptr<xmlSecKey, KeyFree> signingKey(
+    const QByteArray& privateKeyPem, const QByteArray& certificatePem)
+{
+    std::unique_ptr<xmlSecKey, KeyFree> key(xmlSecCryptoAppKeyLoadMemory(
+        reinterpret_cast<const xmlSecByte*>(privateKeyPem.constData()),
+        static_cast<xmlSecSize>(privateKeyPem.size()), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr));
+    if (!key)
+        signingFailed(QStringLiteral("a chave privada do certificado não pôde ser lida"));
+    if (xmlSecCryptoAppKeyCertLoadMemory(key.get(),
+            reinterpret_cast<const xmlSecByte*>(certificatePem.constData()),
+            static_cast<xmlSecSize>(certificatePem.size()), xmlSecKeyDataFormatPem)
+        < 0)
+        signingFailed(QStringLiteral("o certificado não pôde ser lido"));
+    return key;
+}
+
+// The services refuse blanks between tags (rejection 588), and libxmlsec1's template puts line breaks there.
+void removeBlankTexts(xmlNode* element)
+{
+    xmlNode* node = element->children;
+    while (node) {
+        xmlNode* next = node->next;
+        if (node->type == XML_TEXT_NODE && xmlIsBlankNode(node)) {
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+        } else if (node->type == XML_ELEMENT_NODE) {
+            removeBlankTexts(node);
+        }
+        node = next;
+    }
+}
+
+// libxmlsec1 ends the certificate's base64 with a line break. KeyInfo is outside what is signed: trimming it
+// there leaves the signature whole.
+void trimCertificates(xmlNode* element)
+{
+    for (xmlNode* node = element->children; node; node = node->next) {
+        if (!isXmlElement(node))
+            continue;
+        if (isElementNamed(node, "X509Certificate")) {
+            const LibxmlText content(xmlNodeGetContent(node));
+            const QByteArray trimmed
+                = QByteArray(content ? reinterpret_cast<const char*>(content.get()) : "").trimmed();
+            xmlNodeSetContent(node, reinterpret_cast<const xmlChar*>(trimmed.constData()));
+        } else {
+            trimCertificates(node);
+        }
+    }
+}
+
+// The layout's Signature, to be filled by libxmlsec1, as the last child of parent.
+xmlNode* signatureTemplate(xmlDoc* document, xmlNode* parent, const QByteArray& referenceUri)
+{
+    xmlNode* signature
+        = xmlSecTmplSignatureCreate(document, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    if (!signature)
+        return nullptr;
+    xmlAddChild(parent, signature);
+    xmlNode* reference = xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha1Id, nullptr,
+        reinterpret_cast<const xmlChar*>(referenceUri.constData()), nullptr);
+    xmlNode* keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr);
+    xmlNode* x509 = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+    const bool made = reference && xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId)
+        && xmlSecTmplReferenceAddTransform(reference, xmlSecTransformInclC14NId) && x509
+        && xmlSecTmplX509DataAddCertificate(x509);
+    if (!made) {
+        xmlUnlinkNode(signature);
+        xmlFreeNode(signature);
+        return nullptr;
+    }
+    removeBlankTexts(signature);
+    return signature;
 }
 
 } // namespace
@@ -486,4 +579,49 @@ QString SignedXml::Element::attribute(const char* name) const
 bool SignedXml::Element::hasAttribute(const char* name) const
 {
     return m_node && xmlHasProp(m_node, reinterpret_cast<const xmlChar*>(name));
+}
+
+void SignedXml::sign(
+    const Element& element, const QByteArray& privateKeyPem, const QByteArray& certificatePem)
+{
+    const XmlSecRuntime& runtime = xmlSecRuntime();
+    if (!runtime.ready)
+        signingFailed(runtime.failure);
+    const QString id = element.attribute("Id");
+    if (!m_document || element.isNull() || !isXmlElement(element.m_node->parent) || id.isEmpty()
+        || !declareId(element, "Id"))
+        signingFailed(QStringLiteral("o elemento a assinar não tem um atributo Id único"));
+    LibraryErrorCapture capture;
+    std::unique_ptr<xmlSecKey, KeyFree> key = signingKey(privateKeyPem, certificatePem);
+    xmlNode* signature
+        = signatureTemplate(m_document.get(), element.m_node->parent, QByteArray("#") + id.toUtf8());
+    if (!signature)
+        signingFailed(firstLibraryError);
+    const std::unique_ptr<xmlSecDSigCtx, SignatureContextFree> context(xmlSecDSigCtxCreate(nullptr));
+    if (!context)
+        signingFailed(firstLibraryError);
+    context->signKey = key.release(); // the context destroys it
+    // The layout's examples carry every base64 value on one line (libxmlsec1 takes no 0 for "never").
+    xmlSecBase64SetDefaultLineSize(1 << 30);
+    const bool signedWell = xmlSecDSigCtxSign(context.get(), signature) >= 0;
+    const QString why = firstLibraryError;
+    if (signedWell)
+        trimCertificates(signature);
+    const bool holds = signedWell && verify(Element(signature)).outcome == Verification::Outcome::Valid;
+    if (!holds) {
+        xmlUnlinkNode(signature);
+        xmlFreeNode(signature);
+        signingFailed(signedWell ? QStringLiteral("o certificado não é o da chave privada") : why);
+    }
+}
+
+QByteArray SignedXml::xmlOf(const Element& element) const
+{
+    if (!m_document || element.isNull())
+        return QByteArray();
+    const std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
+    if (!buffer || xmlNodeDump(buffer.get(), m_document.get(), element.m_node, 0, 0) < 0)
+        return QByteArray();
+    return QByteArray(
+        reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
 }

@@ -13,8 +13,8 @@ class SigningCertificate;
 struct _xmlDoc;
 struct _xmlNode;
 
-// An XML document read once by libxml2 and the check of an enveloped XML signature in it by libxmlsec1
-// (OpenSSL back end), so the rest of the program never sees either library.
+// An XML document read once by libxml2 and the check (or the making) of an enveloped XML signature in it by
+// libxmlsec1 (OpenSSL back end), so the rest of the program never sees either library.
 //
 // Reading is for documents of unknown origin: no network, no external entities, no DTD loading, and a
 // document with a DOCTYPE, or larger than largestDocument, is refused before it is parsed. The signature is
@@ -109,6 +109,16 @@ public:
 
     // Checks the signature element (dsig:Signature). Needs a parsed document.
     Verification verify(const Element& signature) const;
+
+    // Signs element as the layout's events and notes are signed: its Id attribute is made an XML ID, and a
+    // Signature (canonical XML 1.0, enveloped-signature, SHA-1, RSA-SHA1, the certificate in KeyInfo, base64
+    // on one line, no blanks between its tags) referring to "#<Id>" is appended to its parent, after it. The
+    // private key and certificate are PEM bytes (the key not encrypted). The new signature is checked before
+    // it is kept: throws Failure, in Portuguese, when the key or the certificate cannot be read, when they do
+    // not belong together, or when element has no Id or is not of a read document.
+    void sign(const Element& element, const QByteArray& privateKeyPem, const QByteArray& certificatePem);
+    // The element and everything in it as UTF-8 text, without an XML declaration.
+    QByteArray xmlOf(const Element& element) const;
 
 private:
     struct DocumentFree
