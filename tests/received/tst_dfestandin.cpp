@@ -279,6 +279,8 @@ void TestDfeStandIn::nothingNewThenExcessiveUseForAnHour()
     const Answer tooSoon = ask(ReceivedSamples::fromLastNsu(company, 1), m_company.certificate);
     QCOMPARE(tooSoon.status, 656);
     QVERIFY(tooSoon.reason.contains(QLatin1String("Consumo Indevido")));
+    // A gap asked by its NSU is no excessive use.
+    QCOMPARE(ask(ReceivedSamples::oneNsu(company, 1), m_company.certificate).status, 138);
     m_now = m_now.addSecs(61);
     QCOMPARE(ask(ReceivedSamples::fromLastNsu(company, 1), m_company.certificate).status, 137);
 }
@@ -306,7 +308,8 @@ void TestDfeStandIn::refusals_data()
     QTest::newRow("another company's CNPJ base") << ReceivedSamples::fromLastNsu(other, 0) << 593;
     QTest::newRow("NSU above the largest") << ReceivedSamples::fromLastNsu(company, 11) << 589;
     QTest::newRow("not distDFeInt") << ReceivedSamples::soapEnvelope("<outra/>") << 215;
-    QTest::newRow("broken XML") << QByteArray("<distDFeInt versao=\"1.01\"><CNPJ>") << 215;
+    QTest::newRow("broken distDFeInt")
+        << ReceivedSamples::soapEnvelope("<distDFeInt versao=\"1.01\"><CNPJ>1</CNPJ></distDFeInt>") << 215;
     QTest::newRow("another version")
         << QByteArray(ReceivedSamples::fromLastNsu(company, 0)).replace("versao=\"1.01\"", "versao=\"1.00\"")
         << 239;
@@ -489,6 +492,10 @@ void TestDfeStandIn::httpFraming()
     QVERIFY(client.connectTo(m_standIn->service().serverPort()));
     QCOMPARE(client.post("/outro.asmx", "<x/>").first, 404);
     QCOMPARE(client.post(DfeStandInService::distributionPath, "<x/>", "text/xml").first, 415);
+    // What is not a SOAP envelope gets the fault an .asmx service answers, and the connection stays.
+    const auto [faultStatus, fault] = client.post(DfeStandInService::distributionPath, "<distDFeInt><CNPJ>");
+    QCOMPARE(faultStatus, 500);
+    QVERIFY(fault.contains("Fault>") && fault.contains("soap:Sender"));
     // The connection stays open across answers, and the body is read by its Content-Length.
     const auto [status, body]
         = client.post(DfeStandInService::distributionPath, ReceivedSamples::fromLastNsu(company, 0),

@@ -27,6 +27,7 @@ private slots:
     void postsWithTheCompanyCertificate();
     void faultsAreToldInPortuguese_data();
     void faultsAreToldInPortuguese();
+    void soapFaultIsTheAnswer();
     void silentServiceTimesOut();
     void abortEndsTheWait();
 
@@ -160,6 +161,19 @@ void TestSoapTransport::faultsAreToldInPortuguese()
     // Only a service that was reached, over TLS with the client certificate, saw the request.
     const bool reached = largestAnswer < large || url.contains(QLatin1String("nada.asmx"));
     QCOMPARE(m_standIn->service().requests().isEmpty(), !reached);
+}
+
+void TestSoapTransport::soapFaultIsTheAnswer()
+{
+    SoapTransport transport(certificateOf(m_company), trusting());
+    QByteArray answer;
+    try {
+        answer = transport.post(m_standIn->distributionUrl(), action, "<nfeDadosMsg>");
+    } catch (const Failure& failure) {
+        QFAIL(qPrintable(failure.message()));
+    }
+    QVERIFY(answer.contains("Fault>"));
+    QVERIFY(answer.contains("O pedido não é um envelope SOAP 1.2"));
 }
 
 void TestSoapTransport::silentServiceTimesOut()

@@ -41,6 +41,8 @@ QByteArray reasonPhrase(int status)
         return "Payload Too Large";
     case 415:
         return "Unsupported Media Type";
+    case 500:
+        return "Internal Server Error";
     default:
         return "Error";
     }
@@ -211,8 +213,9 @@ bool DfeStandInService::serveOne(QSslSocket* socket, QByteArray& buffer)
         { QString::fromLatin1(request.path), actionOf(request.contentType), holderId, request.body });
     int status = 200;
     const QByteArray body = answerFor(request, holderId, &status);
-    reply(socket, status, status == 200 ? "application/soap+xml; charset=utf-8" : "text/plain", body,
-        request.keepAlive);
+    const bool soap = status == 200 || status == 500;
+    reply(
+        socket, status, soap ? "application/soap+xml; charset=utf-8" : "text/plain", body, request.keepAlive);
     return request.keepAlive;
 }
 
@@ -229,6 +232,10 @@ QByteArray DfeStandInService::answerFor(const Parsed& request, const QString& ho
     if (!request.contentType.startsWith("application/soap+xml")) {
         *status = 415;
         return "esperado application/soap+xml";
+    }
+    if (!StandInXml::isSoapEnvelope(request.body)) {
+        *status = 500;
+        return StandInXml::senderFault(QStringLiteral("O pedido não é um envelope SOAP 1.2 legível."));
     }
     if (request.path == distributionPath) {
         return StandInXml::envelope(

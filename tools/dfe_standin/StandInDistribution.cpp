@@ -118,8 +118,11 @@ QByteArray StandInDistribution::refuseOrAnswer(const Question& question, const Q
         m_forced.erase(forced);
         return written(refusal, question.environment);
     }
+    // Asking for what came after, again within the hour after "nothing found", is the excessive use; the
+    // gaps asked one by one are not.
     const QDateTime nothingFoundAt = m_nothingFoundAt.value(recipient);
-    if (nothingFoundAt.isValid() && m_clock() < nothingFoundAt.addSecs(3600)) {
+    if (question.mode == Question::Mode::FromLastNsu && nothingFoundAt.isValid()
+        && m_clock() < nothingFoundAt.addSecs(3600)) {
         refusal.status = 656;
         return written(refusal, question.environment);
     }
@@ -187,16 +190,14 @@ StandInDistribution::Reply StandInDistribution::oneKey(const Question& question)
         reply.status = 236;
         return reply;
     }
-    const auto documents = m_documents.constFind(recipient);
+    // The whole note when it is held, else its summary.
     std::pair<qint64, const Held*> best { 0, nullptr };
-    for (auto held
-         = documents == m_documents.cend() ? QMap<qint64, Held>::const_iterator() : documents->begin();
-         documents != m_documents.cend() && held != documents->end(); ++held) {
-        const bool note = held->schema.startsWith(QLatin1String("resNFe"))
-            || held->schema.startsWith(QLatin1String("procNFe"));
-        const bool better = !best.second || held->schema.startsWith(QLatin1String("procNFe"));
-        if (held->key == question.key && note && better)
-            best = { held.key(), &held.value() };
+    const QMap<qint64, Held> documents = m_documents.value(recipient);
+    for (auto held = documents.begin(); held != documents.end(); ++held) {
+        const bool whole = held->schema.startsWith(QLatin1String("procNFe"));
+        const bool note = whole || held->schema.startsWith(QLatin1String("resNFe"));
+        if (held->key == question.key && note && (!best.second || whole))
+            best = { held.key(), &m_documents.constFind(recipient)->constFind(held.key()).value() };
     }
     reply.status = best.second ? 138 : 217;
     if (best.second)

@@ -17,8 +17,8 @@
 //   - consNSU gives that one document (hidden ones too), consChNFe the note of that key (the whole procNFe
 //     when held, else its summary), 217 when none, 236 for a key whose check digit is wrong;
 //   - 593 when the certificate's CNPJ base (first 8 characters) is not the request's, 589 for an NSU above
-//     maxNSU, 656 when the same CNPJ asks again within the hour after a 137, 215 / 239 for a request that is
-//     not distDFeInt 1.01; a status forced for a CNPJ answers its next request instead.
+//     maxNSU, 656 when the same CNPJ asks distNSU again within the hour after a 137, 215 / 239 for a request
+//     that is not distDFeInt 1.01; a status forced for a CNPJ answers its next request instead.
 class StandInDistribution
 {
 public:

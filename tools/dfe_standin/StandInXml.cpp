@@ -1,6 +1,7 @@
 #include "StandInXml.h"
 
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <zlib.h>
 
@@ -48,6 +49,40 @@ bool isAccessKey(const QString& key)
     const int rest = sum % 11;
     const int digit = rest < 2 ? 0 : 11 - rest;
     return key[43].isDigit() && key[43].digitValue() == digit;
+}
+
+bool isSoapEnvelope(const QByteArray& xml)
+{
+    QXmlStreamReader in(xml);
+    bool rootSeen = false;
+    while (!in.atEnd()) {
+        if (in.readNext() == QXmlStreamReader::StartElement && !rootSeen) {
+            if (in.name() != QLatin1String("Envelope") || in.namespaceUri() != soapNamespace)
+                return false;
+            rootSeen = true;
+        }
+    }
+    return rootSeen && !in.hasError();
+}
+
+QByteArray senderFault(const QString& reason)
+{
+    QByteArray xml;
+    QXmlStreamWriter out(&xml);
+    out.writeStartDocument();
+    out.writeNamespace(soapNamespace, QStringLiteral("soap"));
+    out.writeStartElement(soapNamespace, QStringLiteral("Envelope"));
+    out.writeStartElement(soapNamespace, QStringLiteral("Body"));
+    out.writeStartElement(soapNamespace, QStringLiteral("Fault"));
+    out.writeStartElement(soapNamespace, QStringLiteral("Code"));
+    out.writeTextElement(soapNamespace, QStringLiteral("Value"), QStringLiteral("soap:Sender"));
+    out.writeEndElement();
+    out.writeStartElement(soapNamespace, QStringLiteral("Reason"));
+    out.writeStartElement(soapNamespace, QStringLiteral("Text"));
+    out.writeAttribute(QStringLiteral("xml:lang"), QStringLiteral("pt-BR"));
+    out.writeCharacters(reason);
+    out.writeEndDocument();
+    return xml;
 }
 
 QString serviceTime(const QDateTime& moment)

@@ -21,6 +21,10 @@ bool isAccessKey(const QString& key);
 // "2027-01-04T13:15:00-03:00": Brasília's time, as the service writes it.
 QString serviceTime(const QDateTime& moment);
 QString nsuText(qint64 nsu); // 15 digits
+// Well-formed XML whose root is a SOAP 1.2 Envelope.
+bool isSoapEnvelope(const QByteArray& xml);
+// The SOAP 1.2 fault an .asmx service answers (HTTP 500) to a request it cannot read as SOAP.
+QByteArray senderFault(const QString& reason);
 // The SOAP 1.2 envelope whose body holds payload inside <resultElement xmlns="resultNamespace">, itself
 // inside <responseElement> when that is not empty.
 QByteArray envelope(const QString& resultNamespace, const QString& responseElement,
