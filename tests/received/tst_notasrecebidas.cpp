@@ -518,6 +518,23 @@ private slots:
         QVERIFY(m_boxes[0].text.contains(ReceivedWindowMessages::xmlsSoResumo.arg(1)));
     }
 
+    // One complete note's XML, as it was received, under the name the program proposes for a key.
+    void xmlOfOneNote()
+    {
+        openWindow();
+        searchPadaria();
+        clickRow(full1);
+        const QString file = m_dir.filePath(QStringLiteral("uma.xml"));
+        FileDialog::queueAnswer(file);
+        click("btnSalvarXml");
+        QCOMPARE(FileDialog::lastSaveRequest().fileName, full1 + QStringLiteral("-Nfe"));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), NfeFixture::read(QStringLiteral("nfe-completa.xml")));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, ReceivedWindowMessages::xmlSalvo.arg(file));
+    }
+
     // "Certificado..." keeps the chosen file for the selected company; the notice says what the file is.
     void certificateIsKept()
     {
