@@ -8,6 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+
+class ReceivedStore;
+class QWidget;
 #include <memory>
 
 // What the window "Notas Recebidas" needs from the national services and the certificates, and nothing more:
@@ -29,7 +32,14 @@ public:
     // What the certificate file says of itself, read without its password where the format allows.
     struct CertificateInfo
     {
-        enum class State { Missing, Unreadable, Valid, ExpiresSoon, Expired };
+        enum class State {
+            Missing,
+            Unreadable,
+            Locked, // its password is not remembered: read once it is given, at the first query
+            Valid,
+            ExpiresSoon,
+            Expired
+        };
         State state = State::Missing;
         QDateTime validUntil; // notAfter
         QString fingerprint; // SHA-256 of the certificate, hex: the store's cursors are kept under it
@@ -60,7 +70,7 @@ public:
         const QStringList& keys, const QString& justification)
         = 0;
 
-    // The program's own services. Until the service clients are glued in, each call refuses with a message
-    // saying the service is not available in this build.
-    static std::unique_ptr<ReceivedServices> standard();
+    // The program's own services over the national environment's (the settings' addresses), keeping what
+    // they bring in store; a password is asked over parent.
+    static std::unique_ptr<ReceivedServices> standard(ReceivedStore& store, QWidget* parent);
 };

@@ -10,6 +10,8 @@ inline const QString escritorio = QStringLiteral("Escritório");
 // The certificate's notice in the companies' list.
 inline const QString semCertificado = QStringLiteral("Sem certificado");
 inline const QString certificadoValido = QStringLiteral("Válido até %1");
+inline const QString certificadoProtegido
+    = QStringLiteral("Protegido por senha: a validade aparece depois da primeira consulta");
 inline const QString certificadoVencendo = QStringLiteral("Vence em %1 (menos de 30 dias)");
 inline const QString certificadoVencido = QStringLiteral("Vencido em %1");
 inline const QString certificadoIlegivel = QStringLiteral("Não pôde ser lido: %1");

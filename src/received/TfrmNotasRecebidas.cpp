@@ -93,6 +93,8 @@ QString noticeText(const ReceivedServices::CertificateInfo& info)
         return Msg::semCertificado;
     case ReceivedServices::CertificateInfo::State::Unreadable:
         return Msg::certificadoIlegivel.arg(info.problem);
+    case ReceivedServices::CertificateInfo::State::Locked:
+        return Msg::certificadoProtegido;
     case ReceivedServices::CertificateInfo::State::Valid:
         return Msg::certificadoValido.arg(day);
     case ReceivedServices::CertificateInfo::State::ExpiresSoon:
@@ -117,7 +119,7 @@ void TfrmNotasRecebidas::execute(QWidget* parent)
             dm->qryEmpresa->cell(row, name->index()).toString(), QString(), false });
     }
     ReceivedStore store(ReceivedStore::Location::fromSettings());
-    const std::unique_ptr<ReceivedServices> services = ReceivedServices::standard();
+    const std::unique_ptr<ReceivedServices> services = ReceivedServices::standard(store, parent);
     auto* window = new TfrmNotasRecebidas(*services, store, companies, parent);
     window->exec(); // frees the window once it has closed
 }
