@@ -144,5 +144,33 @@ QList<Manifestation::Answer> StandardReceivedServices::manifest(const Recipient&
             = transport.post(address, QString::fromLatin1(ManifestationXml::soapAction), signedLot.envelope);
         answers += ManifestationXml::readAnswer(soap, lot, signedLot).answers;
     }
+    if (type == Manifestation::Type::Awareness || type == Manifestation::Type::Confirmation)
+        fetchWholeNotes(recipient, certificate, answers);
     return answers;
+}
+
+// Each note whose manifestation was registered, asked by its key; what comes is stored as any document of
+// the distribution is. A note the service does not give yet is left for the next capture, which brings it.
+void StandardReceivedServices::fetchWholeNotes(const Recipient& recipient,
+    const ServiceCertificate& certificate, const QList<Manifestation::Answer>& answers)
+{
+    SoapTransport transport(certificate, SoapTransport::Options::fromSettings(m_settings));
+    HttpsDistributionService service(transport, QUrl(m_settings.distributionAddress()));
+    for (const Manifestation::Answer& answer : answers) {
+        if (!answer.registered() || !m_store.noteXml(recipient.cnpj, answer.key).isEmpty())
+            continue;
+        DistributionRequest request;
+        request.environment = m_settings.receivedEnvironment;
+        request.authorUf = authorUf();
+        (isCpf(recipient.cnpj) ? request.cpf : request.cnpj) = recipient.cnpj;
+        request.mode = DistributionRequest::Mode::OneKey;
+        request.key = answer.key;
+        try {
+            const DistributionAnswer found = service.ask(request);
+            for (const ReceivedDocument& document : found.documents)
+                m_store.storeDocument(recipient.cnpj, document);
+        } catch (const Failure&) {
+            // The next capture brings it.
+        }
+    }
 }

@@ -26,6 +26,8 @@ private:
     const ServiceCertificate& certificateOf(const Recipient& recipient);
     QString authorUf() const;
     QString registerAwareness(const Recipient& recipient, const QStringList& keys);
+    void fetchWholeNotes(const Recipient& recipient, const ServiceCertificate& certificate,
+        const QList<Manifestation::Answer>& answers);
 
     ReceivedStore& m_store;
     const Settings& m_settings;

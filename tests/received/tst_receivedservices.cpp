@@ -158,16 +158,22 @@ void TestReceivedServices::capturesEverySummaryThenTheWholeNotesAfterCiencia()
         QVERIFY(!answer.eventXml.isEmpty());
     }
 
+    // The whole notes came at once, asked by their keys: no waiting for the hour the service wants between
+    // two captures.
+    QCOMPARE(m_store->noteXml(company, keys.at(0)), wholeNote(keys.at(0)));
+    QCOMPARE(m_store->noteXml(company, keys.at(1)), wholeNote(keys.at(1)));
+    QVERIFY(m_store->noteXml(company, keys.at(2)).isEmpty());
+
     // The service allows the next question an hour after it said there was nothing more: nothing is sent.
     const qsizetype sent = m_standIn->service().requests().size();
     const ReceivedServices::CaptureResult tooSoon = services.capture(recipient(), [] { return false; }, {});
     QCOMPARE(m_standIn->service().requests().size(), sent);
     QVERIFY2(!tooSoon.line.isEmpty(), "the window says until when");
+    // An hour on, the capture goes on from where it was and finds the whole notes already kept.
     passHours(1);
     services.capture(recipient(), [] { return false; }, {});
     QCOMPARE(m_store->noteXml(company, keys.at(0)), wholeNote(keys.at(0)));
-    QCOMPARE(m_store->noteXml(company, keys.at(1)), wholeNote(keys.at(1)));
-    QVERIFY(m_store->noteXml(company, keys.at(2)).isEmpty());
+    QCOMPARE(m_store->notes(company, QDate(2026, 12, 1), QDate(2026, 12, 31)).size(), 120);
     QCOMPARE(m_asked, 1); // one password for the window's whole life
 }
 
