@@ -274,9 +274,10 @@ void TfrmNotasRecebidas::setUpGrid()
     m_ui->grdNotas->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
     m_ui->grdNotas->setRowTextColor(QColor(54, 54, 54));
     m_ui->grdNotas->setPopupMenu(m_popup);
+    // A summary says what it is while it is the current row; the list's count comes back after it.
     connect(m_ui->grdNotas, &DataGrid::focusedSourceRowChanged, this, [this](int row) {
-        if (row >= 0 && row < m_model->rowCount() && !m_model->row(row).hasFullXml)
-            m_ui->lblSituacao->setText(Msg::soResumo);
+        const bool summary = row >= 0 && row < m_model->rowCount() && !m_model->row(row).hasFullXml;
+        m_ui->lblSituacao->setText(summary ? Msg::soResumo : m_countText);
     });
 }
 
@@ -408,9 +409,10 @@ void TfrmNotasRecebidas::btnPesquisarClick()
     int complete = 0;
     for (const ReceivedStore::NoteRow& note : rows)
         complete += note.hasFullXml ? 1 : 0;
-    m_ui->lblSituacao->setText(rows.isEmpty()
-            ? Msg::semNotas
-            : Msg::notasEncontradas.arg(rows.size()).arg(complete).arg(rows.size() - complete));
+    m_countText = rows.isEmpty()
+        ? Msg::semNotas
+        : Msg::notasEncontradas.arg(rows.size()).arg(complete).arg(rows.size() - complete);
+    m_ui->lblSituacao->setText(m_countText);
     if (!rows.isEmpty()) {
         m_ui->grdNotas->setFocusedSourceRow(0);
         m_ui->grdNotas->view()->setFocus();

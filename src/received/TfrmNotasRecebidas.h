@@ -72,6 +72,7 @@ private:
     QList<ReceivedServices::Recipient> m_recipients; // by the list's rows
     ReceivedServices::Recipient m_shown; // whose notes the grid holds
     ReceivedNotesModel* m_model;
+    QString m_countText; // the status line of the last search
     QMenu* m_popup;
     GridSaveAs m_saveAs;
 };

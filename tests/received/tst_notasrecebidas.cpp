@@ -277,6 +277,10 @@ private slots:
             ReceivedWindowMessages::notasEncontradas.arg(3).arg(2).arg(1));
         clickRow(summary3);
         QCOMPARE(widget<QLabel>("lblSituacao")->text(), ReceivedWindowMessages::soResumo);
+        QTest::keyClick(grid()->view(), Qt::Key_Up);
+        QTRY_VERIFY(grid()->focusedSourceRow() != rowOfKey(summary3));
+        QCOMPARE(widget<QLabel>("lblSituacao")->text(),
+            ReceivedWindowMessages::notasEncontradas.arg(3).arg(2).arg(1));
     }
 
     // A period that ends before it starts loses nothing and says why.
