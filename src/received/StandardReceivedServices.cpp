@@ -19,6 +19,14 @@ bool isCpf(const QString& id)
 {
     return id.size() == 11;
 }
+
+// Who asks: the company, or for the office's row the office itself, as its certificate names it.
+QString askingId(const ReceivedServices::Recipient& recipient, const ServiceCertificate& certificate)
+{
+    if (!recipient.cnpj.isEmpty())
+        return recipient.cnpj;
+    return certificate.cnpj().isEmpty() ? certificate.cpf() : certificate.cnpj();
+}
 }
 
 StandardReceivedServices::StandardReceivedServices(
@@ -88,8 +96,9 @@ ReceivedServices::CaptureResult StandardReceivedServices::capture(const Recipien
                          .arg(step.answers)
                          .arg(step.stored));
     });
+    const QString id = askingId(recipient, certificate);
     DistributionCapture::Recipient asking;
-    (isCpf(recipient.cnpj) ? asking.cpf : asking.cnpj) = recipient.cnpj;
+    (isCpf(id) ? asking.cpf : asking.cnpj) = id;
     asking.certificate = certificate.fingerprint();
     asking.environment = m_settings.receivedEnvironment;
     asking.authorUf = uf;
@@ -98,8 +107,11 @@ ReceivedServices::CaptureResult StandardReceivedServices::capture(const Recipien
     CaptureResult outcome;
     outcome.line = result.message;
     outcome.cancelled = result.outcome == DistributionCapture::Outcome::Cancelled;
-    if (m_settings.automaticAwareness && !result.newSummaryKeys.isEmpty() && !outcome.cancelled)
-        outcome.line += registerAwareness(recipient, result.newSummaryKeys);
+    if (m_settings.automaticAwareness && !result.newSummaryKeys.isEmpty() && !outcome.cancelled) {
+        Recipient known = recipient;
+        known.cnpj = id;
+        outcome.line += registerAwareness(known, result.newSummaryKeys);
+    }
     return outcome;
 }
 
@@ -125,6 +137,8 @@ QList<Manifestation::Answer> StandardReceivedServices::manifest(const Recipient&
     Manifestation::Type type, const QStringList& keys, const QString& justification)
 {
     const ServiceCertificate& certificate = certificateOf(recipient);
+    Recipient author = recipient;
+    author.cnpj = askingId(recipient, certificate);
     SoapTransport transport(certificate, SoapTransport::Options::fromSettings(m_settings));
     const QUrl address(m_settings.eventAddress());
     QList<Manifestation::Answer> answers;
@@ -134,7 +148,7 @@ QList<Manifestation::Answer> StandardReceivedServices::manifest(const Recipient&
         lot.id = qMax(Clock::now().toMSecsSinceEpoch(), m_nextLot + 1);
         m_nextLot = lot.id;
         lot.environment = m_settings.receivedEnvironment;
-        (isCpf(recipient.cnpj) ? lot.cpf : lot.cnpj) = recipient.cnpj;
+        (isCpf(author.cnpj) ? lot.cpf : lot.cnpj) = author.cnpj;
         lot.type = type;
         lot.justification = justification;
         lot.keys = keys.mid(first, ManifestationXml::largestLot);
@@ -145,7 +159,7 @@ QList<Manifestation::Answer> StandardReceivedServices::manifest(const Recipient&
         answers += ManifestationXml::readAnswer(soap, lot, signedLot).answers;
     }
     if (type == Manifestation::Type::Awareness || type == Manifestation::Type::Confirmation)
-        fetchWholeNotes(recipient, certificate, answers);
+        fetchWholeNotes(author, certificate, answers);
     return answers;
 }
 

@@ -191,12 +191,28 @@ TfrmNotasRecebidas::~TfrmNotasRecebidas()
         frmNotasRecebidas = nullptr;
 }
 
+// The office's folder of A1 files, named after the companies' CNPJ, stands for a file not chosen yet.
+QString TfrmNotasRecebidas::certificateInFolder(const QString& cnpj)
+{
+    const QString folder = Settings::current().receivedCertificatesFolder;
+    if (folder.isEmpty() || cnpj.isEmpty())
+        return QString();
+    for (const char* extension : { ".pfx", ".p12" }) {
+        const QString file = QDir(folder).filePath(cnpj + QLatin1String(extension));
+        if (QFileInfo(file).isFile())
+            return file;
+    }
+    return QString();
+}
+
 void TfrmNotasRecebidas::setUpCompanies(const QList<ReceivedServices::Recipient>& companies)
 {
     for (const ReceivedServices::Recipient& company : companies) {
         ReceivedServices::Recipient recipient = company;
         recipient.cnpj = storeCnpj(company.cnpj);
         recipient.certificateFile = m_store.certificateFile(recipient.cnpj);
+        if (recipient.certificateFile.isEmpty())
+            recipient.certificateFile = certificateInFolder(recipient.cnpj);
         m_recipients.append(recipient);
         auto* item = new QTreeWidgetItem(m_ui->lstEmpresas);
         item->setText(ColCnpj, company.cnpj);
@@ -375,6 +391,9 @@ void TfrmNotasRecebidas::btnConsultarClick()
     for (const int row : rows)
         showCompany(row);
     fitCompanyColumns();
+    // What arrived for the company in view shows at once, as if searched again.
+    if (!m_shown.cnpj.isEmpty() && rows.contains(currentCompany()))
+        btnPesquisarClick();
     QStringList texts;
     for (const CaptureRun::Line& line : lines)
         texts << line.text;

@@ -13,6 +13,7 @@
 #include "components/widgets/DateEdit.h"
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/MessageBox.h"
+#include "database/Settings.h"
 #include "received/JustificationPrompt.h"
 #include "received/ReceivedNotesModel.h"
 #include "received/ReceivedStore.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -553,6 +555,32 @@ private slots:
         QCOMPARE(list->topLevelItem(1)->text(3),
             ReceivedWindowMessages::certificadoValido.arg(QStringLiteral("31/12/2027")));
         QCOMPARE(list->topLevelItem(0)->text(3), ReceivedWindowMessages::semCertificado);
+    }
+
+    // The office's folder of A1 files stands for a file not chosen yet; a chosen file wins over it.
+    void certificateFromTheFolder()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("certificados"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& name :
+            { QStringLiteral("11111111000191.p12"), QStringLiteral("22222222000191.pfx") }) {
+            QFile file(folder + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        m_store->setCertificateFile(
+            QStringLiteral("22222222000191"), m_dir.filePath(QStringLiteral("escolhido.pfx")));
+        Settings settings = Settings::current();
+        const Settings before = settings;
+        settings.receivedCertificatesFolder = folder;
+        Settings::setCurrent(settings);
+        const auto restore = qScopeGuard([&] { Settings::setCurrent(before); });
+        QCOMPARE(TfrmNotasRecebidas::certificateInFolder(QStringLiteral("11111111000191")),
+            folder + QStringLiteral("/11111111000191.p12"));
+        QCOMPARE(TfrmNotasRecebidas::certificateInFolder(QStringLiteral("33333333000191")), QString());
+        openWindow();
+        auto* list = widget<QTreeWidget>("lstEmpresas");
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("11111111000191.p12"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("escolhido.pfx"));
     }
 
     // Tab walks the window in reading order, and everything it reaches has a name a screen reader says.
