@@ -34,4 +34,6 @@ inline const QString empresasFalharam
 inline const QString planilhaFalhou = QStringLiteral("O resumo não pôde ser salvo como planilha: ");
 
 inline const QString pastaImpressa = QStringLiteral("Pasta: ");
+inline const QString semNotasRecebidas
+    = QStringLiteral("O banco das notas recebidas não pôde ser aberto; o fechamento não foi feito.\n\n%1");
 }

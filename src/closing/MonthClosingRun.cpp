@@ -12,6 +12,7 @@
 #include "nfe/NoteFiles.h"
 #include "nfe/NumberingGaps.h"
 #include "nfe/StoredValue.h"
+#include "received/ReceivedStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,18 @@ bool fileHolds(const QString& path, const QByteArray& bytes, QByteArray& buffer)
 }
 
 // One level beneath a folder that exists: a name the run chose never creates anything above it.
+// The register's CNPJ as the received notes are kept under it: its 14 digits (or the letters and digits of
+// the alphanumeric kind), without the punctuation it may be stored with.
+QString receivedRecipientOf(const QString& key)
+{
+    QString plain;
+    for (const QChar c : key) {
+        if (c.isLetterOrNumber())
+            plain += c.toUpper();
+    }
+    return plain;
+}
+
 void makeFolder(const QString& path)
 {
     if (QFileInfo(path).isDir())
@@ -98,6 +111,7 @@ struct MonthClosingRun::CompanyFiles
     QString monthFolder;
     bool monthFolderMade = false;
     QStringList names; // file names in the month folder
+    QStringList receivedNames; // paths of the received notes and events, relative to the month folder
     QSet<QString> keys; // a key stored twice is written once, as it came first
     QList<ZipArchive::Entry> entries; // kept only while no file was written
     std::vector<NumberingGaps::Note> numbering;
@@ -226,6 +240,10 @@ void MonthClosingRun::closeCompany(int index, const Company& company, MonthClosi
             line.status = MonthClosingSummary::Status::Cancelled;
             return;
         }
+        if (!saveReceived(index, company, line, files)) {
+            line.status = MonthClosingSummary::Status::Cancelled;
+            return;
+        }
         line.partial = false;
         if (m_options.numbering) {
             const NumberingGaps::Report gaps = NumberingGaps::check(files.numbering);
@@ -306,31 +324,78 @@ void MonthClosingRun::saveNote(
         return;
     files.keys.insert(key);
     files.names.append(name);
+    writeFile(line, files, name, xml);
+}
 
+// The received notes of the month with their whole document, each followed by its events, in
+// <MMYYYY>/Recebidas. A summary alone is not a note one can keep: it is left for the window's "Ciência".
+bool MonthClosingRun::saveReceived(
+    int index, const Company& company, MonthClosingSummary::Company& line, CompanyFiles& files)
+{
+    if (!m_options.received || !m_received)
+        return true;
+    const QString recipient = receivedRecipientOf(company.key);
+    const QDate last = m_month.addMonths(1).addDays(-1);
+    line.receivedNotes = 0;
+    const QList<ReceivedStore::NoteRow> rows = m_received->notes(recipient, m_month, last);
+    for (const ReceivedStore::NoteRow& row : rows) {
+        if (m_cancel)
+            return false;
+        if (!row.hasFullXml)
+            continue;
+        const QString name = row.key + QStringLiteral("-Nfe.xml");
+        if (row.key.isEmpty() || !NoteFiles::isPlainFileName(name)) {
+            if (!line.refusedKeys.contains(row.key))
+                line.refusedKeys.append(row.key);
+            continue;
+        }
+        const QString folder = QStringLiteral("Recebidas/");
+        files.receivedNames.append(folder + name);
+        writeFile(line, files, folder + name, m_received->noteXml(recipient, row.key));
+        ++*line.receivedNotes;
+        int sequence = 0;
+        for (const QByteArray& event : m_received->eventsOf(recipient, row.key)) {
+            const QString eventName = folder + row.key + QStringLiteral("-evento-%1.xml").arg(++sequence);
+            files.receivedNames.append(eventName);
+            writeFile(line, files, eventName, event);
+            ++line.receivedEvents;
+        }
+        report(index, Step::Files, 1);
+    }
+    return true;
+}
+
+bool MonthClosingRun::writeFile(MonthClosingSummary::Company& line, CompanyFiles& files,
+    const QString& relativePath, const QByteArray& xml)
+{
     if (!files.monthFolderMade) {
         makeFolder(files.folder);
         makeFolder(files.monthFolder);
         files.monthFolderMade = true;
     }
-    const QString path = files.monthFolder + QLatin1Char('/') + name;
+    const QString path = files.monthFolder + QLatin1Char('/') + relativePath;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folder != QFileInfo(files.monthFolder).absoluteFilePath())
+        makeFolder(folder);
     if (fileHolds(path, xml, files.buffer)) {
         ++line.unchanged;
         // While nothing was written the archive may be left as it is; it then must hold exactly these files.
         if (m_options.zip && line.written == 0)
-            files.entries.append({ name, xml.size(), ZipArchive::crc32(xml) });
-        return;
+            files.entries.append({ relativePath, xml.size(), ZipArchive::crc32(xml) });
+        return false;
     }
     NoteFiles::writeReplacing(path, xml);
     ++line.written;
     ++m_notesWritten;
     files.entries.clear();
+    return true;
 }
 
 bool MonthClosingRun::writeZip(int index, MonthClosingSummary::Company& line, const CompanyFiles& files)
 {
     if (!m_options.zip)
         return true;
-    if (files.names.isEmpty()) {
+    if (files.names.isEmpty() && files.receivedNames.isEmpty()) {
         line.zip = MonthClosingSummary::Output::None;
         return true;
     }
@@ -352,8 +417,10 @@ bool MonthClosingRun::writeZip(int index, MonthClosingSummary::Company& line, co
 
     report(index, Step::Zip, 1);
     ZipArchive archive(path);
-    for (const QString& name : files.names)
-        archive.addFile(name, files.monthFolder + QLatin1Char('/') + name);
+    for (const QStringList* names : { &files.names, &files.receivedNames }) {
+        for (const QString& name : *names)
+            archive.addFile(name, files.monthFolder + QLatin1Char('/') + name);
+    }
     archive.setCancelCheck([this] { return m_cancel.load(); });
     archive.setProgress([this, index](double) { report(index, Step::Zip, 1); });
     if (!archive.commit())

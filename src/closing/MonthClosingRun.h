@@ -12,6 +12,7 @@
 
 class Connection;
 class DataSet;
+class ReceivedStore;
 
 // The month closing: every company of the list, one after the other, has the XML of its authorised notes of
 // the month written to <target>/<company folder>/<MMYYYY>/<key>-Nfe.xml, as the folder saving writes them
@@ -20,8 +21,9 @@ class DataSet;
 // writes only what is new or changed. A note whose stored key cannot name a file is refused alone and named
 // in its company's line. A company that fails (the server, the disk) is listed with its reason and the run
 // goes on with the next; a cancel stops after the current file, without waiting for the rest of the month
-// the server is still sending. A company stopped either way says its figures are partial. The summary is
-// returned and saved beside the company folders as a workbook.
+// the server is still sending. A company stopped either way says its figures are partial. When asked, the
+// month's received notes of each company follow its own, from the embedded store of received notes. The
+// summary is returned and saved beside the company folders as a workbook.
 class MonthClosingRun
 {
 public:
@@ -36,6 +38,9 @@ public:
         bool zip = false; // a ZIP per company
         bool danfe = false; // a PDF per company with the DANFE of its authorised notes
         bool numbering = false; // the numbering check: the missing numbers of the month
+        // The month's received notes whose whole document is stored, with their events beside them, under
+        // <MMYYYY>/Recebidas/ and in the ZIP (never in the DANFE PDF, which is the company's own notes').
+        bool received = false;
     };
 
     enum class Step { Files, Zip, Danfe };
@@ -59,6 +64,9 @@ public:
     // Told after every note and now and then while an archive or a PDF is made. The run is on the caller's
     // thread: a window lets itself breathe here, and may call cancel().
     void setProgress(std::function<void(const Progress&)> progress) { m_progress = std::move(progress); }
+
+    // Where the received notes come from; the option does nothing without one.
+    void setReceivedStore(ReceivedStore* store) { m_received = store; }
 
     // From any thread: the run stops after the file it is writing. The company then being closed is listed
     // as cancelled (its archive and PDF are not made), the ones after it as not run.
@@ -85,6 +93,12 @@ private:
         int index, const Company& company, MonthClosingSummary::Company& line, CompanyFiles& files);
     void saveNote(
         MonthClosingSummary::Company& line, CompanyFiles& files, const QString& key, const QByteArray& xml);
+    bool saveReceived(
+        int index, const Company& company, MonthClosingSummary::Company& line, CompanyFiles& files);
+    // Writes the document to the month folder's relative path unless it holds it already; false when the
+    // file was already there as it is.
+    bool writeFile(MonthClosingSummary::Company& line, CompanyFiles& files, const QString& relativePath,
+        const QByteArray& xml);
     bool writeZip(int index, MonthClosingSummary::Company& line, const CompanyFiles& files);
     bool writeDanfe(int index, MonthClosingSummary::Company& line, const CompanyFiles& files);
     void report(int index, Step step, double doneOfCompany);
@@ -95,6 +109,7 @@ private:
     Options m_options;
     std::function<void(const Progress&)> m_progress;
     std::atomic<bool> m_cancel { false };
+    ReceivedStore* m_received = nullptr;
 
     // The run's own state.
     int m_companies = 0;

@@ -20,6 +20,7 @@ enum SummaryColumn {
     ColNumeracao,
     ColZip,
     ColDanfe,
+    ColRecebidas,
     ColSituacao,
     SummaryColumnCount
 };
@@ -55,6 +56,18 @@ QString danfeText(const MonthClosingSummary::Company& company)
         text += QStringLiteral("; %1 com XML ilegível %2 fora")
                     .arg(countText(company.danfeLeftOut),
                         company.danfeLeftOut == 1 ? QStringLiteral("ficou") : QStringLiteral("ficaram"));
+    return text;
+}
+
+QString receivedText(const MonthClosingSummary::Company& company)
+{
+    if (!company.receivedNotes)
+        return QString();
+    QString text = countText(*company.receivedNotes)
+        + (*company.receivedNotes == 1 ? QStringLiteral(" nota") : QStringLiteral(" notas"));
+    if (company.receivedEvents > 0)
+        text += QStringLiteral(", %1 %2").arg(countText(company.receivedEvents),
+            company.receivedEvents == 1 ? QStringLiteral("evento") : QStringLiteral("eventos"));
     return text;
 }
 
@@ -166,7 +179,8 @@ QStringList MonthClosingSummary::fieldNames()
         QStringLiteral("AUTORIZADAS"), QStringLiteral("CANCELADAS"), QStringLiteral("VALOR_TOTAL"),
         QStringLiteral("SEM_XML"), QStringLiteral("GRAVADOS"), QStringLiteral("SEM_ALTERACAO"),
         QStringLiteral("FALTANTES"), QStringLiteral("FAIXAS_FALTANTES"), QStringLiteral("NUMERACAO"),
-        QStringLiteral("ZIP"), QStringLiteral("DANFE"), QStringLiteral("SITUACAO") };
+        QStringLiteral("ZIP"), QStringLiteral("DANFE"), QStringLiteral("RECEBIDAS"),
+        QStringLiteral("SITUACAO") };
 }
 
 QStringList MonthClosingSummary::captions()
@@ -175,7 +189,8 @@ QStringList MonthClosingSummary::captions()
         QStringLiteral("Autorizadas"), QStringLiteral("Canceladas"), QStringLiteral("Valor Total"),
         QStringLiteral("Sem XML"), QStringLiteral("XML Gravados"), QStringLiteral("XML sem Alteração"),
         QStringLiteral("Números Faltantes"), QStringLiteral("Faltam"), QStringLiteral("Numeração"),
-        QStringLiteral("Arquivo ZIP"), QStringLiteral("DANFE (PDF)"), QStringLiteral("Situação") };
+        QStringLiteral("Arquivo ZIP"), QStringLiteral("DANFE (PDF)"), QStringLiteral("Notas Recebidas"),
+        QStringLiteral("Situação") };
 }
 
 QString MonthClosingSummary::displayText(int row, int column) const
@@ -212,6 +227,8 @@ QString MonthClosingSummary::displayText(int row, int column) const
         return outputText(company.zip);
     case ColDanfe:
         return danfeText(company);
+    case ColRecebidas:
+        return receivedText(company);
     case ColSituacao:
         return company.statusText();
     default:

@@ -49,6 +49,8 @@ public:
         Output danfe = Output::NotAsked;
         int danfeNotes = 0; // notes in the PDF
         int danfeLeftOut = 0; // authorised notes whose document could not be drawn
+        std::optional<int> receivedNotes; // received notes written or found as they are, when asked for
+        int receivedEvents = 0; // their events
         Status status = Status::NotRun;
         QString failure; // the reason, in the words of whoever failed
         // The company stopped before its month was read whole (a cancel, a failure): the counts and the

@@ -29,6 +29,7 @@
 #include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
 #include "presentation/PrintedList.h"
+#include "received/ReceivedStore.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -49,7 +50,7 @@ namespace {
 constexpr int firstClosingYear = 2000;
 
 // When a column of the summary shows: always, or only after a closing that asked for what it tells.
-enum class SummaryColumnShown { Always, Zip, Danfe, Numbering };
+enum class SummaryColumnShown { Always, Zip, Danfe, Numbering, Received };
 
 struct SummaryColumnLook
 {
@@ -77,6 +78,7 @@ constexpr SummaryColumnLook summaryColumnLooks[] = {
     { "NUMERACAO", "Numeração", 200, SummaryColumnShown::Numbering, true },
     { "ZIP", "ZIP", 100, SummaryColumnShown::Zip },
     { "DANFE", "DANFE", 138, SummaryColumnShown::Danfe },
+    { "RECEBIDAS", "Recebidas", 130, SummaryColumnShown::Received },
     { "SITUACAO", "Situação", 160, SummaryColumnShown::Always },
 };
 
@@ -92,6 +94,8 @@ bool holdsSomething(const SummaryColumnLook& look, const MonthClosingRun::Option
         return options.danfe;
     case SummaryColumnShown::Numbering:
         return options.numbering;
+    case SummaryColumnShown::Received:
+        return options.received;
     }
     return false;
 }
@@ -448,10 +452,11 @@ bool TfrmFechamento::validate()
 
 void TfrmFechamento::setInputsEnabled(bool enabled)
 {
-    for (QWidget* input : std::initializer_list<QWidget*> { m_ui->edtMes, m_ui->edtPasta,
-             m_ui->edtFiltroEmpresas, m_ui->lstEmpresas, m_ui->btnMarcarTodas, m_ui->btnDesmarcarTodas,
-             m_ui->chkZip, m_ui->chkDanfe, m_ui->chkNumeracao, m_ui->btnIniciar, m_ui->grdResumo,
-             m_ui->rbExcel, m_ui->rbHtml, m_ui->rbTexto, m_ui->btnSalvar, m_ui->btnImprimir })
+    for (QWidget* input :
+        std::initializer_list<QWidget*> { m_ui->edtMes, m_ui->edtPasta, m_ui->edtFiltroEmpresas,
+            m_ui->lstEmpresas, m_ui->btnMarcarTodas, m_ui->btnDesmarcarTodas, m_ui->chkZip, m_ui->chkDanfe,
+            m_ui->chkNumeracao, m_ui->chkRecebidas, m_ui->btnIniciar, m_ui->grdResumo, m_ui->rbExcel,
+            m_ui->rbHtml, m_ui->rbTexto, m_ui->btnSalvar, m_ui->btnImprimir })
         input->setEnabled(enabled);
 }
 
@@ -463,6 +468,7 @@ void TfrmFechamento::btnIniciarClick()
     options.zip = m_ui->chkZip->isChecked();
     options.danfe = m_ui->chkDanfe->isChecked();
     options.numbering = m_ui->chkNumeracao->isChecked();
+    options.received = m_ui->chkRecebidas->isChecked();
     QString failed;
     const MonthClosingSummary summary = runClosing(month(), options, failed);
     if (!failed.isEmpty()) {
@@ -487,6 +493,17 @@ MonthClosingSummary TfrmFechamento::runClosing(
     Connection session;
     session.setParams(m_server);
     MonthClosingRun run(session, folder, chosen, options);
+    // The received notes are read from their own store, opened only when asked for.
+    std::unique_ptr<ReceivedStore> received;
+    if (options.received) {
+        try {
+            received = std::make_unique<ReceivedStore>(ReceivedStore::Location::fromSettings());
+        } catch (const Failure& failure) {
+            failed = ClosingMessages::semNotasRecebidas.arg(failure.message());
+            return MonthClosingSummary();
+        }
+        run.setReceivedStore(received.get());
+    }
     ClosingProgress progress(this, chosen, int(companies.size()));
     progress.follow(run);
 

@@ -103,6 +103,7 @@ Settings Settings::loadFrom(const QString& path)
     s.eventUrl = ini.value(QStringLiteral("EnderecoEvento")).toString().trimmed();
     s.receivedServiceCa = ini.value(QStringLiteral("AutoridadeServico")).toString().trimmed();
     s.officeCertificateFile = ini.value(QStringLiteral("CertificadoEscritorio")).toString().trimmed();
+    s.receivedCertificatesFolder = ini.value(QStringLiteral("PastaCertificados")).toString().trimmed();
     s.automaticAwareness = ini.value(QStringLiteral("CienciaAutomatica"), false).toBool();
     s.receivedWaitSeconds = ini.value(QStringLiteral("EsperaMaximaSegundos"), s.receivedWaitSeconds).toInt();
     s.receivedStoreFile = ini.value(QStringLiteral("BancoArquivo")).toString().trimmed();

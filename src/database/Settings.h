@@ -55,6 +55,9 @@ struct Settings
     // AutoridadeServico: an authority's certificate (PEM) trusted for the services besides the system's.
     QString receivedServiceCa;
     QString officeCertificateFile; // CertificadoEscritorio: the office's own A1 (PKCS#12)
+    // PastaCertificados: a folder of the companies' A1 files named after their CNPJ (<CNPJ>.pfx or .p12),
+    // taken for a company until the user chooses another file in the window.
+    QString receivedCertificatesFolder;
     bool automaticAwareness = false; // CienciaAutomatica: "Ciência da Operação" for every new summary
     int receivedWaitSeconds = 60; // EsperaMaximaSegundos: how long an answer may take
     // The embedded store: an SQLite file (BancoArquivo; empty: the user's data folder), or the office's own

@@ -45,5 +45,5 @@ bool ReceivedNoteState::concernsNote(const ReceivedDocument& document)
 bool ReceivedNoteState::isCancellation(const ReceivedDocument& document)
 {
     return (document.kind == Kind::EventSummary || document.kind == Kind::FullEvent)
-        && document.eventType == QLatin1String("110111");
+        && (document.eventType == QLatin1String("110111") || document.eventType == QLatin1String("110112"));
 }

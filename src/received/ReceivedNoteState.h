@@ -18,5 +18,6 @@ struct ReceivedNoteState
     Situation situation() const;
 
     static bool concernsNote(const ReceivedDocument& document); // a readable document with a key
-    static bool isCancellation(const ReceivedDocument& document); // tpEvento 110111
+    static bool isCancellation(
+        const ReceivedDocument& document); // tpEvento 110111, or 110112 by substitution
 };

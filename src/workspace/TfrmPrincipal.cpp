@@ -47,6 +47,7 @@
 #include "portal/TfrmPortalNFE.h"
 #include "presentation/FontFaces.h"
 #include "presentation/PortugueseComponentTexts.h"
+#include "received/TfrmNotasRecebidas.h"
 #include "report/TfrmRelatorio.h"
 #include "workspace/AccountWatch.h"
 #include "workspace/CompanyRegister.h"
@@ -287,6 +288,8 @@ void TfrmPrincipal::setUpPopupMenu()
     PopupMenu1->addAction(m_ui->VerificarNumeracao1);
     m_ui->FechamentoMes1->setText(m_ui->FechamentoMes1->text() + QStringLiteral("\tF9"));
     PopupMenu1->addAction(m_ui->FechamentoMes1);
+    m_ui->NotasRecebidas1->setText(m_ui->NotasRecebidas1->text() + QStringLiteral("\tF11"));
+    PopupMenu1->addAction(m_ui->NotasRecebidas1);
     m_ui->VisualizarDanfe1->setIcon(QIcon(WorkspacePictures::danfe(QSize(16, 16))));
     m_ui->VisualizarDanfe1->setText(m_ui->VisualizarDanfe1->text() + QStringLiteral("\tF8"));
     PopupMenu1->addAction(m_ui->VisualizarDanfe1);
@@ -334,6 +337,8 @@ void TfrmPrincipal::connectHandlers()
     connect(m_ui->VerificarAutenticidade1, &QAction::triggered, this,
         Guard::slot([this] { VerificarAutenticidade1Click(); }));
     connect(m_ui->FechamentoMes1, &QAction::triggered, this, Guard::slot([this] { FechamentoMes1Click(); }));
+    connect(
+        m_ui->NotasRecebidas1, &QAction::triggered, this, Guard::slot([this] { NotasRecebidas1Click(); }));
     connect(m_ui->cxgrd1, &DataGrid::doubleClicked, this,
         Guard::slot([this] { cxgrdbtblvwGrid1DBTableView1DblClick(); }));
     m_ui->cxgrd1->setCustomDrawCell(
@@ -520,6 +525,8 @@ void TfrmPrincipal::FormKeyDown(QKeyEvent* event)
         VisualizarDanfe1Click();
     } else if (event->key() == Qt::Key_F9) {
         FechamentoMes1Click();
+    } else if (event->key() == Qt::Key_F11) {
+        NotasRecebidas1Click();
     }
 }
 
@@ -776,6 +783,12 @@ void TfrmPrincipal::VerificarNumeracao1Click()
 void TfrmPrincipal::FechamentoMes1Click()
 {
     TfrmFechamento::execute(this);
+}
+
+// The notes every company received: no company need be chosen.
+void TfrmPrincipal::NotasRecebidas1Click()
+{
+    TfrmNotasRecebidas::execute(this);
 }
 
 // The current note's DANFE from its stored XML, a cancelled note's too (its sheets say so).

@@ -58,6 +58,7 @@ public:
     void DanfeNotasSelecionadas1Click(); // menu "DANFE das Notas Selecionadas"
     void VerificarAutenticidade1Click(); // menu "Verificar Autenticidade dos XML"
     void FechamentoMes1Click(); // menu "Fechamento do Mês"
+    void NotasRecebidas1Click(); // menu "Notas Recebidas"
     void cxButton4Click(); // "Salvar Consulta"
     void cxButton5Click(); // "Salvar XML": opens the XML folder panel
     void Image5Click(); // "Clique Aqui para Salvar Notas Fiscais Eletrônicas" on the XML folder panel

@@ -54,8 +54,9 @@ QByteArray readAll(const QString& path)
 QString controlOf(QWidget* widget, const QWidget* window)
 {
     static const QStringList controls { "edtMes", "edtPasta", "edtFiltroEmpresas", "lstEmpresas",
-        "btnMarcarTodas", "btnDesmarcarTodas", "chkXml", "chkZip", "chkDanfe", "chkNumeracao", "btnIniciar",
-        "btnCancelar", "grdResumo", "rbExcel", "rbHtml", "rbTexto", "btnSalvar", "btnImprimir" };
+        "btnMarcarTodas", "btnDesmarcarTodas", "chkXml", "chkZip", "chkDanfe", "chkNumeracao", "chkRecebidas",
+        "btnIniciar", "btnCancelar", "grdResumo", "rbExcel", "rbHtml", "rbTexto", "btnSalvar",
+        "btnImprimir" };
     for (QWidget* w = widget; w && w != window; w = w->parentWidget()) {
         if (controls.contains(w->objectName()))
             return w->objectName();
@@ -873,8 +874,8 @@ private slots:
         }
         QCOMPARE(walk,
             QStringList({ "edtMes", "edtPasta", "edtFiltroEmpresas", "lstEmpresas", "btnMarcarTodas",
-                "btnDesmarcarTodas", "chkZip", "chkDanfe", "chkNumeracao", "btnIniciar", "btnCancelar",
-                "grdResumo", "rbExcel", "btnSalvar", "btnImprimir" }));
+                "btnDesmarcarTodas", "chkZip", "chkDanfe", "chkNumeracao", "chkRecebidas", "btnIniciar",
+                "btnCancelar", "grdResumo", "rbExcel", "btnSalvar", "btnImprimir" }));
 
         // The month typed over, the folder typed, one option by the space bar, Enter to start.
         widgetByName<QLineEdit>(m_window.get(), "edtMes")->setFocus();

@@ -340,6 +340,8 @@ void tst_ReceivedStore::noteFollowsItsDocumentsInAnyOrder_data()
             { full, withSituation(document(9, Kind::NoteSummary), Situation::Cancelled) },
             Situation::Cancelled, 2, fullName, 0 },
         { "denied note", { withSituation(full, Situation::Denied) }, Situation::Denied, 2, fullName, 0 },
+        { "cancellation by substitution", { full, withEvent(cancelEvent, QStringLiteral("110112")) },
+            Situation::Cancelled, 2, fullName, 1 },
         { "correction letter does not cancel", { full, withEvent(cancelEvent, QStringLiteral("110110")) },
             Situation::Complete, 2, fullName, 1 },
         { "awareness does not cancel", { summary, withEvent(cancelSummary, QStringLiteral("210210")) },
