@@ -85,9 +85,11 @@ export the list (Excel, HTML, text), print the notes report and open a note in
 the national NF-e portal.")
 
 # What the program loads without linking to it: the browser engine's helper process (the engine's library does
-# not pull it in), Qt's own texts in Portuguese and the faces standing in for the Windows fonts.
+# not pull it in), Qt's own texts in Portuguese, the faces standing in for the Windows fonts and the SQLite
+# driver of the received notes' embedded store.
 set(quelbor_runtime_packages
-    "libqt6webenginecore6-bin (>= 6.4)" "qt6-translations-l10n (>= 6.4)" fonts-liberation2)
+    "libqt6webenginecore6-bin (>= 6.4)" "qt6-translations-l10n (>= 6.4)" fonts-liberation2
+    "libqt6sql6-sqlite (>= 6.4)")
 # The libraries the program links: dpkg-shlibdeps finds their packages and minimum versions itself; without
 # it (a machine that is not Debian) they are named here.
 find_program(QUELBOR_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -97,10 +99,12 @@ else()
     list(PREPEND quelbor_runtime_packages
         "libqt6core6 (>= 6.4)" "libqt6gui6 (>= 6.4)" "libqt6widgets6 (>= 6.4)" "libqt6network6 (>= 6.4)"
         "libqt6printsupport6 (>= 6.4)" "libqt6webenginecore6 (>= 6.4)" "libqt6webenginewidgets6 (>= 6.4)"
+        "libqt6sql6 (>= 6.4)" "libqt6keychain1"
         "libmariadb3 (>= 1:10.11)" "libzint2.11" "libqrencode4" "libxmlsec1-openssl" "libzip4" "libstdc++6 (>= 12)" "libc6 (>= 2.36)")
 endif()
 list(JOIN quelbor_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-# Pictures other than PNG, JPEG and GIF as the report's logo (TIFF, WebP...).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins")
+# Pictures other than PNG, JPEG and GIF as the report's logo (TIFF, WebP...); the MariaDB driver for an office
+# that keeps the received notes on its own server; a keyring for the certificates' passwords.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, libqt6sql6-mysql (>= 6.4), gnome-keyring")
 
 include(CPack)

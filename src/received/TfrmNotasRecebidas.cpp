@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 TfrmNotasRecebidas* frmNotasRecebidas = nullptr;

@@ -139,14 +139,18 @@ private slots:
         QCOMPARE(first.receivedNotes, std::optional<int>(2));
         QCOMPARE(first.receivedEvents, 1);
 
-        const QString month = target() + QLatin1Char('/') + padaria().folder + QStringLiteral("/012026/");
-        QCOMPARE(readAll(month + QStringLiteral("Recebidas/") + m_kept + QStringLiteral("-Nfe.xml")),
+        const QString monthFolder
+            = target() + QLatin1Char('/') + padaria().folder + QStringLiteral("/012026/");
+        QCOMPARE(readAll(monthFolder + QStringLiteral("Recebidas/") + m_kept + QStringLiteral("-Nfe.xml")),
             xmlOf(m_kept, QStringLiteral("Fornecedor Ltda")));
-        QCOMPARE(readAll(month + QStringLiteral("Recebidas/") + m_cancelled + QStringLiteral("-Nfe.xml")),
+        QCOMPARE(
+            readAll(monthFolder + QStringLiteral("Recebidas/") + m_cancelled + QStringLiteral("-Nfe.xml")),
             xmlOf(m_cancelled, QStringLiteral("Fornecedor Ltda")));
-        QVERIFY(readAll(month + QStringLiteral("Recebidas/") + m_cancelled + QStringLiteral("-evento-1.xml"))
+        QVERIFY(readAll(
+            monthFolder + QStringLiteral("Recebidas/") + m_cancelled + QStringLiteral("-evento-1.xml"))
                     .contains("110111"));
-        QStringList received = QDir(month + QStringLiteral("Recebidas")).entryList(QDir::Files, QDir::Name);
+        QStringList received
+            = QDir(monthFolder + QStringLiteral("Recebidas")).entryList(QDir::Files, QDir::Name);
         QCOMPARE(received.size(), 3); // neither the summary nor February's note
 
         const QStringList inZip = zipNames(target() + QLatin1Char('/') + padaria().folder + QLatin1Char('/')
