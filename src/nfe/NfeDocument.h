@@ -49,7 +49,10 @@ struct NfeIdentification
     QString tpEmis;
     QString cDV;
     QString tpAmb; // "1" production, "2" test
-    QString finNFe;
+    QString finNFe; // 1 normal, 2 complementary, 3 adjustment, 4 return, 5 credit note, 6 debit note
+    QString tpNFDebito; // the reform's purpose of a debit note (finNFe 6)
+    QString tpNFCredito; // and of a credit note (finNFe 5)
+    QString cMunFGIBS; // the municipality where the IBS is due, when not cMunFG
     QString indFinal;
     QString indPres;
     QString verProc;
@@ -119,6 +122,19 @@ struct NfeItemIcms
     QString vCredICMSSN;
 };
 
+// PIS and COFINS: whichever of their groups the item has (PISAliq, PISQtde, PISNT, PISOutr; the same for
+// COFINS), the fields it holds.
+struct NfeItemContribution
+{
+    QString group; // the element's name, "PISAliq" or "COFINSOutr"
+    QString CST;
+    QString vBC;
+    QString pAliq; // pPIS or pCOFINS
+    QString qBCProd;
+    QString vAliqProd;
+    QString value; // vPIS or vCOFINS
+};
+
 struct NfeItemIpi
 {
     QString cEnq;
@@ -128,19 +144,54 @@ struct NfeItemIpi
     QString vIPI;
 };
 
-// IBSCBS of the tax reform; the rates and values come from its gIBSCBS group.
+// One sphere of the reform's tax on an item: gIBSUF, gIBSMun or gCBS of gIBSCBS, with its deferral (gDif),
+// return of the tax (gDevTrib) and rate reduction (gRed).
+struct NfeReformTax
+{
+    QString rate; // pIBSUF, pIBSMun or pCBS
+    QString pDif; // gDif
+    QString vDif;
+    QString vDevTrib; // gDevTrib
+    QString pRedAliq; // gRed
+    QString pAliqEfet;
+    QString value; // vIBSUF, vIBSMun or vCBS: what is due
+};
+
+// gIBSCBSMono: the single-phase taxation of fuels.
+struct NfeReformMonophase
+{
+    QString qBCMono;
+    QString adRemIBS;
+    QString adRemCBS;
+    QString vIBSMono;
+    QString vCBSMono;
+    QString vTotIBSMonoItem;
+    QString vTotCBSMonoItem;
+};
+
+// IBSCBS of the tax reform: its CST and cClassTrib, and whichever of its groups the item has.
 struct NfeItemIbsCbs
 {
     QString CST;
     QString cClassTrib;
+    // gIBSCBS
     QString vBC;
-    QString pIBSUF;
+    QString pIBSUF; // the three spheres' rates and values, as the DANFE prints them (ibsUf.rate etc.)
     QString vIBSUF;
     QString pIBSMun;
     QString vIBSMun;
     QString vIBS;
     QString pCBS;
     QString vCBS;
+    std::optional<NfeReformTax> ibsUf; // gIBSCBS/gIBSUF
+    std::optional<NfeReformTax> ibsMun; // gIBSCBS/gIBSMun
+    std::optional<NfeReformTax> cbs; // gIBSCBS/gCBS
+    std::optional<NfeReformMonophase> monophase; // gIBSCBSMono
+    std::optional<QString> transferIbs; // gTransfCred/vIBS: credit transferred, not tax due
+    std::optional<QString> transferCbs; // gTransfCred/vCBS
+    QString adjustmentPeriod; // gAjusteCompet/competApur (AAAA-MM), when the item adjusts another month
+    QString adjustmentIbs; // gAjusteCompet/vIBS
+    QString adjustmentCbs; // gAjusteCompet/vCBS
 };
 
 // IS, the selective tax of the reform.
@@ -150,6 +201,9 @@ struct NfeItemSelectiveTax
     QString cClassTribIS;
     QString vBCIS;
     QString pIS;
+    QString pISEspec;
+    QString uTrib;
+    QString qTrib;
     QString vIS;
 };
 
@@ -179,6 +233,8 @@ struct NfeItem
     QString vTotTrib; // imposto/vTotTrib
     NfeItemIcms icms;
     std::optional<NfeItemIpi> ipi;
+    std::optional<NfeItemContribution> pis; // PIS
+    std::optional<NfeItemContribution> cofins; // COFINS
     std::optional<NfeItemIbsCbs> ibsCbs;
     std::optional<NfeItemSelectiveTax> selectiveTax;
     QString infAdProd;
@@ -217,6 +273,15 @@ struct NfeIbsCbsTotals
     QString vIBS;
     QString vCredPres; // of gIBS
     QString vCBS;
+    QString vDifIBSUF; // gIBS/gIBSUF/vDif
+    QString vDevTribIBSUF;
+    QString vDifIBSMun;
+    QString vDevTribIBSMun;
+    QString vDifCBS; // gCBS/vDif
+    QString vDevTribCBS;
+    QString vCredPresCBS; // gCBS/vCredPres
+    QString vIBSMono; // gMono
+    QString vCBSMono;
 };
 
 struct NfeTotals
