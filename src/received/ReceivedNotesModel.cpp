@@ -1,6 +1,7 @@
 #include "received/ReceivedNotesModel.h"
 
 #include "components/core/NumberFormat.h"
+#include "nfe/NfeFormat.h"
 #include "received/ReceivedWindowMessages.h"
 
 #include <QLocale>
@@ -91,6 +92,8 @@ QVariant ReceivedNotesModel::displayed(const ReceivedStore::NoteRow& row, int co
     case IssuedAt:
         return row.issuedAt.isValid() ? QLocale().toString(row.issuedAt.date(), QLocale::ShortFormat)
                                       : QString();
+    case IssuerCnpj:
+        return NfeFormat::document(row.issuerCnpj);
     default:
         return raw(row, column);
     }

@@ -59,6 +59,8 @@ namespace Msg = ReceivedWindowMessages;
 const QString officeCertificateKey = QStringLiteral("ESCRITORIO");
 // A longer period asks the store for more than a day's work of reading.
 constexpr int longestPeriodDays = 366;
+// Up to this many companies the query's result is read in the box itself.
+constexpr int shortResult = 8;
 
 enum CompanyColumn { ColCnpj, ColName, ColFile, ColNotice, ColLast, ColNext, ColSituation };
 
@@ -398,8 +400,13 @@ void TfrmNotasRecebidas::btnConsultarClick()
     QStringList texts;
     for (const CaptureRun::Line& line : lines)
         texts << line.text;
-    MessageBox::show(MessageBox::Kind::Information, Msg::resultadoConsulta, this, {},
-        texts.join(QLatin1Char('\r')), Msg::resultadoConsulta);
+    // A few companies are read in the box itself; a long list goes to its details, to scroll and copy.
+    if (texts.size() <= shortResult)
+        MessageBox::information(
+            Msg::resultadoConsulta + QLatin1Char('\r') + texts.join(QLatin1Char('\r')), this);
+    else
+        MessageBox::show(MessageBox::Kind::Information, Msg::resultadoConsulta, this, {},
+            texts.join(QLatin1Char('\r')), Msg::resultadoConsulta);
 }
 
 void TfrmNotasRecebidas::btnPesquisarClick()
@@ -423,7 +430,20 @@ void TfrmNotasRecebidas::btnPesquisarClick()
         return;
     }
     m_shown = m_recipients.at(row);
-    const QList<ReceivedStore::NoteRow> rows = m_store.notes(m_shown.cnpj, first, last);
+    m_shownFirst = first;
+    m_shownLast = last;
+    showNotes();
+    if (m_model->rowCount() > 0) {
+        m_ui->grdNotas->setFocusedSourceRow(0);
+        m_ui->grdNotas->view()->setFocus();
+    }
+}
+
+// The shown company's notes of the searched period as the store holds them now, the focused row kept.
+void TfrmNotasRecebidas::showNotes()
+{
+    const int focused = m_ui->grdNotas->focusedSourceRow();
+    const QList<ReceivedStore::NoteRow> rows = m_store.notes(m_shown.cnpj, m_shownFirst, m_shownLast);
     m_model->setRows(rows);
     ReceivedGridWidths::fit(*m_ui->grdNotas, FontFaces::verdana(11));
     int complete = 0;
@@ -433,10 +453,8 @@ void TfrmNotasRecebidas::btnPesquisarClick()
         ? Msg::semNotas
         : Msg::notasEncontradas.arg(rows.size()).arg(complete).arg(rows.size() - complete);
     m_ui->lblSituacao->setText(m_countText);
-    if (!rows.isEmpty()) {
-        m_ui->grdNotas->setFocusedSourceRow(0);
-        m_ui->grdNotas->view()->setFocus();
-    }
+    if (focused >= 0 && focused < rows.size())
+        m_ui->grdNotas->setFocusedSourceRow(focused);
 }
 
 QList<ReceivedStore::NoteRow> TfrmNotasRecebidas::selectedNotes() const
@@ -601,10 +619,8 @@ void TfrmNotasRecebidas::manifestClick(Manifestation::Type type)
         keys << note.key;
     const ManifestationRun::Outcome outcome
         = ManifestationRun(m_services, m_store).run(m_shown, type, keys, justification);
-    for (const Manifestation::Answer& answer : outcome.answers) {
-        if (answer.registered())
-            m_model->setManifestation(answer.key, Manifestation::caption(answer.type));
-    }
+    // A registered Ciência brings the whole note: the rows are read again, not only their manifestation.
+    showNotes();
     MessageBox::show(
         outcome.registered == int(keys.size()) ? MessageBox::Kind::Information : MessageBox::Kind::Warning,
         outcome.text, this, {}, outcome.detail, Msg::manifestacaoDetalhe);

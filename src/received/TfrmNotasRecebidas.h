@@ -61,6 +61,7 @@ private:
     void setTabOrder();
     void currentCompanyChanged();
     int currentCompany() const;
+    void showNotes();
     QList<ReceivedStore::NoteRow> selectedNotes() const;
     // The selected notes, or a message and nothing when none is; `full` leaves out summaries, saying so and
     // offering the "Ciência".
@@ -73,6 +74,8 @@ private:
     ReceivedStore& m_store;
     QList<ReceivedServices::Recipient> m_recipients; // by the list's rows
     ReceivedServices::Recipient m_shown; // whose notes the grid holds
+    QDate m_shownFirst; // and of which period
+    QDate m_shownLast;
     ReceivedNotesModel* m_model;
     QString m_countText; // the status line of the last search
     QMenu* m_popup;

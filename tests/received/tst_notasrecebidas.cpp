@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -86,6 +87,13 @@ public:
         const QStringList& keys, const QString& justification) override
     {
         manifested << Call { recipient.cnpj, type, keys, justification };
+        // As the program's services do: a registered Ciência brings the whole note into the store.
+        if (store && type == Manifestation::Type::Awareness) {
+            for (const QString& key : keys) {
+                if (wholeOnAwareness.contains(key))
+                    store->storeDocument(recipient.cnpj, wholeOnAwareness.value(key));
+            }
+        }
         QList<Manifestation::Answer> answers;
         for (const QString& key : keys) {
             Manifestation::Answer answer;
@@ -100,6 +108,9 @@ public:
         }
         return answers;
     }
+
+    ReceivedStore* store = nullptr;
+    QHash<QString, ReceivedDocument> wholeOnAwareness;
 
     using Type = Manifestation::Type;
     struct Call
@@ -363,6 +374,23 @@ private slots:
         QVERIFY2(status.endsWith(QStringLiteral("1 sem XML")), qPrintable(status));
     }
 
+    // The Ciência of a summary brings the whole note: its row says Completa at once, no new search needed.
+    void awarenessTurnsTheSummaryComplete()
+    {
+        m_services->store = m_store.get();
+        m_services->wholeOnAwareness.insert(
+            summary3, fullNote(5, summary3, QDate(2026, 12, 4), QStringLiteral("99.90")));
+        openWindow();
+        searchPadaria();
+        QCOMPARE(cellText(summary3, ReceivedNotesModel::Situation), QStringLiteral("Resumo"));
+        clickRow(summary3);
+        click("btnCiencia");
+        QCOMPARE(cellText(summary3, ReceivedNotesModel::Situation), QStringLiteral("Completa"));
+        QCOMPARE(cellText(summary3, ReceivedNotesModel::Manifestation),
+            Manifestation::caption(Manifestation::Type::Awareness));
+        QVERIFY(!m_store->noteXml(padariaCnpj, summary3).isEmpty());
+    }
+
     // A summary alone has no DANFE nor XML: the window says so and offers the "Ciência".
     void summaryOffersAwareness_data()
     {
@@ -497,7 +525,8 @@ private slots:
         QVERIFY(m_services->answersGiven <= answersAtClick + 1);
         QCOMPARE(m_services->asked, QStringList { padariaCnpj });
         QCOMPARE(m_boxes.size(), 1);
-        const QStringList lines = m_boxes[0].detail.split(QLatin1Char('\r'));
+        // Two companies are read in the box itself, under its first line.
+        const QStringList lines = m_boxes[0].text.split(QLatin1Char('\r')).mid(1);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].endsWith(QStringLiteral("(Cancelada)")), qPrintable(lines[0]));
         QVERIFY2(lines[1].endsWith(ReceivedWindowMessages::consultaNaoFeita), qPrintable(lines[1]));
