@@ -157,8 +157,10 @@ DistributionAnswer DistributionCaptureRun::ask(DistributionRequest::Mode mode, q
 
 void DistributionCaptureRun::storeAll(const QList<ReceivedDocument>& documents)
 {
-    for (const ReceivedDocument& document : documents) {
-        if (!m_store.storeDocument(m_recipient.id(), document)) {
+    const QList<bool> stored = m_store.storeDocuments(m_recipient.id(), documents);
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const ReceivedDocument& document = documents[i];
+        if (!stored.value(i)) {
             ++m_result.duplicates;
             continue;
         }

@@ -3,54 +3,20 @@
 #include "components/core/Clock.h"
 #include "components/core/Failure.h"
 #include "database/Settings.h"
-#include "received/ReceivedNoteState.h"
+#include "received/ReceivedDocumentWriter.h"
 #include "received/ReceivedStoreCodes.h"
 #include "received/ReceivedStoreSchema.h"
 #include "received/ReceivedStoreSession.h"
 #include "received/ReceivedStoreTransaction.h"
+#include "received/ReceivedStoreValues.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
-#include <initializer_list>
+using namespace ReceivedStoreValues;
 
 namespace {
-
 using Engine = ReceivedStore::Location::Engine;
-
-QVariant nullText()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
-
-QVariant timeValue(const QDateTime& moment)
-{
-    return moment.isValid() ? QVariant(moment.toString(Qt::ISODateWithMs)) : nullText();
-}
-
-QDateTime timeOf(const QVariant& value)
-{
-    return value.isNull() ? QDateTime() : QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-}
-
-// A column that may not be null: Qt binds a null QString as NULL, an empty one as ''.
-QString present(const QString& text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-QVariant nsuValue(qint64 nsu)
-{
-    return nsu != 0 ? QVariant(nsu) : QVariant(QMetaType::fromType<qint64>());
-}
-
-void bind(QSqlQuery& query, std::initializer_list<QVariant> values)
-{
-    int position = 0;
-    for (const QVariant& value : values)
-        query.bindValue(position++, value);
-}
-
 }
 
 struct ReceivedStore::Private
@@ -62,7 +28,7 @@ struct ReceivedStore::Private
 
     ReceivedStoreSession session;
 
-    QSqlQuery& run(const QString& sql, std::initializer_list<QVariant> values)
+    QSqlQuery& run(const QString& sql, const QVariantList& values)
     {
         QSqlQuery& query = session.statement(sql);
         bind(query, values);
@@ -70,7 +36,7 @@ struct ReceivedStore::Private
         return query;
     }
 
-    bool exists(const QString& sql, std::initializer_list<QVariant> values)
+    bool exists(const QString& sql, const QVariantList& values)
     {
         QSqlQuery& query = run(sql, values);
         const bool found = query.next();
@@ -84,13 +50,9 @@ struct ReceivedStore::Private
             QStringLiteral("SELECT nsu FROM documents WHERE recipient = ? AND nsu = ?"), { recipient, nsu });
     }
 
-    void insertDocument(const QString& recipient, const ReceivedDocument& document);
-    ReceivedNoteState noteState(const QString& recipient, const QString& key, bool* found);
     void ensureNote(const QString& recipient, const QString& key);
-    void insertNote(const QString& recipient, const QString& key);
-    void applyToNote(const QString& recipient, const ReceivedDocument& document);
     void upsert(const QString& existsSql, const QString& updateSql, const QString& insertSql,
-        std::initializer_list<QVariant> key, std::initializer_list<QVariant> values);
+        const QVariantList& key, const QVariantList& values);
 };
 
 ReceivedStore::Location ReceivedStore::Location::fromSettings()
@@ -154,114 +116,60 @@ void ReceivedStore::saveCursor(const Cursor& cursor)
         QStringLiteral("INSERT INTO cursors (last_nsu, max_nsu, last_query, next_allowed, last_status,"
                        " last_reason, recipient, certificate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         { present(cursor.cnpj), present(cursor.certificate) },
-        { cursor.lastNsu, cursor.maxNsu, timeValue(cursor.lastQuery.toUTC()),
-            timeValue(cursor.nextAllowed.toUTC()), cursor.lastStatus, cursor.lastReason });
+        { cursor.lastNsu, cursor.maxNsu, time(cursor.lastQuery.toUTC()), time(cursor.nextAllowed.toUTC()),
+            cursor.lastStatus, cursor.lastReason });
 }
 
 bool ReceivedStore::storeDocument(const QString& recipientCnpj, const ReceivedDocument& document)
 {
     try {
         ReceivedStoreTransaction transaction(d->session);
-        if (d->hasDocument(recipientCnpj, document.nsu))
-            return false;
-        d->insertDocument(recipientCnpj, document);
-        d->applyToNote(recipientCnpj, document);
+        const bool stored = ReceivedDocumentWriter(d->session, recipientCnpj).write({ document }).value(0);
         transaction.commit();
+        return stored;
     } catch (const Failure&) {
         // Another program storing the same NSU at the same moment: its row is the one kept.
         if (d->hasDocument(recipientCnpj, document.nsu))
             return false;
         throw;
     }
-    return true;
 }
 
-void ReceivedStore::Private::insertDocument(const QString& recipient, const ReceivedDocument& document)
+QList<bool> ReceivedStore::storeDocuments(
+    const QString& recipientCnpj, const QList<ReceivedDocument>& documents)
 {
-    run(QStringLiteral(
-            "INSERT INTO documents (recipient, nsu, kind, schema_name, note_key, issuer_document,"
-            " issuer_name, note_number, note_value, issued_at, authorized_at, situation, event_type,"
-            " event_sequence, event_description, problem, received, xml, stored_at)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        { recipient, document.nsu, ReceivedStoreCodes::kind(document.kind), document.schema, document.key,
-            document.issuerCnpj, document.issuerName, document.number, document.value,
-            timeValue(document.issuedAt), timeValue(document.authorizedAt),
-            ReceivedStoreCodes::situation(document.situation), document.eventType, document.eventSequence,
-            document.eventDescription, document.problem, document.received, document.xml,
-            timeValue(Clock::now().toUTC()) });
-}
-
-ReceivedNoteState ReceivedStore::Private::noteState(const QString& recipient, const QString& key, bool* found)
-{
-    ReceivedNoteState state;
-    QSqlQuery& query = run(QStringLiteral("SELECT note_situation, cancelled, full_nsu FROM notes"
-                                          " WHERE recipient = ? AND note_key = ?"),
-        { recipient, key });
-    *found = query.next();
-    if (*found) {
-        state.noteSituation = ReceivedStoreCodes::situationOf(query.value(0).toString());
-        state.cancelled = query.value(1).toInt() != 0;
-        state.fullNsu = query.value(2).toLongLong();
+    QList<bool> stored;
+    try {
+        ReceivedStoreTransaction transaction(d->session);
+        stored = ReceivedDocumentWriter(d->session, recipientCnpj).write(documents);
+        transaction.commit();
+    } catch (const Failure&) {
+        // One by one, each finds what another program stored meanwhile; a failure of the store itself
+        // comes out of the first.
+        stored.clear();
+        for (const ReceivedDocument& document : documents)
+            stored.append(storeDocument(recipientCnpj, document));
     }
-    query.finish();
-    return state;
+    return stored;
 }
 
 void ReceivedStore::Private::ensureNote(const QString& recipient, const QString& key)
 {
-    bool found = false;
-    noteState(recipient, key, &found);
-    if (!found)
-        insertNote(recipient, key);
-}
-
-void ReceivedStore::Private::insertNote(const QString& recipient, const QString& key)
-{
+    if (exists(QStringLiteral("SELECT note_key FROM notes WHERE recipient = ? AND note_key = ?"),
+            { recipient, key }))
+        return;
     const QString none = ReceivedStoreCodes::situation(ReceivedDocument::Situation::None);
     run(QStringLiteral("INSERT INTO notes (recipient, note_key, situation, note_situation, cancelled)"
                        " VALUES (?, ?, ?, ?, ?)"),
-        { recipient, present(key), none, none, 0 });
-}
-
-void ReceivedStore::Private::applyToNote(const QString& recipient, const ReceivedDocument& document)
-{
-    if (!ReceivedNoteState::concernsNote(document))
-        return;
-    bool found = false;
-    ReceivedNoteState state = noteState(recipient, document.key, &found);
-    if (!found)
-        insertNote(recipient, document.key);
-    const bool takesFields = state.apply(document);
-    run(QStringLiteral("UPDATE notes SET situation = ?, note_situation = ?, cancelled = ?, full_nsu = ?"
-                       " WHERE recipient = ? AND note_key = ?"),
-        { ReceivedStoreCodes::situation(state.situation()),
-            ReceivedStoreCodes::situation(state.noteSituation), state.cancelled ? 1 : 0,
-            nsuValue(state.fullNsu), recipient, document.key });
-    if (!takesFields)
-        return;
-    // The period is the note's own issue date, as written in its time zone.
-    const QVariant issuedDate
-        = document.issuedAt.isValid() ? QVariant(document.issuedAt.date().toString(Qt::ISODate)) : nullText();
-    run(QStringLiteral(
-            "UPDATE notes SET issuer_document = ?, issuer_name = ?, note_number = ?, note_value = ?,"
-            " issued_at = ?, issued_date = ?, authorized_at = ? WHERE recipient = ? AND note_key = ?"),
-        { document.issuerCnpj, document.issuerName, document.number, document.value,
-            timeValue(document.issuedAt), issuedDate, timeValue(document.authorizedAt), recipient,
-            document.key });
+        { recipient, key, none, none, 0 });
 }
 
 void ReceivedStore::Private::upsert(const QString& existsSql, const QString& updateSql,
-    const QString& insertSql, std::initializer_list<QVariant> key, std::initializer_list<QVariant> values)
+    const QString& insertSql, const QVariantList& key, const QVariantList& values)
 {
     ReceivedStoreTransaction transaction(session);
     const bool found = exists(existsSql, key);
-    QSqlQuery& query = session.statement(found ? updateSql : insertSql);
-    int position = 0;
-    for (const QVariant& value : values)
-        query.bindValue(position++, value);
-    for (const QVariant& value : key)
-        query.bindValue(position++, value);
-    session.run(query);
+    run(found ? updateSql : insertSql, values + key);
     transaction.commit();
 }
 
@@ -372,15 +280,15 @@ QList<QByteArray> ReceivedStore::eventsOf(const QString& recipientCnpj, const QS
 void ReceivedStore::recordManifestation(const QString& recipientCnpj, const Manifestation::Answer& answer)
 {
     ReceivedStoreTransaction transaction(d->session);
-    d->ensureNote(recipientCnpj, answer.key);
+    d->ensureNote(recipientCnpj, present(answer.key));
     const QString code = Manifestation::code(answer.type);
     d->run(
         QStringLiteral("INSERT INTO manifestations (recipient, note_key, event_type, answer_status, reason,"
                        " event_protocol, registered_at, justification, event_xml, answer_xml, recorded_at)"
                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         { recipientCnpj, present(answer.key), code, answer.status, answer.reason, answer.protocol,
-            timeValue(answer.registeredAt), answer.justification, answer.eventXml, answer.answerXml,
-            timeValue(Clock::now().toUTC()) });
+            time(answer.registeredAt), answer.justification, answer.eventXml, answer.answerXml,
+            time(Clock::now().toUTC()) });
     if (answer.registered()) {
         d->run(QStringLiteral("UPDATE notes SET manifestation = ? WHERE recipient = ? AND note_key = ?"),
             { code, recipientCnpj, present(answer.key) });

@@ -76,6 +76,8 @@ public:
     // Keeps the document for the recipient; false when that recipient's NSU was stored already. A full note
     // replaces its summary as the note's XML; a cancellation event marks the note cancelled.
     bool storeDocument(const QString& recipientCnpj, const ReceivedDocument& document);
+    // The same for an answer's documents in one transaction, in their order: true for each one stored.
+    QList<bool> storeDocuments(const QString& recipientCnpj, const QList<ReceivedDocument>& documents);
     // The NSUs at or below upTo the recipient has no document for (the gaps to ask one by one).
     // They are counted from the recipient's first stored NSU: what came before it was never in reach.
     QList<qint64> missingNsus(const QString& recipientCnpj, qint64 upTo) const;

@@ -96,12 +96,23 @@ bool passwordOpens(PKCS12* pkcs12, const PasswordBytes& password)
 }
 
 // Certificates exported by older Windows tools seal the key with RC2 or 3DES, which OpenSSL 3 keeps in its
-// legacy provider: it is loaded (beside the default one) only when a file needs it.
+// legacy provider: it is loaded (beside the default one) only when a file needs it, and unloaded at the
+// process's end.
 void loadLegacyAlgorithms()
 {
-    static const bool loaded = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr
-        && OSSL_PROVIDER_load(nullptr, "default") != nullptr;
-    Q_UNUSED(loaded);
+    struct Providers
+    {
+        OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
+        ~Providers()
+        {
+            if (legacy)
+                OSSL_PROVIDER_unload(legacy);
+            if (standard)
+                OSSL_PROVIDER_unload(standard);
+        }
+    };
+    static const Providers loaded;
 }
 
 bool parse(PKCS12* pkcs12, const PasswordBytes& password, EVP_PKEY** key, X509** certificate,

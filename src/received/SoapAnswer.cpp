@@ -1,6 +1,7 @@
 #include "received/SoapAnswer.h"
 
 #include "components/core/Failure.h"
+#include "received/NamespaceScope.h"
 #include "received/ServiceXmlMessages.h"
 
 #include <QStringDecoder>
@@ -53,6 +54,7 @@ QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement
         throw Failure(ServiceXmlMessages::respostaNaoUtf8);
     QXmlStreamReader reader(text);
     QByteArray payload;
+    NamespaceScope scope;
     int depth = 0;
     bool inBody = false;
     qint64 tokenStart = 0;
@@ -60,13 +62,16 @@ QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::DTD)
             throw Failure(ServiceXmlMessages::respostaComDoctype);
-        if (token == QXmlStreamReader::EndElement)
+        if (token == QXmlStreamReader::EndElement) {
             --depth;
+            scope.leave();
+        }
         if (token != QXmlStreamReader::StartElement) {
             tokenStart = reader.characterOffset();
             continue;
         }
         ++depth;
+        scope.enter(reader.namespaceDeclarations());
         const bool soapElement = isSoapNamespace(reader.namespaceUri());
         if (depth == 1 && !(soapElement && reader.name() == u"Envelope"))
             throw Failure(ServiceXmlMessages::respostaSemElemento(QStringLiteral("Envelope")));
@@ -77,9 +82,12 @@ QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement
         if (payload.isNull() && inBody && depth > 2 && reader.name() == QLatin1String(answerElement)
             && reader.namespaceUri() == QLatin1String(nfeNamespace)) {
             const qint64 start = tokenStart;
+            const QString name = reader.qualifiedName().toString();
             reader.skipCurrentElement();
             --depth;
-            payload = text.mid(start, reader.characterOffset() - start).toUtf8();
+            payload = scope.standalone(QStringView(text).mid(start, reader.characterOffset() - start), name)
+                          .toUtf8();
+            scope.leave();
         }
         tokenStart = reader.characterOffset();
     }

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-// The answer element (retDistDFeInt, retEnvEvento) out of a national service's SOAP answer, exactly as
-// received, whatever the operation's wrapper around it inside the Body.
+// The answer element (retDistDFeInt, retEnvEvento) out of a national service's SOAP answer, as received
+// (with the namespaces it inherits declared on it), whatever the operation's wrapper around it in the Body.
 //
 // Throws Failure with a Portuguese text for a SOAP Fault (with the service's reason), for text that is not a
 // SOAP envelope in UTF-8, for a DOCTYPE, and for an envelope without that element in the NF-e namespace.

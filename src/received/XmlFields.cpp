@@ -1,5 +1,7 @@
 #include "received/XmlFields.h"
 
+#include "received/NamespaceScope.h"
+
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -34,6 +36,7 @@ void XmlFields::read(const QString& text, const QSet<QString>& wanted, const QSe
         bool wantedWhole = false;
     };
     std::vector<Open> open;
+    NamespaceScope scope;
     qint64 tokenStart = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -42,6 +45,7 @@ void XmlFields::read(const QString& text, const QSet<QString>& wanted, const QSe
             return;
         }
         if (token == QXmlStreamReader::StartElement) {
+            scope.enter(reader.namespaceDeclarations());
             Open element;
             if (open.empty()) {
                 m_rootName = reader.name().toString();
@@ -67,9 +71,11 @@ void XmlFields::read(const QString& text, const QSet<QString>& wanted, const QSe
             if (element.wantedText)
                 m_texts[element.path].append(element.text.trimmed());
             if (element.wantedWhole) {
-                const qint64 end = reader.characterOffset();
-                m_wholes[element.path].append(text.mid(element.start, end - element.start).toUtf8());
+                const QStringView whole
+                    = QStringView(text).mid(element.start, reader.characterOffset() - element.start);
+                m_wholes[element.path].append(scope.standalone(whole, reader.qualifiedName()).toUtf8());
             }
+            scope.leave();
             open.pop_back();
         }
         tokenStart = reader.characterOffset();

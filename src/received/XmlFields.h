@@ -9,7 +9,8 @@
 // The fields a reader asks for out of one XML document, read in a single pass with QXmlStreamReader: each
 // wanted path ("NFe/infNFe/ide/nNF", relative to the root element; "NFe/infNFe@Id" for an attribute) gives
 // the texts of its elements in document order, blanks around them trimmed; each wanted whole path gives the
-// elements' exact text, tags included. Element names are local names.
+// elements' exact text, tags included, with the namespaces they inherit declared on them. Element names are
+// local names.
 //
 // The text must be UTF-8, as every document of the NF-e is. A DOCTYPE is refused unread (it could make up
 // text the document does not show), and so is anything not well formed: problem() says why.

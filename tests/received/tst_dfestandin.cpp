@@ -423,8 +423,10 @@ void TestDfeStandIn::manifestationRegisteredThenDuplicate()
 {
     const QString first = ReceivedSamples::accessKey(other, 1);
     const QString second = ReceivedSamples::accessKey(other, 2);
-    const QByteArray lot = ReceivedSamples::eventLot(
-        signedEvent(m_company, first) + signedEvent(m_company, second, QStringLiteral("210200")));
+    // The second evento inherits its namespace from envEvento instead of declaring it.
+    const QByteArray lot = ReceivedSamples::eventLot(signedEvent(m_company, first)
+        + signedEvent(m_company, second, QStringLiteral("210200"))
+              .replace("<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" ", "<evento "));
     const Answer registered = ask(lot, m_company.certificate);
     QCOMPARE(registered.status, 128);
     QCOMPARE(registered.eventStatuses, (QList<int> { 135, 135 }));

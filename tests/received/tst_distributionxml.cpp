@@ -88,6 +88,8 @@ private slots:
     void refusesWhatIsNotTheAnswer_data();
     void refusesWhatIsNotTheAnswer();
     void keepsADocumentWithoutNsu();
+    void readsAnAnswerThatInheritsItsNamespace_data();
+    void readsAnAnswerThatInheritsItsNamespace();
     void survivesCutAndGarbledAnswers();
 };
 
@@ -327,6 +329,38 @@ void DistributionXmlTest::keepsADocumentWithoutNsu()
     // The attributes stay with their own docZip when one lacks them.
     QCOMPARE(answer.documents.at(2).nsu, qint64(52));
     QCOMPARE(answer.documents.at(2).kind, ReceivedDocument::Kind::NoteSummary);
+}
+
+void DistributionXmlTest::readsAnAnswerThatInheritsItsNamespace_data()
+{
+    QTest::addColumn<QByteArray>("soap");
+    const QByteArray good = threeDocuments();
+    QTest::newRow("default namespace on the wrapper")
+        << QByteArray(good)
+               .replace("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "<retDistDFeInt")
+               .replace("<nfeDistDFeInteresseResult>",
+                   "<nfeDistDFeInteresseResult xmlns=\"http://www.portalfiscal.inf.br/nfe\">");
+    QByteArray prefixed = good;
+    const qsizetype start = prefixed.indexOf("<retDistDFeInt");
+    const qsizetype end = prefixed.indexOf("</retDistDFeInt>") + 16;
+    QByteArray answer = prefixed.mid(start, end - start);
+    answer.replace(" xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "")
+        .replace("</", "</n:")
+        .replace("<", "<n:");
+    answer.replace("<n:/n:", "</n:");
+    prefixed.replace(start, end - start, answer);
+    prefixed.replace("<soap:Envelope ", "<soap:Envelope xmlns:n=\"http://www.portalfiscal.inf.br/nfe\" ");
+    QTest::newRow("prefix declared on the envelope") << prefixed;
+}
+
+void DistributionXmlTest::readsAnAnswerThatInheritsItsNamespace()
+{
+    QFETCH(QByteArray, soap);
+    const DistributionAnswer answer = DistributionXml::readAnswer(soap, recipient);
+    QCOMPARE(answer.status, 138);
+    QCOMPARE(answer.lastNsu, qint64(52));
+    QCOMPARE(answer.documents.size(), 3);
+    QCOMPARE(answer.documents.at(1).kind, ReceivedDocument::Kind::FullNote);
 }
 
 // Whatever the line delivers, the reader answers or throws Failure: never a crash, never another exception.

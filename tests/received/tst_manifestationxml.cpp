@@ -375,6 +375,10 @@ void ManifestationXmlTest::readsEachNotesAnswer()
         if (note.status == 135 || note.status == 136 || note.status == 573 || note.status == 650) {
             QVERIFY(note.answerXml.startsWith("<retEvento") && note.answerXml.endsWith("</retEvento>"));
             QVERIFY(note.answerXml.contains(note.key.toLatin1()));
+            // Kept alone, it is still the NF-e's retEvento.
+            const XmlFields kept(note.answerXml, {});
+            QCOMPARE(kept.problem(), XmlFields::Problem::None);
+            QCOMPARE(kept.rootNamespace(), QStringLiteral("http://www.portalfiscal.inf.br/nfe"));
             QCOMPARE(note.protocol, QStringLiteral("891270000000") + QString::number(note.status));
             QCOMPARE(note.registeredAt.toUTC(), QDateTime(QDate(2027, 1, 4), QTime(13, 11, 15), Qt::UTC));
         } else {

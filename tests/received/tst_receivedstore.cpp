@@ -286,6 +286,14 @@ void tst_ReceivedStore::duplicateNsuIsIgnored()
     QCOMPARE(store->noteXml(otherRecipient, key), sameNsu.xml);
     QCOMPARE(store->notes(recipient, QDate(2025, 1, 1), QDate(2025, 1, 31)).value(0).situation,
         Situation::Summary);
+
+    // In one answer's list: a stored NSU and one repeated inside the list are left alone.
+    const QList<ReceivedDocument> lot { document(5, Kind::FullNote), document(6, Kind::FullNote),
+        document(6, Kind::NoteSummary), document(7, Kind::Unreadable) };
+    QCOMPARE(store->storeDocuments(recipient, lot), QList<bool>({ false, true, false, true }));
+    QCOMPARE(store->document(recipient, 6)->kind, Kind::FullNote);
+    QCOMPARE(store->noteXml(recipient, key), document(6, Kind::FullNote).xml);
+    QCOMPARE(store->storeDocuments(recipient, lot), QList<bool>(4, false));
 }
 
 void tst_ReceivedStore::noteFollowsItsDocumentsInAnyOrder_data()
@@ -356,19 +364,23 @@ void tst_ReceivedStore::noteFollowsItsDocumentsInAnyOrder()
     QFETCH(QString, issuerName);
     QFETCH(int, events);
 
+    // One by one for a recipient, as one answer's list for the other: the same note either way.
     auto store = open(engine);
     for (const ReceivedDocument& d : documents)
         QVERIFY(store->storeDocument(recipient, d));
-    const QList<ReceivedStore::NoteRow> rows
-        = store->notes(recipient, QDate(2025, 1, 10), QDate(2025, 1, 10));
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0].key, key);
-    QCOMPARE(rows[0].situation, situation);
-    QCOMPARE(rows[0].issuerName, issuerName);
-    QCOMPARE(rows[0].hasFullXml, fullNsu != 0);
-    QCOMPARE(store->noteXml(recipient, key),
-        fullNsu != 0 ? "<nfeProc>" + QByteArray::number(fullNsu) + "</nfeProc>" : QByteArray());
-    QCOMPARE(store->eventsOf(recipient, key).size(), events);
+    QCOMPARE(store->storeDocuments(otherRecipient, documents), QList<bool>(documents.size(), true));
+    for (const QString& whose : { recipient, otherRecipient }) {
+        const QList<ReceivedStore::NoteRow> rows
+            = store->notes(whose, QDate(2025, 1, 10), QDate(2025, 1, 10));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].key, key);
+        QCOMPARE(rows[0].situation, situation);
+        QCOMPARE(rows[0].issuerName, issuerName);
+        QCOMPARE(rows[0].hasFullXml, fullNsu != 0);
+        QCOMPARE(store->noteXml(whose, key),
+            fullNsu != 0 ? "<nfeProc>" + QByteArray::number(fullNsu) + "</nfeProc>" : QByteArray());
+        QCOMPARE(store->eventsOf(whose, key).size(), events);
+    }
 }
 
 void tst_ReceivedStore::cursorsAreKeptPerCnpjAndCertificate_data()

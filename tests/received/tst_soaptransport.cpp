@@ -110,6 +110,8 @@ void TestSoapTransport::postsWithTheCompanyCertificate()
     QCOMPARE(requests.first().certificateHolder, company);
     QCOMPARE(requests.first().action, action);
     QCOMPARE(requests.last().body, ReceivedSamples::fromLastNsu(company, 10));
+    // The second exchange went over the first one's connection.
+    QCOMPARE(m_standIn->service().connectionsAccepted(), 1);
 }
 
 void TestSoapTransport::faultsAreToldInPortuguese_data()

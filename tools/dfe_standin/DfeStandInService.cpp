@@ -142,6 +142,7 @@ void DfeStandInService::setFullNote(const QString& key, const QByteArray& procNF
 
 void DfeStandInService::incomingConnection(qintptr descriptor)
 {
+    ++m_connections;
     auto* socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;

@@ -64,6 +64,8 @@ public:
 
     const QList<Request>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // TCP connections accepted so far: a client that keeps its connection alive makes one for many requests.
+    int connectionsAccepted() const { return m_connections; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -82,4 +84,5 @@ private:
     StandInEventDesk m_events;
     QHash<QSslSocket*, QByteArray> m_buffers;
     QList<Request> m_requests;
+    int m_connections = 0;
 };

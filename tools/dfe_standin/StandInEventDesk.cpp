@@ -9,6 +9,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 struct StandInEventDesk::Event
 {
     QByteArray xml; // the evento alone, as a document of its own
@@ -25,8 +27,8 @@ namespace {
 
 const QString dsigNamespace = QStringLiteral("http://www.w3.org/2000/09/xmldsig#");
 
-// The evento's start tag gets the default namespace it inherited from the lot, so that alone it reads, and
-// canonicalises, as it did inside (the signer signs it standing alone).
+// The evento's start tag gets the default namespace it inherited from the lot (unless it declares its own),
+// so that alone it reads, and canonicalises, as it did inside (the signer signs it standing alone).
 QByteArray standingAlone(QString text, const QString& namespaceUri, bool declaresNamespace)
 {
     if (!declaresNamespace && !namespaceUri.isEmpty())
@@ -101,7 +103,9 @@ QList<StandInEventDesk::Event> StandInEventDesk::eventsOf(const QByteArray& requ
         if (token == QXmlStreamReader::StartElement && in.name() == QLatin1String("evento")) {
             start = text.indexOf(QLatin1Char('<'), before);
             namespaceUri = in.namespaceUri().toString();
-            declaresNamespace = !in.namespaceDeclarations().isEmpty();
+            const QXmlStreamNamespaceDeclarations declared = in.namespaceDeclarations();
+            declaresNamespace = std::any_of(declared.begin(), declared.end(),
+                [](const QXmlStreamNamespaceDeclaration& d) { return d.prefix().isEmpty(); });
             event = Event();
         } else if (token == QXmlStreamReader::StartElement && in.name() == QLatin1String("idLote")) {
             *lotId = in.readElementText().trimmed();
