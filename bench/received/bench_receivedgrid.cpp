@@ -230,9 +230,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_receivedgrid: needs the private server; run scripts/bench\n");
         return 1;
     }
-    const bool quick = BenchTable::quick();
-    const int judged = quick ? 10000 : 100000;
-    const std::vector<int> sizes = quick ? std::vector<int> { 10000 } : std::vector<int> { 10000, 100000 };
+    // Judged at 100,000 notes in the quick run too, as the main grid's benchmark is: at 10,000 the grid's
+    // painting and column fitting, the same for any number of notes, decide the ratio. Loading them takes
+    // seconds.
+    const int judged = 100000;
+    const std::vector<int> sizes { 10000, 100000 };
     const QString base = qEnvironmentVariable("QUELBOR_BENCH_DIR", QDir::tempPath());
     QTemporaryDir folder(base + QStringLiteral("/received-grid.XXXXXX"));
     bool allOk = true;
