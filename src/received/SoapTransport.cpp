@@ -16,9 +16,17 @@
 
 namespace {
 
+// The system's authorities are read and parsed once per process: that is most of a transport's set-up
+// (some 80 ms for Debian's bundle), and the window makes one transport per company and per manifestation.
+const QList<QSslCertificate>& systemAuthorities()
+{
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    return system;
+}
+
 QList<QSslCertificate> authorities(const QString& file)
 {
-    QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> trusted = systemAuthorities();
     if (file.isEmpty())
         return trusted;
     QFile input(file);

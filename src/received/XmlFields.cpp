@@ -19,6 +19,26 @@ XmlFields::XmlFields(const QByteArray& xml, const QSet<QString>& wanted, const Q
     read(text, wanted, wantedWhole);
 }
 
+namespace {
+
+// Every path that leads to a wanted one (its ancestors and itself): an element off them holds nothing asked
+// for, and is read past without keeping its path, texts or namespaces.
+QSet<QString> pathsInReach(const QSet<QString>& wanted, const QSet<QString>& wantedWhole)
+{
+    QSet<QString> reach;
+    for (const QSet<QString>* paths : { &wanted, &wantedWhole }) {
+        for (const QString& path : *paths) {
+            const QString element = path.section(u'@', 0, 0);
+            for (qsizetype at = element.indexOf(u'/'); at >= 0; at = element.indexOf(u'/', at + 1))
+                reach.insert(element.left(at));
+            reach.insert(element);
+        }
+    }
+    return reach;
+}
+
+} // namespace
+
 void XmlFields::read(const QString& text, const QSet<QString>& wanted, const QSet<QString>& wantedWhole)
 {
     QHash<QString, QStringList> attributes; // element path -> the wanted attributes' names
@@ -26,6 +46,7 @@ void XmlFields::read(const QString& text, const QSet<QString>& wanted, const QSe
         if (const qsizetype at = path.indexOf(u'@'); at >= 0)
             attributes[path.left(at)].append(path.mid(at + 1));
     }
+    const QSet<QString> reach = pathsInReach(wanted, wantedWhole);
     QXmlStreamReader reader(text);
     struct Open
     {
@@ -45,7 +66,6 @@ void XmlFields::read(const QString& text, const QSet<QString>& wanted, const QSe
             return;
         }
         if (token == QXmlStreamReader::StartElement) {
-            scope.enter(reader.namespaceDeclarations());
             Open element;
             if (open.empty()) {
                 m_rootName = reader.name().toString();
@@ -54,7 +74,14 @@ void XmlFields::read(const QString& text, const QSet<QString>& wanted, const QSe
                 element.path = open.back().path.isEmpty()
                     ? reader.name().toString()
                     : open.back().path + u'/' + reader.name().toString();
+                if (!reach.contains(element.path)) {
+                    // Still parsed to its end, so a fault inside it is found all the same.
+                    reader.skipCurrentElement();
+                    tokenStart = reader.characterOffset();
+                    continue;
+                }
             }
+            scope.enter(reader.namespaceDeclarations());
             element.start = tokenStart;
             element.wantedText = wanted.contains(element.path);
             element.wantedWhole = wantedWhole.contains(element.path);

@@ -156,6 +156,10 @@ void ReceivedDocumentReaderTest::keepsWhatItCannotRead_data()
         << "namespace da NF-e" << QString();
     QTest::newRow("not XML") << "resNFe_v1.01" << QByteArray("isto não é um XML") << recipient
                              << "não é um XML bem formado" << QString();
+    // Nothing is read out of a note's items, yet a fault among them still makes the note unreadable.
+    QTest::newRow("whole note broken inside an item")
+        << "procNFe_v4.00" << changed(nfeProc, "</prod></det>", "</prdo></det>") << recipient
+        << "não é um XML bem formado" << QString();
     QTest::newRow("cut in the middle")
         << "resNFe_v1.01" << ReceivedFixture::file(resNFe).left(200) << recipient << "linha" << QString();
     QTest::newRow("DOCTYPE") << "resNFe_v1.01"
