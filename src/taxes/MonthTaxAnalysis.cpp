@@ -2,6 +2,7 @@
 
 #include "closing/MonthClosingQuery.h"
 #include "database/Connection.h"
+#include "database/DbError.h"
 #include "received/ReceivedStore.h"
 #include "taxes/TaxNoteCollector.h"
 
@@ -66,7 +67,13 @@ bool MonthTaxAnalysis::readIssued(TaxNoteCollector& collector, const QString& co
         return !stopped;
     };
     for (const MonthClosingQuery::Window& window : MonthClosingQuery::windowsOf(month)) {
-        query.read(companyKey, window, onNote);
+        try {
+            query.read(companyKey, window, onNote);
+        } catch (const DbError&) {
+            // A session the server dropped stays dropped: the next run starts on a new one.
+            m_portal.close();
+            throw;
+        }
         if (stopped) {
             m_portal.close();
             return false;

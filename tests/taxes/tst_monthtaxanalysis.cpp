@@ -2,11 +2,13 @@
 // portal database in its fifteen-day windows (the first and last day, the windows' boundary; the months
 // around it, a cancelled note, one without XML and one unreadable), and its received notes from the store
 // of received notes on SQLite (a whole note, a summary, a cancelled one), each source alone and both. A
-// cancel after the first note keeps what was read.
+// cancel after the first note keeps what was read; a line that breaks fails the run, not the next.
 #include "TaxNoteXml.h"
 #include "database/Connection.h"
+#include "database/DbError.h"
 #include "database/Settings.h"
 #include "received/ReceivedStore.h"
+#include "support/ServerRelay.h"
 #include "support/TestDatabase.h"
 #include "taxes/MonthTaxAnalysis.h"
 
@@ -264,6 +266,27 @@ private slots:
         // The session was cut; the next run opens another and reads the whole month.
         analysis.setProgress({});
         QCOMPARE(analysis.run(company, january, MonthTaxAnalysis::Source::Issued).notes.size(), 4);
+    }
+
+    // The line to the server breaks after the first note: the failure comes through with the client
+    // library's words, and the next run, on a new session, reads the whole month.
+    void lineBreaksMidMonth()
+    {
+        ConnectionParams params = TestDatabase::appParams();
+        ServerRelay line;
+        QVERIFY(line.start(params.port));
+        params.port = line.port();
+        params.socket.clear();
+        m_connection->setParams(params);
+        MonthTaxAnalysis analysis(*m_connection, nullptr);
+        analysis.setProgress([&line](int read) {
+            if (read == 1)
+                line.breakLine();
+        });
+        QVERIFY_THROWS_EXCEPTION(DbError, analysis.run(company, january, MonthTaxAnalysis::Source::Issued));
+        analysis.setProgress({});
+        QCOMPARE(numbersOf(analysis.run(company, january, MonthTaxAnalysis::Source::Issued)),
+            QStringList({ "1", "2", "3", "4" }));
     }
 
 private:
