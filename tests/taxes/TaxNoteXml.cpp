@@ -37,10 +37,10 @@ QByteArray reformXml(const Reform& r)
 {
     const QString vIBS = sumOf({ r.vIBSUF, r.vIBSMun });
     return "<IBSCBS>" + element("CST", r.cst) + element("cClassTrib", r.cClassTrib) + "<gIBSCBS>"
-        + element("vBC", r.vBC) + "<gIBSUF>" + element("pIBSUF", r.pIBSUF) + element("vIBSUF", r.vIBSUF)
-        + "</gIBSUF><gIBSMun>" + element("pIBSMun", r.pIBSMun) + element("vIBSMun", r.vIBSMun) + "</gIBSMun>"
-        + element("vIBS", vIBS) + "<gCBS>" + element("pCBS", r.pCBS) + element("vCBS", r.vCBS)
-        + "</gCBS></gIBSCBS></IBSCBS>";
+        + element("vBC", r.vBC) + "<gIBSUF>" + element("pIBSUF", r.pIBSUF) + r.ufGroups
+        + element("vIBSUF", r.vIBSUF) + "</gIBSUF><gIBSMun>" + element("pIBSMun", r.pIBSMun) + r.munGroups
+        + element("vIBSMun", r.vIBSMun) + "</gIBSMun>" + element("vIBS", vIBS) + "<gCBS>"
+        + element("pCBS", r.pCBS) + r.cbsGroups + element("vCBS", r.vCBS) + "</gCBS></gIBSCBS></IBSCBS>";
 }
 
 QByteArray itemXml(int number, const Item& item)

@@ -18,6 +18,8 @@ struct Reform
     QString cClassTrib = QStringLiteral("000001");
     QString vBC;
     QString pIBSUF, vIBSUF, pIBSMun, vIBSMun, pCBS, vCBS;
+    // Written between a sphere's rate and its value: its gDif, gDevTrib or gRed, as raw XML.
+    QByteArray ufGroups, munGroups, cbsGroups;
 };
 
 struct Item

@@ -1,5 +1,6 @@
 // The month's notes turned into items, totals and checks, from the XML an issuer writes: totals known by
-// construction (rounding at half a cent, a note without the reform's groups, a credit and a debit note),
+// construction (rounding at half a cent, a note without the reform's groups, a credit and a debit note, the
+// reform's deferral, reduction and return, PIS and COFINS),
 // the notes left out and said so (cancelled, without XML, unreadable), the notes put in date order with
 // their items, and the repeated texts held once.
 #include "TaxNoteXml.h"
@@ -180,6 +181,68 @@ private slots:
             QStringLiteral("vICMS do item: base 33,33 × alíquota 18% dá 6,00, a nota informa 6,50")));
         // A faulty note is still summed as it is written.
         QCOMPARE(taxes.wholeMonth.vICMS.toFixed(2), QStringLiteral("24.55"));
+    }
+
+    // The reform's alternatives as the reader reads them: a deferral (gDif) and a reduced rate (gRed), each
+    // as the technical note computes it and as an issuer gets it wrong; PIS and COFINS summed beside them.
+    void reformAlternatives_data()
+    {
+        QTest::addColumn<QByteArray>("ufGroups");
+        QTest::addColumn<QByteArray>("cbsGroups");
+        QTest::addColumn<QString>("vIBSUF");
+        QTest::addColumn<QString>("vCBS");
+        QTest::addColumn<QString>("sentence"); // empty: no check
+        QTest::newRow("deferred 40%")
+            << QByteArray("<gDif><pDif>40.0000</pDif><vDif>0.04</vDif></gDif>")
+            << QByteArray("<gDif><pDif>40.0000</pDif><vDif>0.36</vDif></gDif>") << "0.06"
+            << "0.54"
+            << "";
+        QTest::newRow("deferred, the deferral not taken off")
+            << QByteArray() << QByteArray("<gDif><pDif>40.0000</pDif><vDif>0.36</vDif></gDif>") << "0.10"
+            << "0.90"
+            << "vCBS do item: base 100,00 × alíquota 0,9% menos o diferimento 0,36 dá 0,54, a nota "
+               "informa 0,90";
+        QTest::newRow("reduced 60%")
+            << QByteArray("<gRed><pRedAliq>60.0000</pRedAliq><pAliqEfet>0.0400</pAliqEfet></gRed>")
+            << QByteArray("<gRed><pRedAliq>60.0000</pRedAliq><pAliqEfet>0.3600</pAliqEfet></gRed>") << "0.04"
+            << "0.36"
+            << "";
+        QTest::newRow("reduced, charged at the full rate")
+            << QByteArray("<gRed><pRedAliq>60.0000</pRedAliq><pAliqEfet>0.0400</pAliqEfet></gRed>")
+            << QByteArray() << "0.10"
+            << "0.90"
+            << "vIBSUF do item: base 100,00 × alíquota 0,04% dá 0,04, a nota informa 0,10";
+        QTest::newRow("returned tax leaves the value as it is")
+            << QByteArray("<gDevTrib><vDevTrib>0.01</vDevTrib></gDevTrib>")
+            << QByteArray("<gDevTrib><vDevTrib>0.09</vDevTrib></gDevTrib>") << "0.10"
+            << "0.90"
+            << "";
+    }
+    void reformAlternatives()
+    {
+        QFETCH(QByteArray, ufGroups);
+        QFETCH(QByteArray, cbsGroups);
+        QFETCH(QString, vIBSUF);
+        QFETCH(QString, vCBS);
+        QFETCH(QString, sentence);
+        Reform r = reform(QStringLiteral("100.00"), vIBSUF, QStringLiteral("0.00"), vCBS);
+        r.ufGroups = ufGroups;
+        r.cbsGroups = cbsGroups;
+        Item sold = reformed(item("100.00", "18.00", "18.00"), r);
+        sold.vPIS = QStringLiteral("1.65");
+        sold.vCOFINS = QStringLiteral("7.60");
+        const MonthTaxes taxes = collect({ noteOf(1, QDate(2026, 1, 5), QStringLiteral("1"), { sold }) });
+        QStringList said;
+        for (const TaxCheck& check : taxes.checks)
+            said << check.sentence;
+        QCOMPARE(said, sentence.isEmpty() ? QStringList() : QStringList(sentence));
+        QCOMPARE(money(taxes.wholeMonth.vIBSUF), vIBSUF);
+        QCOMPARE(money(taxes.wholeMonth.vCBS), vCBS);
+        QCOMPARE(money(taxes.wholeMonth.vPIS), QStringLiteral("1.65"));
+        QCOMPARE(money(taxes.wholeMonth.vCOFINS), QStringLiteral("7.60"));
+        const TaxItem& kept = taxes.items.constFirst();
+        QCOMPARE(kept.cstPis, QStringLiteral("01"));
+        QCOMPARE(money(kept.pPIS), QStringLiteral("1.65"));
     }
 
     void notesLeftOutAreSaid()
