@@ -45,6 +45,7 @@ struct TaxItem
     int nItem = 0;
     QString cProd, xProd, NCM, CEST, CFOP, uCom;
     ExactDecimal qCom, vProd, vDesc, vFrete, vSeg, vOutro;
+    bool inTotal = true; // indTot 1: vProd counts in the note's ICMSTot/vProd
     // ICMS
     QString orig;
     QString cstIcms; // CST, or CSOSN under the Simples Nacional
@@ -57,6 +58,8 @@ struct TaxItem
     QString cstIbsCbs, cClassTrib;
     ExactDecimal vBCIbsCbs, pIBSUF, vIBSUF, pIBSMun, vIBSMun, vIBS, pCBS, vCBS;
     ExactDecimal pRedIBSUF, pRedIBSMun, pRedCBS; // gRed/pRedAliq, zero when none
+    bool hasRedIBSUF = false, hasRedIBSMun = false, hasRedCBS = false; // gRed present
+    ExactDecimal pAliqEfetIBSUF, pAliqEfetIBSMun, pAliqEfetCBS; // gRed/pAliqEfet: the rate applied
     ExactDecimal vDifIBSUF, vDifIBSMun, vDifCBS; // deferred (gDif/vDif)
     ExactDecimal vDevTribIBSUF, vDevTribIBSMun, vDevTribCBS; // returned (gDevTrib/vDevTrib)
     bool monophase = false; // gIBSCBSMono
