@@ -67,14 +67,20 @@ QString digitsText(Units value)
 
 ExactDecimal ExactDecimal::fromUnits(__int128 units, bool overflow)
 {
+    // An overflowed result is held at the range's edge, with the sign of what it would have been: the edge
+    // itself is the mark, since no sound value reaches it, and a number costs its 16 bytes and no more.
     ExactDecimal result;
-    if (magnitude(units) >= beyondRange) {
-        units = units < 0 ? -beyondRange : beyondRange;
-        overflow = true;
-    }
-    result.m_units = units;
-    result.m_overflow = overflow;
+    result.m_units
+        = overflow || magnitude(units) >= beyondRange ? (units < 0 ? -beyondRange : beyondRange) : units;
     return result;
+}
+
+// A month of items holds tens of numbers per item: a flag beside the units would double what each costs.
+static_assert(sizeof(ExactDecimal) == sizeof(__int128));
+
+bool ExactDecimal::overflowed() const
+{
+    return magnitude(m_units) == beyondRange;
 }
 
 std::optional<ExactDecimal> ExactDecimal::parse(QStringView text)
@@ -114,22 +120,22 @@ ExactDecimal ExactDecimal::fromCents(qint64 cents)
 ExactDecimal ExactDecimal::operator+(const ExactDecimal& other) const
 {
     // Both are held within twice the range, far inside what __int128 holds.
-    return fromUnits(m_units + other.m_units, m_overflow || other.m_overflow);
+    return fromUnits(m_units + other.m_units, overflowed() || other.overflowed());
 }
 
 ExactDecimal ExactDecimal::operator-(const ExactDecimal& other) const
 {
-    return fromUnits(m_units - other.m_units, m_overflow || other.m_overflow);
+    return fromUnits(m_units - other.m_units, overflowed() || other.overflowed());
 }
 
 ExactDecimal ExactDecimal::operator-() const
 {
-    return fromUnits(-m_units, m_overflow);
+    return fromUnits(-m_units, overflowed());
 }
 
 ExactDecimal ExactDecimal::operator*(const ExactDecimal& other) const
 {
-    const bool overflow = m_overflow || other.m_overflow;
+    const bool overflow = overflowed() || other.overflowed();
     const bool negative = (m_units < 0) != (other.m_units < 0);
     const Units left = magnitude(m_units);
     const Units right = magnitude(other.m_units);
@@ -160,12 +166,12 @@ ExactDecimal ExactDecimal::rounded(int decimals) const
         return *this;
     const Units step = powerOfTen(places - qMax(0, decimals));
     const Units result = dividedRounded(magnitude(m_units), step) * step;
-    return fromUnits(m_units < 0 ? -result : result, m_overflow);
+    return fromUnits(m_units < 0 ? -result : result, overflowed());
 }
 
 ExactDecimal ExactDecimal::abs() const
 {
-    return fromUnits(magnitude(m_units), m_overflow);
+    return fromUnits(magnitude(m_units), overflowed());
 }
 
 bool ExactDecimal::isZero() const
@@ -180,15 +186,15 @@ bool ExactDecimal::isNegative() const
 
 std::strong_ordering ExactDecimal::operator<=>(const ExactDecimal& other) const
 {
-    // An overflowed result sorts after a sound unitsOfOne of the same units, so that ordering agrees with ==.
+    // An overflowed result sits at the range's edge, beyond every sound value of its sign.
     if (m_units != other.m_units)
         return m_units < other.m_units ? std::strong_ordering::less : std::strong_ordering::greater;
-    return m_overflow <=> other.m_overflow;
+    return std::strong_ordering::equal;
 }
 
 bool ExactDecimal::operator==(const ExactDecimal& other) const
 {
-    return m_units == other.m_units && m_overflow == other.m_overflow;
+    return m_units == other.m_units;
 }
 
 QString ExactDecimal::toString(int minDecimals) const

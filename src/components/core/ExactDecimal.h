@@ -41,7 +41,7 @@ public:
     ExactDecimal abs() const;
     bool isZero() const;
     bool isNegative() const;
-    bool overflowed() const { return m_overflow; }
+    bool overflowed() const;
 
     // By value; an overflowed result is never equal to a sound one.
     std::strong_ordering operator<=>(const ExactDecimal& other) const;
@@ -59,7 +59,7 @@ private:
     static ExactDecimal fromUnits(__int128 units, bool overflow);
 
     // The value times 10^places. __int128 holds 18 integer digits and 10 decimals with room for a product's
-    // intermediate steps; GCC and Clang (also on Windows) have it.
+    // intermediate steps; GCC and Clang (also on Windows) have it. Sixteen bytes a number: a month of items
+    // holds many of them.
     __int128 m_units = 0;
-    bool m_overflow = false;
 };
