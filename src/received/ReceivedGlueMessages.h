@@ -14,6 +14,9 @@ inline const QString senhaNaoInformada
 inline const QString semUf = QStringLiteral(
     "A UF do escritório não está configurada ([NotasRecebidas] UF, o código de dois dígitos, por exemplo "
     "35 para São Paulo): o serviço nacional a exige em toda consulta.");
+inline const QString certificadoVencido = QStringLiteral(
+    "O certificado digital de %1 venceu em %2: o serviço nacional não aceita certificado vencido. Escolha o "
+    "certificado novo da empresa em \"Certificado...\".");
 inline const QString semCertificado = QStringLiteral("Nenhum certificado escolhido para %1.");
 inline const QString cienciaAutomatica
     = QStringLiteral("; Ciência da Operação registrada para %1 de %2 notas");

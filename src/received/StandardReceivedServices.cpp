@@ -10,6 +10,7 @@
 #include "received/ReceivedStore.h"
 #include "received/SoapTransport.h"
 
+#include <QLocale>
 #include <QUrl>
 
 namespace {
@@ -69,7 +70,14 @@ const ServiceCertificate& StandardReceivedServices::certificateOf(const Recipien
 {
     if (recipient.certificateFile.isEmpty())
         throw Failure(GlueMessages::semCertificado.arg(recipient.name));
-    return m_certificates.open(recipient.certificateFile);
+    const ServiceCertificate& certificate = m_certificates.open(recipient.certificateFile);
+    // The service refuses an expired certificate at the handshake, in words no accountant reads: said here,
+    // before anything is sent.
+    if (certificate.notAfter() < Clock::now())
+        throw Failure(GlueMessages::certificadoVencido.arg(recipient.name,
+            QLocale(QLocale::Portuguese, QLocale::Brazil)
+                .toString(certificate.notAfter().toLocalTime().date(), QStringLiteral("dd/MM/yyyy"))));
+    return certificate;
 }
 
 QString StandardReceivedServices::authorUf() const

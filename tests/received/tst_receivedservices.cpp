@@ -308,12 +308,21 @@ void TestReceivedServices::certificateNotice()
         == ReceivedServices::CertificateInfo::State::Locked);
     ReceivedServices::Recipient asking { QStringLiteral("22333444000172"), QStringLiteral("Empresa Prazo"),
         holder.pkcs12File, false };
+    const qsizetype sent = m_standIn->service().requests().size();
+    QString refused;
     try {
         services.capture(asking, [] { return false; }, {});
-    } catch (const Failure&) {
-        // an expired certificate may be refused by the service: the notice is what is checked here
+    } catch (const Failure& failure) {
+        refused = failure.message();
     }
     QCOMPARE(int(services.certificateInfo(holder.pkcs12File).state), state);
+    // An expired certificate is refused here, in the accountant's words, before anything is sent.
+    if (daysLeft < 0) {
+        QVERIFY2(refused.contains(QStringLiteral("venceu em")), qPrintable(refused));
+        QCOMPARE(m_standIn->service().requests().size(), sent);
+    } else {
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+    }
 }
 
 void TestReceivedServices::officeUfIsRequired()
