@@ -103,7 +103,7 @@ struct MonthTaxes
     QList<TaxTotals> byCfop;
     QList<TaxTotals> byCst; // CST (ICMS) with the IBSCBS CST and cClassTrib
     QList<TaxTotals> byNcm;
-    TaxTotals month; // every item counted once
+    TaxTotals total; // every item of the month counted once
     TaxTotals sales; // finNFe 1 to 4
     TaxTotals creditNotes; // finNFe 5
     TaxTotals debitNotes; // finNFe 6
