@@ -7,7 +7,8 @@
 
 #include <optional>
 
-// What a stored NF-e or NFC-e says, as NfeXmlReader found it: the groups a DANFE prints, nothing more.
+// What a stored NF-e or NFC-e says, as NfeXmlReader found it: the groups a DANFE prints and the taxes of
+// each item a month's analysis sums, nothing more.
 //
 // Each field carries the name of the element it came from, so that it is found in the layout's manual under
 // that name; a group is named for what it is, its element's name beside it. Texts are kept as the document
@@ -157,16 +158,29 @@ struct NfeReformTax
     QString value; // vIBSUF, vIBSMun or vCBS: what is due
 };
 
-// gIBSCBSMono: the single-phase taxation of fuels.
+// gIBSCBSMono: the single-phase taxation of fuels. Its values sit in gMonoPadrao (what is due), gMonoReten
+// (subject to retention) and gMonoRet (withheld before), either straight inside gIBSCBSMono or, in the later
+// layout, inside one group per tax and way of charging (gIBSMonoAdRem, gIBSMonoAdValorem, gCBSMonoAdRem,
+// gCBSMonoAdValorem); both read into these fields.
 struct NfeReformMonophase
 {
-    QString qBCMono;
+    QString qBCMono; // ad rem: the quantity and the amount per unit
     QString adRemIBS;
     QString adRemCBS;
     QString vIBSMono;
     QString vCBSMono;
     QString vTotIBSMonoItem;
     QString vTotCBSMonoItem;
+    QString vBCMono; // ad valorem: the base and the rates
+    QString pAliqMonoUF;
+    QString vIBSMonoUF;
+    QString pAliqMonoMun;
+    QString vIBSMonoMun;
+    QString pAliqMonoCBS;
+    QString vIBSMonoReten; // gMonoReten
+    QString vCBSMonoReten;
+    QString vIBSMonoRet; // gMonoRet
+    QString vCBSMonoRet;
 };
 
 // IBSCBS of the tax reform: its CST and cClassTrib, and whichever of its groups the item has.
@@ -282,6 +296,10 @@ struct NfeIbsCbsTotals
     QString vCredPresCBS; // gCBS/vCredPres
     QString vIBSMono; // gMono
     QString vCBSMono;
+    QString vIBSMonoReten;
+    QString vCBSMonoReten;
+    QString vIBSMonoRet;
+    QString vCBSMonoRet;
 };
 
 struct NfeTotals

@@ -262,8 +262,14 @@ private:
     void readTaxes(NfeItem& item);
     void readIcms(NfeItemIcms& icms);
     void readIpi(NfeItemIpi& ipi);
+    void readContribution(NfeItemContribution& contribution, const char* prefix);
     void readIbsCbs(NfeItemIbsCbs& ibsCbs);
+    void readReformValues(NfeItemIbsCbs& ibsCbs);
+    void readReformSphere(NfeReformTax& tax, const char* rateName, const char* valueName);
+    void readMonophase(NfeReformMonophase& monophase);
+    void readSelectiveTax(NfeItemSelectiveTax& tax);
     void readTotals();
+    void readIbsCbsTotals(NfeIbsCbsTotals& totals);
     void readTransport();
     void readBilling();
     void readPayments();
@@ -489,7 +495,9 @@ void NfeParse::readIdentification()
         moment("dhSaiEnt", ide.dhSaiEnt), text("tpNF", ide.tpNF), text("idDest", ide.idDest),
         text("cMunFG", ide.cMunFG), text("tpImp", ide.tpImp), text("tpEmis", ide.tpEmis),
         text("cDV", ide.cDV), text("tpAmb", ide.tpAmb), text("finNFe", ide.finNFe),
-        text("indFinal", ide.indFinal), text("indPres", ide.indPres), text("verProc", ide.verProc) });
+        text("tpNFDebito", ide.tpNFDebito), text("tpNFCredito", ide.tpNFCredito),
+        text("cMunFGIBS", ide.cMunFGIBS), text("indFinal", ide.indFinal), text("indPres", ide.indPres),
+        text("verProc", ide.verProc) });
 }
 
 void NfeParse::readEmitter()
@@ -556,13 +564,10 @@ void NfeParse::readTaxes(NfeItem& item)
         {
             { "ICMS", [&] { readIcms(item.icms); } },
             { "IPI", [&] { readIpi(item.ipi.emplace()); } },
+            { "PIS", [&] { readContribution(item.pis.emplace(), "PIS"); } },
+            { "COFINS", [&] { readContribution(item.cofins.emplace(), "COFINS"); } },
             { "IBSCBS", [&] { readIbsCbs(item.ibsCbs.emplace()); } },
-            { "IS",
-                [&] {
-                    NfeItemSelectiveTax& tax = item.selectiveTax.emplace();
-                    readGroup({ text("CSTIS", tax.CSTIS), text("cClassTribIS", tax.cClassTribIS),
-                        number("vBCIS", tax.vBCIS), number("pIS", tax.pIS), number("vIS", tax.vIS) });
-                } },
+            { "IS", [&] { readSelectiveTax(item.selectiveTax.emplace()); } },
         });
 }
 
@@ -593,28 +598,120 @@ void NfeParse::readIpi(NfeItemIpi& ipi)
             { "IPINT", [&] { readGroup({ text("CST", ipi.CST) }); } } });
 }
 
+// PIS and COFINS hold one group each, named for how the item is taxed: by rate (PISAliq), by quantity
+// (PISQtde), not taxed (PISNT) or otherwise (PISOutr); the rate and value carry the tax's own name.
+void NfeParse::readContribution(NfeItemContribution& contribution, const char* prefix)
+{
+    const QByteArray rate = QByteArrayLiteral("p") + prefix;
+    const QByteArray value = QByteArrayLiteral("v") + prefix;
+    const auto readSituation = [&] {
+        contribution.group = m_xml.name().toString();
+        readGroup({ text("CST", contribution.CST), number("vBC", contribution.vBC),
+            number(rate.constData(), contribution.pAliq), number("qBCProd", contribution.qBCProd),
+            number("vAliqProd", contribution.vAliqProd), number(value.constData(), contribution.value) });
+    };
+    const QByteArray names[] = { prefix + QByteArrayLiteral("Aliq"), prefix + QByteArrayLiteral("Qtde"),
+        prefix + QByteArrayLiteral("NT"), prefix + QByteArrayLiteral("Outr") };
+    std::vector<Group> situations;
+    for (const QByteArray& name : names)
+        situations.push_back({ name.constData(), readSituation });
+    readGroup({}, situations);
+}
+
+// IBSCBS holds its CST and cClassTrib and at most one of the ways the item is taxed: in full (gIBSCBS),
+// single-phase (gIBSCBSMono), a transfer of credit (gTransfCred) or an adjustment of another month
+// (gAjusteCompet). Credit reversals and presumed credits are not read.
 void NfeParse::readIbsCbs(NfeItemIbsCbs& tax)
 {
-    // Deferral, returns and reductions (gDif, gDevTrib, gRed) have values of their own; the DANFE prints the
-    // rates and the values due, which the groups below hold.
-    const auto readValues = [&] {
-        readGroup({ number("vBC", tax.vBC), number("vIBS", tax.vIBS) },
-            {
-                { "gIBSUF",
-                    [&] {
-                        readGroup({ number("pIBSUF", tax.pIBSUF), number("vIBSUF", tax.vIBSUF) });
-                    } },
-                { "gIBSMun",
-                    [&] {
-                        readGroup({ number("pIBSMun", tax.pIBSMun), number("vIBSMun", tax.vIBSMun) });
-                    } },
-                { "gCBS",
-                    [&] {
-                        readGroup({ number("pCBS", tax.pCBS), number("vCBS", tax.vCBS) });
-                    } },
-            });
+    const auto readTransfer = [&] {
+        readGroup({ number("vIBS", tax.transferIbs.emplace()), number("vCBS", tax.transferCbs.emplace()) });
     };
-    readGroup({ text("CST", tax.CST), text("cClassTrib", tax.cClassTrib) }, { { "gIBSCBS", readValues } });
+    const auto readAdjustment = [&] {
+        readGroup({ text("competApur", tax.adjustmentPeriod), number("vIBS", tax.adjustmentIbs),
+            number("vCBS", tax.adjustmentCbs) });
+    };
+    readGroup({ text("CST", tax.CST), text("cClassTrib", tax.cClassTrib) },
+        { { "gIBSCBS", [&] { readReformValues(tax); } },
+            { "gIBSCBSMono", [&] { readMonophase(tax.monophase.emplace()); } },
+            { "gTransfCred", readTransfer }, { "gAjusteCompet", readAdjustment } });
+}
+
+void NfeParse::readReformValues(NfeItemIbsCbs& tax)
+{
+    readGroup({ number("vBC", tax.vBC), number("vIBS", tax.vIBS) },
+        {
+            { "gIBSUF", [&] { readReformSphere(tax.ibsUf.emplace(), "pIBSUF", "vIBSUF"); } },
+            { "gIBSMun", [&] { readReformSphere(tax.ibsMun.emplace(), "pIBSMun", "vIBSMun"); } },
+            { "gCBS", [&] { readReformSphere(tax.cbs.emplace(), "pCBS", "vCBS"); } },
+        });
+    // The DANFE prints the spheres' rates and values from these.
+    if (tax.ibsUf) {
+        tax.pIBSUF = tax.ibsUf->rate;
+        tax.vIBSUF = tax.ibsUf->value;
+    }
+    if (tax.ibsMun) {
+        tax.pIBSMun = tax.ibsMun->rate;
+        tax.vIBSMun = tax.ibsMun->value;
+    }
+    if (tax.cbs) {
+        tax.pCBS = tax.cbs->rate;
+        tax.vCBS = tax.cbs->value;
+    }
+}
+
+void NfeParse::readReformSphere(NfeReformTax& tax, const char* rateName, const char* valueName)
+{
+    readGroup({ number(rateName, tax.rate), number(valueName, tax.value) },
+        {
+            { "gDif",
+                [&] {
+                    readGroup({ number("pDif", tax.pDif), number("vDif", tax.vDif) });
+                } },
+            { "gDevTrib", [&] { readGroup({ number("vDevTrib", tax.vDevTrib) }); } },
+            { "gRed",
+                [&] {
+                    readGroup({ number("pRedAliq", tax.pRedAliq), number("pAliqEfet", tax.pAliqEfet) });
+                } },
+        });
+}
+
+// The single-phase groups came in two forms: one gMonoPadrao for both taxes straight inside gIBSCBSMono,
+// and later one group per tax and way of charging (gIBSMonoAdRem, gIBSMonoAdValorem, gCBSMonoAdRem,
+// gCBSMonoAdValorem), each with its own gMonoPadrao, gMonoReten and gMonoRet. Both are read into the same
+// fields, whose names the two forms share.
+void NfeParse::readMonophase(NfeReformMonophase& mono)
+{
+    const auto readStandard = [&] {
+        readGroup({ number("qBCMono", mono.qBCMono), number("adRemIBS", mono.adRemIBS),
+            number("adRemCBS", mono.adRemCBS), number("vBCMono", mono.vBCMono),
+            number("pAliqMonoUF", mono.pAliqMonoUF), number("vIBSMonoUF", mono.vIBSMonoUF),
+            number("pAliqMonoMun", mono.pAliqMonoMun), number("vIBSMonoMun", mono.vIBSMonoMun),
+            number("pAliqMonoCBS", mono.pAliqMonoCBS), number("vIBSMono", mono.vIBSMono),
+            number("vCBSMono", mono.vCBSMono) });
+    };
+    const auto readRetention = [&] {
+        readGroup(
+            { number("vIBSMonoReten", mono.vIBSMonoReten), number("vCBSMonoReten", mono.vCBSMonoReten) });
+    };
+    const auto readWithheld = [&] {
+        readGroup({ number("vIBSMonoRet", mono.vIBSMonoRet), number("vCBSMonoRet", mono.vCBSMonoRet) });
+    };
+    const std::vector<Group> valueGroups
+        = { { "gMonoPadrao", readStandard }, { "gMonoReten", readRetention }, { "gMonoRet", readWithheld } };
+    const auto readPerTax = [&] { readGroup({}, valueGroups); };
+    std::vector<Group> groups = valueGroups;
+    for (const char* perTax : { "gIBSMonoAdRem", "gIBSMonoAdValorem", "gCBSMonoAdRem", "gCBSMonoAdValorem" })
+        groups.push_back({ perTax, readPerTax });
+    readGroup(
+        { number("vTotIBSMonoItem", mono.vTotIBSMonoItem), number("vTotCBSMonoItem", mono.vTotCBSMonoItem) },
+        groups);
+}
+
+void NfeParse::readSelectiveTax(NfeItemSelectiveTax& tax)
+{
+    readGroup({ text("CSTIS", tax.CSTIS), text("cClassTribIS", tax.cClassTribIS), number("vBCIS", tax.vBCIS),
+        number("pIS", tax.pIS), number("pISEspec", tax.pISEspec), text("uTrib", tax.uTrib),
+        number("qTrib", tax.qTrib), number("vIS", tax.vIS) });
 }
 
 void NfeParse::readTotals()
@@ -630,19 +727,38 @@ void NfeParse::readTotals()
             number("vIPIDevol", icms.vIPIDevol), number("vPIS", icms.vPIS), number("vCOFINS", icms.vCOFINS),
             number("vOutro", icms.vOutro), number("vNF", icms.vNF), number("vTotTrib", icms.vTotTrib) });
     };
-    const auto readIbsCbsTotals = [&] {
-        NfeIbsCbsTotals& tax = totals.ibsCbs.emplace();
-        const auto readIbs = [&] {
-            readGroup({ number("vIBS", tax.vIBS), number("vCredPres", tax.vCredPres) },
-                { { "gIBSUF", [&] { readGroup({ number("vIBSUF", tax.vIBSUF) }); } },
-                    { "gIBSMun", [&] { readGroup({ number("vIBSMun", tax.vIBSMun) }); } } });
-        };
-        readGroup({ number("vBCIBSCBS", tax.vBCIBSCBS) },
-            { { "gIBS", readIbs }, { "gCBS", [&] { readGroup({ number("vCBS", tax.vCBS) }); } } });
-    };
     readGroup({ number("vNFTot", totals.vNFTot) },
-        { { "ICMSTot", readIcmsTotals }, { "IBSCBSTot", readIbsCbsTotals },
+        { { "ICMSTot", readIcmsTotals }, { "IBSCBSTot", [&] { readIbsCbsTotals(totals.ibsCbs.emplace()); } },
             { "ISTot", [&] { readGroup({ number("vIS", totals.vIS.emplace()) }); } } });
+}
+
+// IBSCBSTot: the base, then gIBS (with a gIBSUF and a gIBSMun of their own deferrals and returns), gCBS and
+// the single-phase gMono. Credit reversals (gEstornoCred) are not read.
+void NfeParse::readIbsCbsTotals(NfeIbsCbsTotals& tax)
+{
+    const auto readIbs = [&] {
+        readGroup({ number("vIBS", tax.vIBS), number("vCredPres", tax.vCredPres) },
+            { { "gIBSUF",
+                  [&] {
+                      readGroup({ number("vDif", tax.vDifIBSUF), number("vDevTrib", tax.vDevTribIBSUF),
+                          number("vIBSUF", tax.vIBSUF) });
+                  } },
+                { "gIBSMun", [&] {
+                     readGroup({ number("vDif", tax.vDifIBSMun), number("vDevTrib", tax.vDevTribIBSMun),
+                         number("vIBSMun", tax.vIBSMun) });
+                 } } });
+    };
+    const auto readCbs = [&] {
+        readGroup({ number("vDif", tax.vDifCBS), number("vDevTrib", tax.vDevTribCBS),
+            number("vCBS", tax.vCBS), number("vCredPres", tax.vCredPresCBS) });
+    };
+    const auto readMono = [&] {
+        readGroup({ number("vIBSMono", tax.vIBSMono), number("vCBSMono", tax.vCBSMono),
+            number("vIBSMonoReten", tax.vIBSMonoReten), number("vCBSMonoReten", tax.vCBSMonoReten),
+            number("vIBSMonoRet", tax.vIBSMonoRet), number("vCBSMonoRet", tax.vCBSMonoRet) });
+    };
+    readGroup({ number("vBCIBSCBS", tax.vBCIBSCBS) },
+        { { "gIBS", readIbs }, { "gCBS", readCbs }, { "gMono", readMono } });
 }
 
 void NfeParse::readTransport()

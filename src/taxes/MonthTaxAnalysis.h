@@ -10,6 +10,7 @@
 
 class Connection;
 class ReceivedStore;
+class TaxNoteCollector;
 
 // The month's taxes of one company from its notes' items: the authorised notes of the month as the month
 // closing reads them (windows of at most 15 days, the company's key compared exactly, streamed one at a
@@ -32,8 +33,14 @@ public:
     MonthTaxes run(const QString& companyKey, const QDate& month, Source source);
 
 private:
+    // Each false when cancelled.
+    bool readIssued(TaxNoteCollector& collector, const QString& companyKey, const QDate& month);
+    bool readReceived(TaxNoteCollector& collector, const QString& companyKey, const QDate& month);
+    void noteRead();
+
     Connection& m_portal;
     ReceivedStore* m_received;
     std::function<void(int)> m_progress;
     std::atomic<bool> m_cancel { false };
+    int m_notesRead = 0;
 };

@@ -45,6 +45,7 @@ struct TaxItem
     int nItem = 0;
     QString cProd, xProd, NCM, CEST, CFOP, uCom;
     ExactDecimal qCom, vProd, vDesc, vFrete, vSeg, vOutro;
+    bool inTotal = true; // indTot 1: vProd counts in the note's ICMSTot/vProd
     // ICMS
     QString orig;
     QString cstIcms; // CST, or CSOSN under the Simples Nacional
@@ -57,6 +58,8 @@ struct TaxItem
     QString cstIbsCbs, cClassTrib;
     ExactDecimal vBCIbsCbs, pIBSUF, vIBSUF, pIBSMun, vIBSMun, vIBS, pCBS, vCBS;
     ExactDecimal pRedIBSUF, pRedIBSMun, pRedCBS; // gRed/pRedAliq, zero when none
+    bool hasRedIBSUF = false, hasRedIBSMun = false, hasRedCBS = false; // gRed present
+    ExactDecimal pAliqEfetIBSUF, pAliqEfetIBSMun, pAliqEfetCBS; // gRed/pAliqEfet: the rate applied
     ExactDecimal vDifIBSUF, vDifIBSMun, vDifCBS; // deferred (gDif/vDif)
     ExactDecimal vDevTribIBSUF, vDevTribIBSMun, vDevTribCBS; // returned (gDevTrib/vDevTrib)
     bool monophase = false; // gIBSCBSMono
@@ -103,7 +106,7 @@ struct MonthTaxes
     QList<TaxTotals> byCfop;
     QList<TaxTotals> byCst; // CST (ICMS) with the IBSCBS CST and cClassTrib
     QList<TaxTotals> byNcm;
-    TaxTotals total; // every item of the month counted once
+    TaxTotals wholeMonth; // every item counted once
     TaxTotals sales; // finNFe 1 to 4
     TaxTotals creditNotes; // finNFe 5
     TaxTotals debitNotes; // finNFe 6

@@ -43,17 +43,21 @@ public:
     bool isNegative() const;
     bool overflowed() const { return m_overflow; }
 
+    // By value; an overflowed result is never equal to a sound one.
     std::strong_ordering operator<=>(const ExactDecimal& other) const;
     bool operator==(const ExactDecimal& other) const;
 
-    // "1234.56", with at least minDecimals places (trailing zeros beyond them dropped); decimals < 0 in
-    // fixed: exactly that many (rounded).
+    // "1234.56", with at least minDecimals places (trailing zeros beyond them dropped); toFixed: exactly
+    // `decimals` places (0 to `places`), rounded half away from zero. No thousands separator; never "-0".
     QString toString(int minDecimals = 2) const;
     QString toFixed(int decimals) const;
     // For sorting and charts only: the nearest double.
     double toDouble() const;
 
 private:
+    // The units as they are when within the range; beyond it, overflowed and held at the range's edge.
+    static ExactDecimal fromUnits(__int128 units, bool overflow);
+
     // The value times 10^places. __int128 holds 18 integer digits and 10 decimals with room for a product's
     // intermediate steps; GCC and Clang (also on Windows) have it.
     __int128 m_units = 0;
