@@ -20,7 +20,14 @@ inline const QString lendo = QStringLiteral("Apurando o mês %1: %2 notas lidas.
 inline const QString calculando = QStringLiteral("Apurando o mês %1...");
 
 // The status line after a run: notes, items, checks; then what was left out or stopped.
-inline const QString resultado = QStringLiteral("%1 notas, %2 itens, %3 verificações com falha.");
+inline const QString resultado = QStringLiteral("%1, %2, %3 com falha."); // the counts below
+inline const QString nota = QStringLiteral("%1 nota");
+inline const QString notas = QStringLiteral("%1 notas");
+inline const QString item = QStringLiteral("%1 item");
+inline const QString itens = QStringLiteral("%1 itens");
+inline const QString verificacao = QStringLiteral("%1 verificação");
+inline const QString verificacoes = QStringLiteral("%1 verificações");
+inline const QString canceladaFora = QStringLiteral(" 1 nota cancelada ficou fora das somas.");
 inline const QString canceladasFora = QStringLiteral(" %1 notas canceladas ficaram fora das somas.");
 inline const QString interrompida
     = QStringLiteral(" Cancelada: os números são parciais, só das notas lidas até o cancelamento.");
@@ -29,7 +36,8 @@ inline const QString empresa = QStringLiteral("Empresa: ");
 inline const QString mesImpresso = QStringLiteral("Mês ");
 inline const QString abaVerificacoes = QStringLiteral("Verificações (%1)");
 
-// The rows of the month's totals.
+// The rows of the month's totals, under their first column's caption.
+inline const QString linhaMes = QStringLiteral("Apuração");
 inline const QString totalMes = QStringLiteral("Total do mês");
 inline const QString vendas = QStringLiteral("Vendas e demais finalidades (1 a 4)");
 inline const QString notasCredito = QStringLiteral("Notas de crédito");

@@ -71,6 +71,11 @@ constexpr int cellRoom = 3 + 3 + 2;
 // widths, the amounts' largest being in the totals' lists anyway.
 constexpr int measuredRows = 2000;
 
+QString counted(qsizetype count, const QString& one, const QString& many)
+{
+    return (count == 1 ? one : many).arg(count);
+}
+
 QString sourceText(MonthTaxAnalysis::Source source)
 {
     switch (source) {
@@ -130,7 +135,7 @@ TfrmApuracao::TfrmApuracao(
     setUpGrid(m_ui->grdCfop, m_byCfop, TaxTotalsModel::columns(), QStringLiteral("CFOP"));
     setUpGrid(m_ui->grdCst, m_byCst, TaxTotalsModel::columns(), QStringLiteral("CST / cClassTrib"));
     setUpGrid(m_ui->grdNcm, m_byNcm, TaxTotalsModel::columns(), QStringLiteral("NCM"));
-    setUpGrid(m_ui->grdMes, m_monthLines, TaxTotalsModel::columns(), QStringLiteral("Notas"));
+    setUpGrid(m_ui->grdMes, m_monthLines, TaxTotalsModel::columns(), ApuracaoMessages::linhaMes);
     setUpGrid(m_ui->grdVerificacoes, m_checks, TaxChecksModel::columns());
     m_ui->tabListas->setTabText(
         m_ui->tabListas->indexOf(m_ui->tabVerificacoes), ApuracaoMessages::abaVerificacoes.arg(0));
@@ -316,11 +321,14 @@ void TfrmApuracao::showTaxes(const MonthTaxes& taxes)
 
 QString TfrmApuracao::statusText() const
 {
-    QString text = ApuracaoMessages::resultado.arg(m_taxes.notes.size())
-                       .arg(m_taxes.items.size())
-                       .arg(m_taxes.checks.size());
-    if (m_taxes.cancelledLeftOut > 0)
-        text += ApuracaoMessages::canceladasFora.arg(m_taxes.cancelledLeftOut);
+    using namespace ApuracaoMessages;
+    QString text = resultado.arg(counted(m_taxes.notes.size(), nota, notas),
+        counted(m_taxes.items.size(), item, itens),
+        counted(m_taxes.checks.size(), verificacao, verificacoes));
+    if (m_taxes.cancelledLeftOut == 1)
+        text += canceladaFora;
+    else if (m_taxes.cancelledLeftOut > 1)
+        text += canceladasFora.arg(m_taxes.cancelledLeftOut);
     if (m_taxes.cancelled)
         text += ApuracaoMessages::interrompida;
     return text;

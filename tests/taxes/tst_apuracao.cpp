@@ -314,7 +314,7 @@ private slots:
             QStringLiteral("Verificações (2)"));
         QCOMPARE(widget<QLabel>("lblSituacao")->text(),
             QStringLiteral(
-                "3 notas, 4 itens, 2 verificações com falha. 1 notas canceladas ficaram fora das somas."));
+                "3 notas, 4 itens, 2 verificações com falha. 1 nota cancelada ficou fora das somas."));
     }
 
     // The items group and filter as every grid does: by CFOP, two groups, the one of 5102 holding three.

@@ -137,10 +137,10 @@ private slots:
         const QStringList month { cell(lines, 0, "GRUPO"), cell(lines, 0, "NOTAS"), cell(lines, 0, "VPROD"),
             cell(lines, 0, "ICMS"), cell(lines, 0, "IBS_UF"), cell(lines, 0, "CBS") };
         QCOMPARE(month, QStringList({ "Total do mês", "3", "60,00", "10,80", "0,06", "0,54" }));
-        QVERIFY2(widgetByName<QLabel>(&window, "lblSituacao")
-                     ->text()
-                     .contains(QStringLiteral("1 notas canceladas ficaram fora das somas.")),
-            qPrintable(widgetByName<QLabel>(&window, "lblSituacao")->text()));
+        const QString status = widgetByName<QLabel>(&window, "lblSituacao")->text();
+        QVERIFY2(status.startsWith(QStringLiteral("3 notas, 3 itens, "))
+                && status.endsWith(QStringLiteral(" 1 nota cancelada ficou fora das somas.")),
+            qPrintable(status));
 
         auto* tabs = widgetByName<QTabWidget>(&window, "tabListas");
         const int index = tabs->indexOf(widgetByName<QWidget>(&window, "tabMes"));
