@@ -51,9 +51,13 @@ QHash<QString, ItemLookup> itemLookups()
               { "vBC", &NfeItemContribution::vBC }, { "pAliq", &NfeItemContribution::pAliq },
               { "qBCProd", &NfeItemContribution::qBCProd }, { "vAliqProd", &NfeItemContribution::vAliqProd },
               { "value", &NfeItemContribution::value } };
-    for (const auto& [name, member] : contributions) {
+    for (const auto& entry : contributions) {
+        const char* const name = entry.first;
+        const auto member = entry.second;
         lookups.insert(QLatin1String(name), [member](const NfeItem& item) { return present(item.*member); });
-        for (const auto& [fieldName, fieldMember] : contributionFields) {
+        for (const auto& fieldEntry : contributionFields) {
+            const char* const fieldName = fieldEntry.first;
+            const auto fieldMember = fieldEntry.second;
             lookups.insert(QLatin1String(name) + QLatin1Char('.') + QLatin1String(fieldName),
                 [member, fieldMember](const NfeItem& item) { return field(item.*member, fieldMember); });
         }
@@ -66,7 +70,9 @@ QHash<QString, ItemLookup> itemLookups()
               { "vIBSUF", &NfeItemIbsCbs::vIBSUF }, { "pIBSMun", &NfeItemIbsCbs::pIBSMun },
               { "vIBSMun", &NfeItemIbsCbs::vIBSMun }, { "vIBS", &NfeItemIbsCbs::vIBS },
               { "pCBS", &NfeItemIbsCbs::pCBS }, { "vCBS", &NfeItemIbsCbs::vCBS } };
-    for (const auto& [name, member] : ibsCbsFields) {
+    for (const auto& entry : ibsCbsFields) {
+        const char* const name = entry.first;
+        const auto member = entry.second;
         lookups.insert(QStringLiteral("ibs.") + QLatin1String(name),
             [member](const NfeItem& item) { return field(item.ibsCbs, member); });
     }
@@ -90,11 +96,15 @@ QHash<QString, ItemLookup> itemLookups()
         = { { "rate", &NfeReformTax::rate }, { "pDif", &NfeReformTax::pDif }, { "vDif", &NfeReformTax::vDif },
               { "vDevTrib", &NfeReformTax::vDevTrib }, { "pRedAliq", &NfeReformTax::pRedAliq },
               { "pAliqEfet", &NfeReformTax::pAliqEfet }, { "value", &NfeReformTax::value } };
-    for (const auto& [name, member] : spheres) {
+    for (const auto& entry : spheres) {
+        const char* const name = entry.first;
+        const auto member = entry.second;
         lookups.insert(QLatin1String(name), [member](const NfeItem& item) {
             return item.ibsCbs ? present((*item.ibsCbs).*member) : std::nullopt;
         });
-        for (const auto& [fieldName, fieldMember] : sphereFields) {
+        for (const auto& fieldEntry : sphereFields) {
+            const char* const fieldName = fieldEntry.first;
+            const auto fieldMember = fieldEntry.second;
             lookups.insert(QLatin1String(name) + QLatin1Char('.') + QLatin1String(fieldName),
                 [member, fieldMember](const NfeItem& item) {
                     return item.ibsCbs ? field((*item.ibsCbs).*member, fieldMember) : std::nullopt;
@@ -123,7 +133,9 @@ QHash<QString, ItemLookup> itemLookups()
         { "vIBSMonoRet", &NfeReformMonophase::vIBSMonoRet },
         { "vCBSMonoRet", &NfeReformMonophase::vCBSMonoRet },
     };
-    for (const auto& [name, member] : monophaseFields) {
+    for (const auto& entry : monophaseFields) {
+        const char* const name = entry.first;
+        const auto member = entry.second;
         lookups.insert(QStringLiteral("mono.") + QLatin1String(name), [member](const NfeItem& item) {
             return item.ibsCbs ? field(item.ibsCbs->monophase, member) : std::nullopt;
         });
@@ -135,7 +147,9 @@ QHash<QString, ItemLookup> itemLookups()
               { "pIS", &NfeItemSelectiveTax::pIS }, { "pISEspec", &NfeItemSelectiveTax::pISEspec },
               { "uTrib", &NfeItemSelectiveTax::uTrib }, { "qTrib", &NfeItemSelectiveTax::qTrib },
               { "vIS", &NfeItemSelectiveTax::vIS } };
-    for (const auto& [name, member] : selectiveFields) {
+    for (const auto& entry : selectiveFields) {
+        const char* const name = entry.first;
+        const auto member = entry.second;
         lookups.insert(QStringLiteral("is.") + QLatin1String(name),
             [member](const NfeItem& item) { return field(item.selectiveTax, member); });
     }
@@ -149,7 +163,9 @@ QHash<QString, Lookup> noteLookups()
         = { { "finNFe", &NfeIdentification::finNFe }, { "tpNFDebito", &NfeIdentification::tpNFDebito },
               { "tpNFCredito", &NfeIdentification::tpNFCredito },
               { "cMunFGIBS", &NfeIdentification::cMunFGIBS } };
-    for (const auto& [name, member] : ideFields) {
+    for (const auto& entry : ideFields) {
+        const char* const name = entry.first;
+        const auto member = entry.second;
         lookups.insert(QStringLiteral("ide.") + QLatin1String(name),
             [member](const NfeDocument& note) { return note.identification.*member; });
     }
@@ -178,7 +194,9 @@ QHash<QString, Lookup> noteLookups()
         { "vIBSMonoRet", &NfeIbsCbsTotals::vIBSMonoRet },
         { "vCBSMonoRet", &NfeIbsCbsTotals::vCBSMonoRet },
     };
-    for (const auto& [name, member] : totalFields) {
+    for (const auto& entry : totalFields) {
+        const char* const name = entry.first;
+        const auto member = entry.second;
         lookups.insert(QStringLiteral("tot.") + QLatin1String(name),
             [member](const NfeDocument& note) { return field(note.totals.ibsCbs, member); });
     }
