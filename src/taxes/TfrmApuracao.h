@@ -11,6 +11,7 @@
 #include <span>
 
 class DataGrid;
+class QAbstractItemModel;
 class TaxChecksModel;
 class TaxItemsModel;
 class TaxTotalsModel;
