@@ -9,4 +9,5 @@ struct TaxListColumn
     int width; // the grid's width for it, in pixels; the list scrolls sideways when they are wider together
     int printedShare; // of the printed line, out of 1000; 0: left off the paper, which has no room for it
     bool amount; // money, right-aligned
+    const char* printedCaption = nullptr; // shorter on paper, where the columns share one line; else caption
 };

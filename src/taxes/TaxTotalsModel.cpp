@@ -5,23 +5,23 @@
 namespace {
 
 constexpr TaxListColumn totalsColumns[] = {
-    { "Grupo", "GRUPO", 250, 150, false },
+    { "Grupo", "GRUPO", 250, 195, false },
     { "Notas", "NOTAS", 60, 40, false },
     { "Itens", "ITENS", 60, 40, false },
-    { "Valor dos Produtos", "VPROD", 130, 80, true },
-    { "BC ICMS", "BC_ICMS", 110, 70, true },
-    { "ICMS", "ICMS", 100, 60, true },
-    { "ICMS-ST", "ICMS_ST", 100, 54, true },
-    { "FCP", "FCP", 90, 48, true },
+    { "Valor dos Produtos", "VPROD", 130, 84, true, "Valor" },
+    { "BC ICMS", "BC_ICMS", 110, 80, true },
+    { "ICMS", "ICMS", 100, 70, true },
+    { "ICMS-ST", "ICMS_ST", 100, 66, true },
+    { "FCP", "FCP", 90, 56, true },
     { "FCP-ST", "FCP_ST", 90, 0, true },
-    { "IPI", "IPI", 90, 52, true },
-    { "PIS", "PIS", 90, 52, true },
-    { "COFINS", "COFINS", 100, 56, true },
-    { "IBS UF", "IBS_UF", 90, 56, true },
-    { "IBS Mun", "IBS_MUN", 90, 56, true },
-    { "IBS", "IBS", 90, 56, true },
-    { "CBS", "CBS", 90, 56, true },
-    { "IS", "IS", 90, 48, true },
+    { "IPI", "IPI", 90, 60, true },
+    { "PIS", "PIS", 90, 60, true },
+    { "COFINS", "COFINS", 100, 64, true },
+    { "IBS UF", "IBS_UF", 90, 62, true },
+    { "IBS Mun", "IBS_MUN", 90, 62, true },
+    { "IBS", "IBS", 90, 60, true },
+    { "CBS", "CBS", 90, 62, true },
+    { "IS", "IS", 90, 56, true },
 };
 
 constexpr ExactDecimal TaxTotals::*totalsAmounts[]

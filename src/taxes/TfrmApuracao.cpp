@@ -402,8 +402,10 @@ void TfrmApuracao::btnImprimirClick()
         const TaxListColumn& column = list->columns[i];
         if (column.printedShare == 0)
             continue;
-        // The caption the grid shows: the totals' first column is named after the list.
-        columns.append({ list->grid->column(i).caption(), QLatin1String(column.field), column.printedShare,
+        // The caption the grid shows (the totals' first column is named after the list), or the paper's own.
+        const QString caption = column.printedCaption ? QString::fromUtf8(column.printedCaption)
+                                                      : list->grid->column(i).caption();
+        columns.append({ caption, QLatin1String(column.field), column.printedShare,
             column.amount ? Qt::AlignRight : Qt::AlignLeft });
         total += column.printedShare;
     }

@@ -147,6 +147,7 @@ class TestApuracao : public QObject
 private:
     QList<MessageBox::Shown> m_boxes;
     QStringList m_printedTexts;
+    QStringList m_printedCut; // captions and the month's lines' names that the paper cuts
     QList<MonthTaxRun::Request> m_requests;
     std::function<MonthTaxes(const MonthTaxRun::Progress&)> m_analysis;
     std::unique_ptr<TfrmApuracao> m_window;
@@ -194,11 +195,21 @@ private slots:
         MessageBox::setHandler([this](const MessageBox::Shown& box) { m_boxes << box; });
         ReportEngine::setPreviewHandler([this](ReportPreview& preview) {
             m_printedTexts.clear();
-            for (const ReportPage& page : preview.document().pages) {
+            m_printedCut.clear();
+            const ReportDocument& document = preview.document();
+            for (const ReportPage& page : document.pages) {
                 for (const ReportPlacedBand& band : page.bands) {
                     for (const ReportItem& placed : band.items) {
-                        if (placed.kind == ReportItem::Kind::Text)
-                            m_printedTexts << placed.text;
+                        if (placed.kind != ReportItem::Kind::Text)
+                            continue;
+                        m_printedTexts << placed.text;
+                        // The fixture's fourteen-digit sums are wider than any note's: only the words count.
+                        const bool words = band.type == ReportBandType::ColumnHeader
+                            || placed.text.contains(QLatin1Char(' '));
+                        if (words
+                            && QFontMetrics(document.font(placed)).horizontalAdvance(placed.text)
+                                > placed.rect.width())
+                            m_printedCut << placed.text;
                     }
                 }
             }
@@ -372,6 +383,7 @@ private slots:
         QVERIFY2(m_printedTexts.contains(figure), qPrintable(m_printedTexts.join('|')));
         QVERIFY(m_printedTexts.contains(QStringLiteral("Empresa: ") + companyName));
         QVERIFY(m_printedTexts.contains(widget<QLabel>("lblSituacao")->text()));
+        QVERIFY2(m_printedCut.isEmpty(), qPrintable(m_printedCut.join('|')));
         // Every printed cell of the list is a text the grid shows in that column.
         auto* grid = m_window->findChild<QWidget*>(page)->findChild<DataGrid*>();
         QStringList shown;
