@@ -7,6 +7,7 @@
 #include "components/grid/DataGrid.h"
 #include "components/report/ReportEngine.h"
 #include "components/report/ReportPreview.h"
+#include "components/report/ReportProgressDialog.h"
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/MessageBox.h"
 #include "database/Settings.h"
@@ -21,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace TaxNoteXml;
@@ -100,6 +102,12 @@ private slots:
                 }
             }
         });
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        m_printedTexts.clear();
         TestDatabase::resetPortal();
         TestDatabase::exec(
             QStringList({ rowSql(tenTimes(1, QDate(2026, 1, 2), 1), QStringLiteral("APROVADA")),
@@ -116,17 +124,24 @@ private slots:
         Clock::setFixedForTests(QDateTime());
     }
 
+    std::unique_ptr<TfrmApuracao> openWindow()
+    {
+        const ConnectionParams server = TestDatabase::appParams();
+        auto window = std::make_unique<TfrmApuracao>(company, QStringLiteral("Padaria São José"),
+            [server](const MonthTaxRun::Request& request, const MonthTaxRun::Progress& progress) {
+                return MonthTaxRun::onOwnSession(server, request, progress);
+            });
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        return window;
+    }
+
     // "Calcular" reads January from the server: the month's line holds the sums made by construction, and
     // the saved file and the printed list carry the very texts of the grid.
     void monthFromTheServer()
     {
-        const ConnectionParams server = TestDatabase::appParams();
-        TfrmApuracao window(company, QStringLiteral("Padaria São José"),
-            [server](const MonthTaxRun::Request& request, const MonthTaxRun::Progress& progress) {
-                return MonthTaxRun::onOwnSession(server, request, progress);
-            });
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.show();
+        const std::unique_ptr<TfrmApuracao> opened = openWindow();
+        TfrmApuracao& window = *opened;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::mouseClick(widgetByName<QPushButton>(&window, "btnCalcular"), Qt::LeftButton);
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
@@ -156,6 +171,39 @@ private slots:
             QVERIFY2(saved.contains(figure), qPrintable(figure));
             QVERIFY2(m_printedTexts.contains(figure), qPrintable(figure));
         }
+    }
+
+    // "Cancelar" clicked on the progress window as the month's notes arrive stops the real analysis after
+    // the note being read: a part of the month shows, said to be partial.
+    void cancelWhileTheMonthIsRead()
+    {
+        constexpr int monthNotes = 300;
+        QStringList rows;
+        for (int number = 10; number < 10 + monthNotes; ++number)
+            rows << rowSql(tenTimes(number, QDate(2026, 1, 1 + number % 28), 1), QStringLiteral("APROVADA"));
+        TestDatabase::exec(rows.join(QStringLiteral(";\n")));
+        const std::unique_ptr<TfrmApuracao> window = openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTimer clicker;
+        clicker.setInterval(0);
+        connect(&clicker, &QTimer::timeout, this, [&] {
+            auto* progress = window->findChild<ReportProgressDialog*>(QStringLiteral("frmApuracaoProgresso"));
+            if (!progress || !progress->isVisible())
+                return;
+            clicker.stop();
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        });
+        clicker.start();
+        QTest::mouseClick(widgetByName<QPushButton>(window.get(), "btnCalcular"), Qt::LeftButton);
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
+        QVERIFY(window->taxes().cancelled);
+        // The click comes as the first note is read: that note is kept, none after it.
+        QCOMPARE(window->taxes().notes.size(), 1);
+        QVERIFY(widgetByName<QLabel>(window.get(), "lblSituacao")
+                    ->text()
+                    .endsWith(QStringLiteral(
+                        "Cancelada: os números são parciais, só das notas lidas até o cancelamento.")));
+        QVERIFY(widgetByName<QPushButton>(window.get(), "btnCalcular")->isEnabled());
     }
 };
 
