@@ -49,6 +49,7 @@
 #include "presentation/PortugueseComponentTexts.h"
 #include "received/TfrmNotasRecebidas.h"
 #include "report/TfrmRelatorio.h"
+#include "taxes/TfrmApuracao.h"
 #include "workspace/AccountWatch.h"
 #include "workspace/CompanyRegister.h"
 #include "workspace/KeyCheckColumn.h"
@@ -290,6 +291,8 @@ void TfrmPrincipal::setUpPopupMenu()
     PopupMenu1->addAction(m_ui->FechamentoMes1);
     m_ui->NotasRecebidas1->setText(m_ui->NotasRecebidas1->text() + QStringLiteral("\tF11"));
     PopupMenu1->addAction(m_ui->NotasRecebidas1);
+    m_ui->ApuracaoMes1->setText(m_ui->ApuracaoMes1->text() + QStringLiteral("\tF12"));
+    PopupMenu1->addAction(m_ui->ApuracaoMes1);
     m_ui->VisualizarDanfe1->setIcon(QIcon(WorkspacePictures::danfe(QSize(16, 16))));
     m_ui->VisualizarDanfe1->setText(m_ui->VisualizarDanfe1->text() + QStringLiteral("\tF8"));
     PopupMenu1->addAction(m_ui->VisualizarDanfe1);
@@ -339,6 +342,7 @@ void TfrmPrincipal::connectHandlers()
     connect(m_ui->FechamentoMes1, &QAction::triggered, this, Guard::slot([this] { FechamentoMes1Click(); }));
     connect(
         m_ui->NotasRecebidas1, &QAction::triggered, this, Guard::slot([this] { NotasRecebidas1Click(); }));
+    connect(m_ui->ApuracaoMes1, &QAction::triggered, this, Guard::slot([this] { ApuracaoMes1Click(); }));
     connect(m_ui->cxgrd1, &DataGrid::doubleClicked, this,
         Guard::slot([this] { cxgrdbtblvwGrid1DBTableView1DblClick(); }));
     m_ui->cxgrd1->setCustomDrawCell(
@@ -527,6 +531,8 @@ void TfrmPrincipal::FormKeyDown(QKeyEvent* event)
         FechamentoMes1Click();
     } else if (event->key() == Qt::Key_F11) {
         NotasRecebidas1Click();
+    } else if (event->key() == Qt::Key_F12) {
+        ApuracaoMes1Click();
     }
 }
 
@@ -789,6 +795,16 @@ void TfrmPrincipal::FechamentoMes1Click()
 void TfrmPrincipal::NotasRecebidas1Click()
 {
     TfrmNotasRecebidas::execute(this);
+}
+
+// The month's taxes of the chosen company, its key compared exactly as the search compares it.
+void TfrmPrincipal::ApuracaoMes1Click()
+{
+    if (m_ui->cxLookupComboBox1->text().isEmpty()) {
+        MessageBox::warning(WorkspaceMessages::empresaNaoSelecionadaF3, this);
+        return;
+    }
+    TfrmApuracao::execute(this, m_ui->cxLookupComboBox1->keyValue().toString(), m_ui->Label6->text());
 }
 
 // The current note's DANFE from its stored XML, a cancelled note's too (its sheets say so).

@@ -59,6 +59,7 @@ public:
     void VerificarAutenticidade1Click(); // menu "Verificar Autenticidade dos XML"
     void FechamentoMes1Click(); // menu "Fechamento do Mês"
     void NotasRecebidas1Click(); // menu "Notas Recebidas"
+    void ApuracaoMes1Click(); // menu "Apuração do Mês"
     void cxButton4Click(); // "Salvar Consulta"
     void cxButton5Click(); // "Salvar XML": opens the XML folder panel
     void Image5Click(); // "Clique Aqui para Salvar Notas Fiscais Eletrônicas" on the XML folder panel
