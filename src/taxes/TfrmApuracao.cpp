@@ -108,7 +108,10 @@ TfrmApuracao::TfrmApuracao(
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::TfrmApuracao>())
     , m_companyKey(companyKey)
-    , m_companyName(companyName)
+    // The main window hands over its own header line, "Empresa: <CNPJ> - <name>"; a bare name gets the word.
+    , m_companyName(companyName.startsWith(ApuracaoMessages::empresa)
+              ? companyName.mid(ApuracaoMessages::empresa.size())
+              : companyName)
     , m_analysis(std::move(analysis))
     , m_items(new TaxItemsModel(this))
     , m_byCfop(new TaxTotalsModel(this))
@@ -124,7 +127,7 @@ TfrmApuracao::TfrmApuracao(
             | DialogSetUp::Option::FixedSize | DialogSetUp::Option::OverParent);
 
     m_ui->lblEmpresa->setTextFormat(Qt::PlainText); // the company's name as stored, whatever it looks like
-    m_ui->lblEmpresa->setText(ApuracaoMessages::empresa + companyName);
+    m_ui->lblEmpresa->setText(ApuracaoMessages::empresa + m_companyName);
     m_ui->lblEmpresa->setAccessibleName(m_ui->lblEmpresa->text());
     m_ui->lblSituacao->setTextFormat(Qt::PlainText);
     m_ui->lblSituacao->setFont(verdana(10, true));

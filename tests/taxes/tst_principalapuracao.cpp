@@ -44,8 +44,9 @@ private slots:
         action->trigger();
         QCOMPARE(opened.size(), 2);
         QVERIFY(!opened[0] && !opened[1]); // freed once closed
-        const QString caption
-            = QStringLiteral("Empresa: ") + widgetByName<QLabel>(m_window.get(), "Label6")->text();
+        // The main window's own header line, "Empresa: <CNPJ> - <name>", once.
+        const QString caption = widgetByName<QLabel>(m_window.get(), "Label6")->text();
+        QVERIFY2(caption.startsWith(QStringLiteral("Empresa: ")), qPrintable(caption));
         QCOMPARE(captions, QStringList({ caption, caption }));
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes[0].text));
         QVERIFY(widgetByName<QMenu>(m_window.get(), "PopupMenu1")->actions().contains(action));
