@@ -28,6 +28,7 @@
 #include "database/Tdm.h"
 #include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
+#include "presentation/MonthText.h"
 #include "presentation/PrintedList.h"
 #include "received/ReceivedStore.h"
 
@@ -45,9 +46,6 @@
 TfrmFechamento* frmFechamento = nullptr;
 
 namespace {
-
-// The oldest year a month may be typed with: there were no electronic notes before it.
-constexpr int firstClosingYear = 2000;
 
 // When a column of the summary shows: always, or only after a closing that asked for what it tells.
 enum class SummaryColumnShown { Always, Zip, Danfe, Numbering, Received };
@@ -119,11 +117,6 @@ constexpr PrintedColumn printedColumns[] = { { "CNPJ", "CNPJ", 130, false },
     { "Sem XML", "SEM_XML", 60, true }, { "Gravados", "GRAVADOS", 70, true },
     { "Faltantes", "FALTANTES", 70, true }, { "Situação", "SITUACAO", 180, false } };
 
-QString monthText(const QDate& date)
-{
-    return date.toString(QStringLiteral("MM/yyyy"));
-}
-
 // Letters without their accents, in one case: "São José" is found by "sao jose".
 QString foldedForSearch(const QString& text)
 {
@@ -164,7 +157,7 @@ bool looksLikeCnpj(const QString& filter)
 ReportTemplate printedSummary(const QAbstractItemModel* model, const MonthClosingSummary& summary)
 {
     PrintedList list(ClosingMessages::titulo, model);
-    list.setHeading(ClosingMessages::titulo + QStringLiteral(" ") + monthText(summary.month));
+    list.setHeading(ClosingMessages::titulo + QStringLiteral(" ") + MonthText::of(summary.month));
     list.addTitleLine(ClosingMessages::pastaImpressa + QDir::toNativeSeparators(summary.targetFolder),
         QRect(8, 30, list.width() - 180, 16), FontFaces::verdana(10));
     QList<PrintedList::Column> columns;
@@ -229,7 +222,7 @@ TfrmFechamento::TfrmFechamento(
 
     m_ui->lblSituacao->setFont(FontFaces::verdana(11, true));
     // The month just ended is the one to close.
-    m_ui->edtMes->setText(monthText(Clock::today().addMonths(-1)));
+    m_ui->edtMes->setText(MonthText::of(Clock::today().addMonths(-1)));
     m_ui->edtPasta->setText(lastTargetFolder());
     setUpCompanies(companies);
     setUpGrid();
@@ -403,8 +396,7 @@ QDate TfrmFechamento::month() const
 {
     if (!m_ui->edtMes->hasAcceptableInput())
         return QDate();
-    const QDate first = QDate::fromString(m_ui->edtMes->text(), QStringLiteral("MM/yyyy"));
-    return first.isValid() && first.year() >= firstClosingYear ? first : QDate();
+    return MonthText::parse(m_ui->edtMes->text());
 }
 
 QList<MonthClosingRun::Company> TfrmFechamento::checkedCompanies() const
@@ -427,7 +419,7 @@ bool TfrmFechamento::validate()
     }
     const QDate today = Clock::today();
     if (chosen > QDate(today.year(), today.month(), 1)) {
-        MessageBox::warning(ClosingMessages::mesFuturo.arg(monthText(chosen)), this);
+        MessageBox::warning(ClosingMessages::mesFuturo.arg(MonthText::of(chosen)), this);
         m_ui->edtMes->setFocus();
         return false;
     }
@@ -509,7 +501,7 @@ MonthClosingSummary TfrmFechamento::runClosing(
 
     m_run = &run;
     setInputsEnabled(false);
-    m_ui->lblSituacao->setText(ClosingMessages::fechando.arg(monthText(chosen)));
+    m_ui->lblSituacao->setText(ClosingMessages::fechando.arg(MonthText::of(chosen)));
     progress.show();
     // Whatever ends the run, the window is itself again.
     const auto restore = qScopeGuard([this, &progress] {

@@ -21,6 +21,7 @@
 #include "numbering/NumberingMessages.h"
 #include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
+#include "presentation/MonthText.h"
 #include "presentation/PrintedList.h"
 
 #include <QDateEdit>
@@ -35,11 +36,6 @@ using FontFaces::verdana;
 
 namespace {
 constexpr int defaultMonths = 3;
-
-QString monthText(const QDate& date)
-{
-    return date.toString(QStringLiteral("MM/yyyy"));
-}
 
 // The printed list: title with the company and the period, the grid's columns, the status line at the end.
 ReportTemplate printedList(
@@ -142,7 +138,7 @@ void TfrmNumeracao::btnVerificarClick()
         return;
     }
     m_checked = true;
-    m_periodText = monthText(first) + NumberingMessages::mesesAte + monthText(last);
+    m_periodText = MonthText::of(first) + NumberingMessages::mesesAte + MonthText::of(last);
     fillList();
     m_ui->lblSituacao->setText(NumberingGaps::statusText(m_report));
 }

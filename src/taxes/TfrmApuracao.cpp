@@ -22,6 +22,7 @@
 #include "database/Tdm.h"
 #include "presentation/DialogSetUp.h"
 #include "presentation/FontFaces.h"
+#include "presentation/MonthText.h"
 #include "presentation/PrintedList.h"
 #include "received/ReceivedStore.h"
 #include "taxes/ApuracaoMessages.h"
@@ -43,14 +44,6 @@ TfrmApuracao* frmApuracao = nullptr;
 using FontFaces::verdana;
 
 namespace {
-
-// The oldest year a month may be typed with: there were no electronic notes before it.
-constexpr int firstYear = 2000;
-
-QString monthText(const QDate& date)
-{
-    return date.toString(QStringLiteral("MM/yyyy"));
-}
 
 // The month's lines under captions of the window's own: the analysis names its groups for its own use.
 QList<TaxTotals> monthLinesOf(const MonthTaxes& taxes)
@@ -132,7 +125,7 @@ TfrmApuracao::TfrmApuracao(
     m_ui->lblSituacao->setTextFormat(Qt::PlainText);
     m_ui->lblSituacao->setFont(verdana(10, true));
     // The month just ended is the one to work out.
-    m_ui->edtMes->setText(monthText(Clock::today().addMonths(-1)));
+    m_ui->edtMes->setText(MonthText::of(Clock::today().addMonths(-1)));
     setUpSources();
     setUpGrid(m_ui->grdItens, m_items, TaxItemsModel::columns());
     setUpGrid(m_ui->grdCfop, m_byCfop, TaxTotalsModel::columns(), QStringLiteral("CFOP"));
@@ -227,8 +220,7 @@ QDate TfrmApuracao::month() const
 {
     if (!m_ui->edtMes->hasAcceptableInput())
         return QDate();
-    const QDate first = QDate::fromString(m_ui->edtMes->text(), QStringLiteral("MM/yyyy"));
-    return first.isValid() && first.year() >= firstYear ? first : QDate();
+    return MonthText::parse(m_ui->edtMes->text());
 }
 
 MonthTaxAnalysis::Source TfrmApuracao::source() const
@@ -250,7 +242,7 @@ bool TfrmApuracao::validate()
     }
     const QDate today = Clock::today();
     if (chosen > QDate(today.year(), today.month(), 1)) {
-        MessageBox::warning(ApuracaoMessages::mesFuturo.arg(monthText(chosen)), this);
+        MessageBox::warning(ApuracaoMessages::mesFuturo.arg(MonthText::of(chosen)), this);
         m_ui->edtMes->setFocus();
         return false;
     }
@@ -274,7 +266,7 @@ void TfrmApuracao::btnCalcularClick()
     MonthTaxes taxes = runAnalysis(request, failed);
     if (!failed.isEmpty()) {
         m_ui->lblSituacao->clear();
-        MessageBox::error(ApuracaoMessages::falhaApuracao.arg(monthText(request.month), failed), this);
+        MessageBox::error(ApuracaoMessages::falhaApuracao.arg(MonthText::of(request.month), failed), this);
         return;
     }
     m_shownMonth = request.month;
@@ -288,7 +280,7 @@ MonthTaxes TfrmApuracao::runAnalysis(const MonthTaxRun::Request& request, QStrin
     m_running = true;
     m_cancelAsked = false;
     setInputsEnabled(false);
-    m_ui->lblSituacao->setText(ApuracaoMessages::calculando.arg(monthText(request.month)));
+    m_ui->lblSituacao->setText(ApuracaoMessages::calculando.arg(MonthText::of(request.month)));
     progress.show();
     // Whatever ends the run, the window is itself again.
     const auto restore = qScopeGuard([this, &progress] {
@@ -391,12 +383,12 @@ void TfrmApuracao::btnImprimirClick()
     if (!list)
         return;
     PrintedList printed(ApuracaoMessages::titulo, list->model);
-    printed.setHeading(ApuracaoMessages::titulo + QLatin1Char(' ') + monthText(m_shownMonth)
+    printed.setHeading(ApuracaoMessages::titulo + QLatin1Char(' ') + MonthText::of(m_shownMonth)
         + QStringLiteral(" - ") + list->title);
     const int width = printed.width();
     printed.addTitleLine(ApuracaoMessages::empresa + m_companyName, QRect(8, 26, width - 16, 16),
         verdana(11, true), Qt::AlignHCenter);
-    printed.addTitleLine(ApuracaoMessages::mesImpresso + monthText(m_shownMonth) + QStringLiteral(", ")
+    printed.addTitleLine(ApuracaoMessages::mesImpresso + MonthText::of(m_shownMonth) + QStringLiteral(", ")
             + sourceText(m_shownSource),
         QRect(8, 42, width - 200, 16), verdana(10));
     QList<PrintedList::Column> columns;
