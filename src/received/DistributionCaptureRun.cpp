@@ -170,8 +170,10 @@ void DistributionCaptureRun::storeAll(const QList<ReceivedDocument>& documents)
         else if (document.kind == ReceivedDocument::Kind::FullNote)
             m_wholeKeys.insert(document.key);
         else if (document.kind == ReceivedDocument::Kind::NoteSummary && !document.key.isEmpty()
-            && !m_result.newSummaryKeys.contains(document.key))
+            && !m_summaryKeys.contains(document.key)) {
+            m_summaryKeys.insert(document.key);
             m_result.newSummaryKeys.append(document.key);
+        }
     }
 }
 

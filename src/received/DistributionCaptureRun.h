@@ -40,4 +40,5 @@ private:
     ReceivedStore::Cursor m_cursor;
     DistributionCapture::Result m_result;
     QSet<QString> m_wholeKeys;
+    QSet<QString> m_summaryKeys; // newSummaryKeys as a set: a capture may bring thousands
 };

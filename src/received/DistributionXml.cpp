@@ -5,8 +5,8 @@
 #include "received/ServiceDocument.h"
 #include "received/ServiceXmlMessages.h"
 #include "received/SoapAnswer.h"
-#include "received/XmlFields.h"
 
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -53,9 +53,89 @@ void writeQuestion(QXmlStreamWriter& writer, const DistributionRequest& request)
     writer.writeEndElement();
 }
 
-qint64 nsuOf(const XmlFields& fields, const QString& element)
+// retDistDFeInt as read in one pass over the envelope: the first of each field (has* when there was one) and
+// every docZip of its lots, texts trimmed, a missing attribute empty.
+struct AnswerTexts
 {
-    const QString text = fields.text(element);
+    struct DocZip
+    {
+        QString nsu;
+        QString schema;
+        QString text;
+    };
+    bool hasStatus = false;
+    QString status;
+    QString reason;
+    QString answeredAt;
+    QString lastNsu;
+    QString maxNsu;
+    QList<DocZip> documents;
+};
+
+// The element's own text, its child elements read past; the reader is left on its end tag.
+QString ownText(QXmlStreamReader& reader)
+{
+    QString text;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Characters)
+            text += reader.text();
+        else if (token == QXmlStreamReader::StartElement)
+            reader.skipCurrentElement();
+        else if (token == QXmlStreamReader::EndElement)
+            break;
+    }
+    return text.trimmed();
+}
+
+// A field's first occurrence counts; a later one is read past.
+void takeFirst(QXmlStreamReader& reader, QString& field, bool& taken)
+{
+    const QString text = ownText(reader);
+    if (!taken)
+        field = text;
+    taken = true;
+}
+
+void readLot(QXmlStreamReader& reader, AnswerTexts& texts)
+{
+    while (reader.readNextStartElement()) {
+        if (reader.name() != u"docZip") {
+            reader.skipCurrentElement();
+            continue;
+        }
+        AnswerTexts::DocZip document;
+        document.nsu = reader.attributes().value(QLatin1String("NSU")).toString().trimmed();
+        document.schema = reader.attributes().value(QLatin1String("schema")).toString().trimmed();
+        document.text = ownText(reader);
+        texts.documents.append(std::move(document));
+    }
+}
+
+void readRetDistDFeInt(QXmlStreamReader& reader, AnswerTexts& texts)
+{
+    bool hasReason = false, hasAnsweredAt = false, hasLastNsu = false, hasMaxNsu = false;
+    while (reader.readNextStartElement()) {
+        const QStringView name = reader.name();
+        if (name == u"cStat")
+            takeFirst(reader, texts.status, texts.hasStatus);
+        else if (name == u"xMotivo")
+            takeFirst(reader, texts.reason, hasReason);
+        else if (name == u"dhResp")
+            takeFirst(reader, texts.answeredAt, hasAnsweredAt);
+        else if (name == u"ultNSU")
+            takeFirst(reader, texts.lastNsu, hasLastNsu);
+        else if (name == u"maxNSU")
+            takeFirst(reader, texts.maxNsu, hasMaxNsu);
+        else if (name == u"loteDistDFeInt")
+            readLot(reader, texts);
+        else
+            reader.skipCurrentElement();
+    }
+}
+
+qint64 nsuOf(const QString& text, const QString& element)
+{
     if (text.isEmpty())
         return 0; // a rejection may leave it out
     bool number = false;
@@ -65,14 +145,13 @@ qint64 nsuOf(const XmlFields& fields, const QString& element)
     return nsu;
 }
 
-int statusOf(const XmlFields& fields)
+int statusOf(const AnswerTexts& texts)
 {
-    const QString text = fields.text(QStringLiteral("cStat"));
-    if (!fields.has(QStringLiteral("cStat")))
+    if (!texts.hasStatus)
         throw Failure(ServiceXmlMessages::respostaSemElemento(QStringLiteral("cStat")));
-    if (!ServiceDocument::isDigits(text, 3))
-        throw Failure(ServiceXmlMessages::campoInvalido(QStringLiteral("cStat"), text));
-    return text.toInt();
+    if (!ServiceDocument::isDigits(texts.status, 3))
+        throw Failure(ServiceXmlMessages::campoInvalido(QStringLiteral("cStat"), texts.status));
+    return texts.status.toInt();
 }
 
 // A docZip whose NSU cannot be read is still kept, unreadable, so that nothing received is lost.
@@ -120,25 +199,18 @@ QByteArray DistributionXml::requestEnvelope(const DistributionRequest& request)
 
 DistributionAnswer DistributionXml::readAnswer(const QByteArray& soap, const QString& askingCnpjOrCpf)
 {
-    const QByteArray payload = SoapAnswer::payload(soap, "retDistDFeInt");
-    const XmlFields fields(payload,
-        { QStringLiteral("cStat"), QStringLiteral("xMotivo"), QStringLiteral("dhResp"),
-            QStringLiteral("ultNSU"), QStringLiteral("maxNSU"), QStringLiteral("loteDistDFeInt/docZip"),
-            QStringLiteral("loteDistDFeInt/docZip@NSU"), QStringLiteral("loteDistDFeInt/docZip@schema") });
-    if (fields.problem() != XmlFields::Problem::None)
-        throw Failure(ServiceXmlMessages::respostaIlegivel(fields.problemText()));
+    AnswerTexts texts;
+    SoapAnswer::read(
+        soap, "retDistDFeInt", [&](QXmlStreamReader& reader) { readRetDistDFeInt(reader, texts); });
     DistributionAnswer answer;
-    answer.status = statusOf(fields);
-    answer.reason = fields.text(QStringLiteral("xMotivo"));
-    answer.answeredAt = QDateTime::fromString(fields.text(QStringLiteral("dhResp")), Qt::ISODate);
-    answer.lastNsu = nsuOf(fields, QStringLiteral("ultNSU"));
-    answer.maxNsu = nsuOf(fields, QStringLiteral("maxNSU"));
-    const QStringList texts = fields.texts(QStringLiteral("loteDistDFeInt/docZip"));
-    const QStringList nsus = fields.texts(QStringLiteral("loteDistDFeInt/docZip@NSU"));
-    const QStringList schemas = fields.texts(QStringLiteral("loteDistDFeInt/docZip@schema"));
-    for (qsizetype i = 0; i < texts.size(); ++i) {
+    answer.status = statusOf(texts);
+    answer.reason = texts.reason;
+    answer.answeredAt = QDateTime::fromString(texts.answeredAt, Qt::ISODate);
+    answer.lastNsu = nsuOf(texts.lastNsu, QStringLiteral("ultNSU"));
+    answer.maxNsu = nsuOf(texts.maxNsu, QStringLiteral("maxNSU"));
+    answer.documents.reserve(texts.documents.size());
+    for (const AnswerTexts::DocZip& document : std::as_const(texts.documents))
         answer.documents.append(
-            documentOf(nsus.value(i), schemas.value(i), texts.at(i).toUtf8(), askingCnpjOrCpf));
-    }
+            documentOf(document.nsu, document.schema, document.text.toUtf8(), askingCnpjOrCpf));
     return answer;
 }

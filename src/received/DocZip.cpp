@@ -28,8 +28,10 @@ struct InflateEnd
 
 DocZip::Decoded DocZip::decode(const QByteArray& base64, qsizetype limit)
 {
+    // Copied only when there are blanks to take out: the service's text usually has none.
     QByteArray packed = base64;
-    packed.erase(std::remove_if(packed.begin(), packed.end(), isBlank), packed.end());
+    if (std::any_of(base64.cbegin(), base64.cend(), isBlank))
+        packed.erase(std::remove_if(packed.begin(), packed.end(), isBlank), packed.end());
     if (packed.isEmpty())
         return refused(ServiceXmlMessages::docZipVazio);
     const auto fromBase64 = QByteArray::fromBase64Encoding(packed, QByteArray::AbortOnBase64DecodingErrors);

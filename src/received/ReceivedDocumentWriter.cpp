@@ -43,6 +43,7 @@ QList<bool> ReceivedDocumentWriter::write(const QList<ReceivedDocument>& documen
 {
     readStoredNsus(documents);
     readNotes(documents);
+    m_storedAt = time(Clock::now().toUTC());
     QList<bool> stored;
     for (const ReceivedDocument& document : documents) {
         const bool fresh = !m_storedNsus.contains(document.nsu);
@@ -111,8 +112,7 @@ void ReceivedDocumentWriter::insertDocument(const ReceivedDocument& document)
             document.issuerCnpj, document.issuerName, document.number, document.value,
             time(document.issuedAt), time(document.authorizedAt),
             ReceivedStoreCodes::situation(document.situation), document.eventType, document.eventSequence,
-            document.eventDescription, document.problem, document.received, document.xml,
-            time(Clock::now().toUTC()) });
+            document.eventDescription, document.problem, document.received, document.xml, m_storedAt });
 }
 
 void ReceivedDocumentWriter::applyToNote(const ReceivedDocument& document)

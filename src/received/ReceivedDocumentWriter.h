@@ -31,6 +31,7 @@ private:
 
     ReceivedStoreSession& m_session;
     QString m_recipient;
+    QVariant m_storedAt; // one moment for the whole list, written once
     QSet<qint64> m_storedNsus;
     QHash<QString, ReceivedNoteState> m_notes; // the notes that have a row, as they stand
 };

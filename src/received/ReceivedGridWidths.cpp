@@ -1,74 +1,82 @@
 #include "received/ReceivedGridWidths.h"
 
+#include "components/core/GridViewModel.h"
 #include "components/grid/DataGrid.h"
 #include "components/grid/GridHeaderView.h"
 #include "components/grid/GridTreeView.h"
 
+#include <QEvent>
 #include <QFontMetrics>
-#include <QHash>
-#include <QMultiMap>
-#include <QStringList>
 
 namespace {
 // Beside a caption the header draws its margins, the filter button and, while sorted by it, the arrow; beside
 // a cell's text the grid leaves a margin on each side.
 constexpr int headerRoom = 4 + 14 + 6 + 10 + 2 + 2;
 constexpr int cellRoom = 3 + 3 + 2;
-
-// The model's column a grid column shows: the one whose header is the column's field name.
-int modelColumnOf(const QAbstractItemModel& model, const QString& fieldName)
-{
-    for (int column = 0; column < model.columnCount(); ++column) {
-        if (model.headerData(column, Qt::Horizontal).toString() == fieldName)
-            return column;
-    }
-    return -1;
 }
 
-// The widest of the texts, in either font. Measuring every text of a long list costs seconds, so each is
-// first estimated from its characters' advances (kept per character) and only the widest few estimates are
-// measured whole; the column takes the larger of those and the widest estimate, so no text is cut.
-int widestText(const QStringList& texts, const QFontMetrics& odd, const QFontMetrics& even)
+ReceivedGridWidths::ReceivedGridWidths(DataGrid& grid, const QFont& oddRowFont)
+    : QObject(&grid)
+    , m_grid(grid)
+    , m_oddRowFont(oddRowFont)
 {
-    QHash<QChar, int> advances;
-    QMultiMap<int, int> widest; // estimate -> text, the widest few
-    constexpr int measuredWhole = 16;
-    int estimateBound = 0;
-    for (int i = 0; i < texts.size(); ++i) {
-        int estimate = 0;
-        for (const QChar c : texts[i]) {
-            auto found = advances.find(c);
-            if (found == advances.end())
-                found = advances.insert(c, qMax(odd.horizontalAdvance(c), even.horizontalAdvance(c)));
-            estimate += found.value();
+    m_grid.view()->viewport()->installEventFilter(this);
+}
+
+void ReceivedGridWidths::restart()
+{
+    const QFontMetrics header = m_grid.headerView()->fontMetrics();
+    for (const int column : m_grid.visibleColumns())
+        m_grid.headerView()->resizeSection(
+            column, header.horizontalAdvance(m_grid.column(column).caption()) + headerRoom);
+    widenForLinesInView();
+}
+
+bool ReceivedGridWidths::eventFilter(QObject* watched, QEvent* event)
+{
+    // Widened before the lines are drawn, so that this very painting shows them whole.
+    if (event->type() == QEvent::Paint)
+        widenForLinesInView();
+    return QObject::eventFilter(watched, event);
+}
+
+void ReceivedGridWidths::widenForLinesInView()
+{
+    GridTreeView* view = m_grid.view();
+    const QAbstractItemModel* lines = view->model();
+    const QModelIndex first = firstLineInView();
+    if (!lines || !first.isValid())
+        return;
+    const QFontMetrics odd(m_oddRowFont);
+    const QFontMetrics even(view->font());
+    const int bottom = view->viewport()->height();
+    const QList<int> columns = m_grid.visibleColumns();
+    for (QModelIndex line = first; line.isValid(); line = view->indexBelow(line)) {
+        const QRect place = view->visualRect(line);
+        if (place.isEmpty() || place.top() >= bottom)
+            break;
+        if (line.data(GridViewModel::GroupLineRole).toBool())
+            continue;
+        for (const int column : columns) {
+            const QString text = lines->index(line.row(), column).data().toString();
+            const int need = qMax(odd.horizontalAdvance(text), even.horizontalAdvance(text)) + cellRoom;
+            if (need > m_grid.headerView()->sectionSize(column))
+                m_grid.headerView()->resizeSection(column, need);
         }
-        estimateBound = qMax(estimateBound, estimate);
-        if (widest.size() < measuredWhole || estimate > widest.firstKey()) {
-            widest.insert(estimate, i);
-            if (widest.size() > measuredWhole)
-                widest.erase(widest.begin());
-        }
     }
-    int need = 0;
-    for (const int i : widest)
-        need = qMax(need, qMax(odd.horizontalAdvance(texts[i]), even.horizontalAdvance(texts[i])));
-    return qMax(need, estimateBound);
-}
 }
 
-void ReceivedGridWidths::fit(DataGrid& grid, const QFont& oddRowFont)
+// The line at the top of the viewport, found through the column at its left edge (the grid may be scrolled
+// sideways), invalid when there is none.
+QModelIndex ReceivedGridWidths::firstLineInView() const
 {
-    const QFontMetrics header = grid.headerView()->fontMetrics();
-    const QFontMetrics odd(oddRowFont);
-    const QFontMetrics even(grid.view()->font());
-    const QAbstractItemModel* model = grid.model();
-    for (const int column : grid.visibleColumns()) {
-        const int source = model ? modelColumnOf(*model, grid.column(column).fieldName()) : -1;
-        QStringList texts;
-        for (int row = 0; source >= 0 && row < model->rowCount(); ++row)
-            texts << model->index(row, source).data().toString();
-        const int need = qMax(header.horizontalAdvance(grid.column(column).caption()) + headerRoom,
-            widestText(texts, odd, even) + cellRoom);
-        grid.headerView()->resizeSection(column, need);
-    }
+    GridTreeView* view = m_grid.view();
+    int column = m_grid.headerView()->logicalIndexAt(0);
+    const QList<int> columns = m_grid.visibleColumns();
+    if (column < 0 && !columns.isEmpty())
+        column = columns.first();
+    if (column < 0)
+        return {};
+    const int x = qMax(0, m_grid.headerView()->sectionViewportPosition(column));
+    return view->indexAt(QPoint(x, 0));
 }

@@ -46,14 +46,20 @@ QString faultReason(QXmlStreamReader& reader)
 
 } // namespace
 
-QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement)
+namespace {
+
+// Walks the whole envelope; onAnswer is called on the first answer element's start tag, with the start of
+// that tag in text, and leaves the reader on its end tag.
+using OnAnswer = std::function<void(QXmlStreamReader&, const QString& text, qint64 start, NamespaceScope&)>;
+
+void walk(const QByteArray& soap, const char* answerElement, const OnAnswer& onAnswer)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(soap);
     if (utf8.hasError())
         throw Failure(ServiceXmlMessages::respostaNaoUtf8);
     QXmlStreamReader reader(text);
-    QByteArray payload;
+    bool found = false;
     NamespaceScope scope;
     int depth = 0;
     bool inBody = false;
@@ -79,14 +85,11 @@ QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement
             inBody = soapElement && reader.name() == u"Body";
         if (inBody && depth == 3 && soapElement && reader.name() == u"Fault")
             throw Failure(ServiceXmlMessages::falhaSoap(faultReason(reader)));
-        if (payload.isNull() && inBody && depth > 2 && reader.name() == QLatin1String(answerElement)
-            && reader.namespaceUri() == QLatin1String(nfeNamespace)) {
-            const qint64 start = tokenStart;
-            const QString name = reader.qualifiedName().toString();
-            reader.skipCurrentElement();
+        if (!found && inBody && depth > 2 && reader.name() == QLatin1String(answerElement)
+            && reader.namespaceUri() == QLatin1String(SoapAnswer::nfeNamespace)) {
+            found = true;
+            onAnswer(reader, text, tokenStart, scope);
             --depth;
-            payload = scope.standalone(QStringView(text).mid(start, reader.characterOffset() - start), name)
-                          .toUtf8();
             scope.leave();
         }
         tokenStart = reader.characterOffset();
@@ -94,7 +97,28 @@ QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement
     // Read to its end all the same: an envelope cut after the answer is a line that broke.
     if (reader.hasError())
         unreadable(reader);
-    if (payload.isNull())
+    if (!found)
         throw Failure(ServiceXmlMessages::respostaSemElemento(QString::fromLatin1(answerElement)));
+}
+
+} // namespace
+
+QByteArray SoapAnswer::payload(const QByteArray& soap, const char* answerElement)
+{
+    QByteArray payload;
+    walk(soap, answerElement,
+        [&](QXmlStreamReader& reader, const QString& text, qint64 start, NamespaceScope& scope) {
+            const QString name = reader.qualifiedName().toString();
+            reader.skipCurrentElement();
+            payload = scope.standalone(QStringView(text).mid(start, reader.characterOffset() - start), name)
+                          .toUtf8();
+        });
     return payload;
+}
+
+void SoapAnswer::read(const QByteArray& soap, const char* answerElement,
+    const std::function<void(QXmlStreamReader&)>& readElement)
+{
+    walk(soap, answerElement,
+        [&](QXmlStreamReader& reader, const QString&, qint64, NamespaceScope&) { readElement(reader); });
 }

@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 
+#include <functional>
+
+class QXmlStreamReader;
+
 // The answer element (retDistDFeInt, retEnvEvento) out of a national service's SOAP answer, as received
 // (with the namespaces it inherits declared on it), whatever the operation's wrapper around it in the Body.
 //
@@ -14,4 +18,10 @@ public:
     static constexpr char soap12Namespace[] = "http://www.w3.org/2003/05/soap-envelope";
 
     static QByteArray payload(const QByteArray& soap, const char* answerElement);
+    // The same envelope checks, the answer element read in place by readElement: the reader stands on its
+    // start tag and must be left on its end tag. The envelope is parsed once, the answer not cut out and
+    // parsed again; its faults, anywhere in the envelope, are found before readElement's caller looks at
+    // what it read.
+    static void read(const QByteArray& soap, const char* answerElement,
+        const std::function<void(QXmlStreamReader&)>& readElement);
 };

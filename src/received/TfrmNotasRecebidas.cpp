@@ -290,6 +290,7 @@ void TfrmNotasRecebidas::setUpGrid()
     // A key, a name and a value are read whole: the grid scrolls sideways rather than cut them.
     m_ui->grdNotas->setScrollsSideways(true);
     m_ui->grdNotas->setOddRowStyle(QColor(192, 220, 192), FontFaces::verdana(11));
+    m_widths = new ReceivedGridWidths(*m_ui->grdNotas, FontFaces::verdana(11));
     m_ui->grdNotas->setEvenRowStyle(palette().color(QPalette::ToolTipBase));
     m_ui->grdNotas->setRowTextColor(QColor(54, 54, 54));
     m_ui->grdNotas->setPopupMenu(m_popup);
@@ -445,7 +446,7 @@ void TfrmNotasRecebidas::showNotes()
     const int focused = m_ui->grdNotas->focusedSourceRow();
     const QList<ReceivedStore::NoteRow> rows = m_store.notes(m_shown.cnpj, m_shownFirst, m_shownLast);
     m_model->setRows(rows);
-    ReceivedGridWidths::fit(*m_ui->grdNotas, FontFaces::verdana(11));
+    m_widths->restart();
     int complete = 0;
     for (const ReceivedStore::NoteRow& note : rows)
         complete += note.hasFullXml ? 1 : 0;

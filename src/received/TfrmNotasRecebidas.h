@@ -9,6 +9,7 @@
 #include <memory>
 
 class QMenu;
+class ReceivedGridWidths;
 class ReceivedNotesModel;
 namespace Ui {
 class TfrmNotasRecebidas;
@@ -77,6 +78,7 @@ private:
     QDate m_shownFirst; // and of which period
     QDate m_shownLast;
     ReceivedNotesModel* m_model;
+    ReceivedGridWidths* m_widths = nullptr; // owned by the grid
     QString m_countText; // the status line of the last search
     QMenu* m_popup;
     GridSaveAs m_saveAs;

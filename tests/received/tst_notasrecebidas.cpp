@@ -6,6 +6,7 @@
 #include "components/core/GridViewModel.h"
 #include "components/core/MessagePump.h"
 #include "components/grid/DataGrid.h"
+#include "components/grid/GridHeaderView.h"
 #include "components/grid/GridTreeView.h"
 #include "components/report/ReportEngine.h"
 #include "components/report/ReportPreview.h"
@@ -14,6 +15,7 @@
 #include "components/widgets/FileDialog.h"
 #include "components/widgets/MessageBox.h"
 #include "database/Settings.h"
+#include "presentation/FontFaces.h"
 #include "received/JustificationPrompt.h"
 #include "received/ReceivedNotesModel.h"
 #include "received/ReceivedStore.h"
@@ -227,6 +229,29 @@ class TestNotasRecebidas : public QObject
         return m_window->notesModel()->index(rowOfKey(key), column).data().toString();
     }
 
+    // The lines the grid shows now whose text is wider than its column (in the odd rows' font or the
+    // others', a margin of 8 beside it), as "line/column: text".
+    QStringList textsCutInView() const
+    {
+        GridTreeView* view = grid()->view();
+        const QFontMetrics odd(FontFaces::verdana(11));
+        const QFontMetrics even(view->font());
+        const QAbstractItemModel* lines = view->model();
+        QStringList cut;
+        for (int line = 0; line < lines->rowCount(); ++line) {
+            for (const int column : grid()->visibleColumns()) {
+                const QModelIndex cell = lines->index(line, column);
+                if (!view->visualRect(cell).intersects(view->viewport()->rect()))
+                    continue;
+                const QString text = cell.data().toString();
+                const int need = qMax(odd.horizontalAdvance(text), even.horizontalAdvance(text)) + 8;
+                if (need > grid()->headerView()->sectionSize(column))
+                    cut << QStringLiteral("%1/%2: %3").arg(line).arg(column).arg(text);
+            }
+        }
+        return cut;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -295,6 +320,34 @@ private slots:
         QTRY_VERIFY(grid()->focusedSourceRow() != rowOfKey(summary3));
         QCOMPARE(widget<QLabel>("lblSituacao")->text(),
             ReceivedWindowMessages::notasEncontradas.arg(3).arg(2).arg(1));
+    }
+
+    // Every text in view is whole after the search and stays whole as the keys bring longer ones into view,
+    // here a long issuer name and a large value at the end of a list much longer than the grid.
+    void columnsKeepTheTextsInView()
+    {
+        QList<ReceivedDocument> notes;
+        for (int i = 0; i < 300; ++i) {
+            ReceivedDocument note
+                = summaryNote(100 + i, keyOf(1000 + i), QDate(2026, 12, 5), QStringLiteral("1.00"));
+            note.issuedAt = note.issuedAt.addSecs(i);
+            notes << note;
+        }
+        notes.last().issuerName = QStringLiteral("WWW Distribuidora Mineira de Materiais Elétricos Ltda");
+        notes.last().value = QStringLiteral("98765432.10");
+        m_store->storeDocuments(padariaCnpj, notes);
+        openWindow();
+        searchPadaria();
+        QCOMPARE(m_window->notesModel()->rowCount(), 303);
+        QVERIFY(!grid()->view()->viewport()->rect().contains(
+            grid()->view()->visualRect(grid()->viewModel()->index(302, 0))));
+        QVERIFY2(textsCutInView().isEmpty(), qPrintable(textsCutInView().join(u'\n')));
+        QTest::keyClick(grid()->view(), Qt::Key_End);
+        QTRY_COMPARE(grid()->focusedSourceRow(), rowOfKey(notes.last().key));
+        QTRY_VERIFY2(textsCutInView().isEmpty(), qPrintable(textsCutInView().join(u'\n')));
+        QTest::keyClick(grid()->view(), Qt::Key_Home);
+        QTRY_COMPARE(grid()->focusedSourceRow(), 0);
+        QTRY_VERIFY2(textsCutInView().isEmpty(), qPrintable(textsCutInView().join(u'\n')));
     }
 
     // A period that ends before it starts loses nothing and says why.

@@ -132,6 +132,8 @@ private slots:
     void missingNsus();
     void notesOfAPeriod_data();
     void notesOfAPeriod();
+    void momentsComeBackAsStored_data();
+    void momentsComeBackAsStored();
     void manifestationsKeepEveryAnswer_data();
     void manifestationsKeepEveryAnswer();
     void certificateFiles_data();
@@ -502,6 +504,42 @@ void tst_ReceivedStore::notesOfAPeriod()
         keys << row.key;
     QCOMPARE(keys, QStringList({ "K1", "K2", "K3" }));
     QVERIFY(store->notes(recipient, QDate(2025, 3, 1), QDate(2025, 3, 31)).isEmpty());
+}
+
+void tst_ReceivedStore::momentsComeBackAsStored_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QDateTime>("moment");
+    const QDate day(2025, 1, 20);
+    const QList<std::pair<const char*, QDateTime>> moments {
+        { "west of UTC", QDateTime(day, QTime(23, 30, 5, 120), Qt::OffsetFromUTC, -3 * 3600) },
+        { "east of UTC", QDateTime(day, QTime(0, 15), Qt::OffsetFromUTC, 5 * 3600 + 45 * 60) },
+        { "UTC", QDateTime(day, QTime(12, 0, 0, 999), Qt::UTC) },
+        { "local time", QDateTime(day, QTime(8, 0)) },
+    };
+    for (const Engine engine : { Engine::Sqlite, Engine::MariaDb }) {
+        for (const auto& [name, moment] : moments) {
+            QTest::addRow("%s, %s", engine == Engine::Sqlite ? "sqlite" : "mariadb", name)
+                << engine << moment;
+        }
+    }
+}
+
+// A note's moment reads back as the same instant at the same offset, so its day stays the one it showed.
+void tst_ReceivedStore::momentsComeBackAsStored()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QDateTime, moment);
+    auto store = open(engine);
+    ReceivedDocument note = document(1, Kind::NoteSummary);
+    note.issuedAt = moment;
+    QVERIFY(store->storeDocument(recipient, note));
+    const QList<ReceivedStore::NoteRow> rows = store->notes(recipient, moment.date(), moment.date());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].issuedAt, moment);
+    QCOMPARE(rows[0].issuedAt.offsetFromUtc(), moment.offsetFromUtc());
+    QCOMPARE(rows[0].issuedAt.date(), moment.date());
+    QCOMPARE(rows[0].issuedAt.time(), moment.time());
 }
 
 void tst_ReceivedStore::manifestationsKeepEveryAnswer_data()
