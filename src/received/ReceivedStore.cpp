@@ -1,5 +1,7 @@
 #include "received/ReceivedStore.h"
 
+#include <QCryptographicHash>
+
 #include "components/core/Clock.h"
 #include "components/core/Failure.h"
 #include "database/Settings.h"
@@ -120,8 +122,21 @@ void ReceivedStore::saveCursor(const Cursor& cursor)
             cursor.lastStatus, cursor.lastReason });
 }
 
-bool ReceivedStore::storeDocument(const QString& recipientCnpj, const ReceivedDocument& document)
+qint64 ReceivedStore::keptNsuOf(const ReceivedDocument& document)
 {
+    if (document.nsu > 0)
+        return document.nsu;
+    const QByteArray digest = QCryptographicHash::hash(document.received, QCryptographicHash::Sha256);
+    qint64 value = 0;
+    for (int i = 0; i < 6; ++i)
+        value = (value << 8) | quint8(digest.at(i));
+    return -(value + 1);
+}
+
+bool ReceivedStore::storeDocument(const QString& recipientCnpj, const ReceivedDocument& received)
+{
+    ReceivedDocument document = received;
+    document.nsu = keptNsuOf(received);
     try {
         ReceivedStoreTransaction transaction(d->session);
         const bool stored = ReceivedDocumentWriter(d->session, recipientCnpj).write({ document }).value(0);
@@ -136,8 +151,11 @@ bool ReceivedStore::storeDocument(const QString& recipientCnpj, const ReceivedDo
 }
 
 QList<bool> ReceivedStore::storeDocuments(
-    const QString& recipientCnpj, const QList<ReceivedDocument>& documents)
+    const QString& recipientCnpj, const QList<ReceivedDocument>& received)
 {
+    QList<ReceivedDocument> documents = received;
+    for (ReceivedDocument& document : documents)
+        document.nsu = keptNsuOf(document);
     QList<bool> stored;
     try {
         ReceivedStoreTransaction transaction(d->session);
@@ -175,9 +193,9 @@ void ReceivedStore::Private::upsert(const QString& existsSql, const QString& upd
 
 QList<qint64> ReceivedStore::missingNsus(const QString& recipientCnpj, qint64 upTo) const
 {
-    QSqlQuery& query
-        = d->run(QStringLiteral("SELECT nsu FROM documents WHERE recipient = ? AND nsu <= ? ORDER BY nsu"),
-            { recipientCnpj, upTo });
+    QSqlQuery& query = d->run(
+        QStringLiteral("SELECT nsu FROM documents WHERE recipient = ? AND nsu > 0 AND nsu <= ? ORDER BY nsu"),
+        { recipientCnpj, upTo });
     QList<qint64> missing;
     qint64 expected = 0;
     while (query.next()) {

@@ -76,6 +76,10 @@ public:
     // Keeps the document for the recipient; false when that recipient's NSU was stored already. A full note
     // replaces its summary as the note's XML; a cancellation event marks the note cancelled.
     bool storeDocument(const QString& recipientCnpj, const ReceivedDocument& document);
+    // The NSU a document is kept under: its own, or for one whose NSU could not be read (0) a number below 0
+    // made from the bytes received, so no such document takes another's place and the same one received
+    // again is still a duplicate. Those numbers never count as gaps.
+    static qint64 keptNsuOf(const ReceivedDocument& document);
     // The same for an answer's documents in one transaction, in their order: true for each one stored.
     QList<bool> storeDocuments(const QString& recipientCnpj, const QList<ReceivedDocument>& documents);
     // The NSUs at or below upTo the recipient has no document for (the gaps to ask one by one).

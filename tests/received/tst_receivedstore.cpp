@@ -296,6 +296,20 @@ void tst_ReceivedStore::duplicateNsuIsIgnored()
     QCOMPARE(store->document(recipient, 6)->kind, Kind::FullNote);
     QCOMPARE(store->noteXml(recipient, key), document(6, Kind::FullNote).xml);
     QCOMPARE(store->storeDocuments(recipient, lot), QList<bool>(4, false));
+
+    // Documents whose NSU could not be read are all kept, each under a number of its own below 0, and
+    // the same one again is a duplicate; none of them is a gap to ask for.
+    const QList<qint64> gapsBefore = store->missingNsus(recipient, 7);
+    ReceivedDocument noNsu = document(0, Kind::Unreadable);
+    noNsu.received = "bad base64 !!";
+    ReceivedDocument otherNoNsu = noNsu;
+    otherNoNsu.received = "another bad one";
+    QVERIFY(store->storeDocument(recipient, noNsu));
+    QCOMPARE(store->storeDocuments(recipient, { otherNoNsu, noNsu }), QList<bool>({ true, false }));
+    QVERIFY(ReceivedStore::keptNsuOf(noNsu) < 0);
+    QVERIFY(ReceivedStore::keptNsuOf(noNsu) != ReceivedStore::keptNsuOf(otherNoNsu));
+    QCOMPARE(store->document(recipient, ReceivedStore::keptNsuOf(otherNoNsu))->received, otherNoNsu.received);
+    QCOMPARE(store->missingNsus(recipient, 7), gapsBefore);
 }
 
 void tst_ReceivedStore::noteFollowsItsDocumentsInAnyOrder_data()
