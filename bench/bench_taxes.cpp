@@ -745,7 +745,11 @@ int main(int argc, char** argv)
         const bool quick = BenchTable::quick();
         const int most = quick ? 1000 : 10000;
         bool allOk = timeRows({ most / 10, most }, most);
-        allOk = memoryRows(argv[0], most / 10, most, most) && allOk;
+        // The documents' sizes are set against each other at 10,000 notes in the quick run too: with a
+        // thousand one-item notes, the buffers that one 40 KB document needs while it is read (its bytes,
+        // their UTF-16 text, the parser's) are a tenth of what the month holds, and the row would weigh them
+        // instead of what grows with the month.
+        allOk = memoryRows(argv[0], most / 10, most, 10000) && allOk;
         clearNotes();
         return allOk ? 0 : 1;
     } catch (const std::exception& failure) {
