@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -75,6 +79,9 @@ QString problemOfBytes(const QByteArray& xml)
         return QStringLiteral("O arquivo tem um byte nulo na posição %1: não é um texto XML")
             .arg(grouped(nul + 1));
 
+    // No stretch is longer than the whole document: a document of that size or less needs no look.
+    if (xml.size() <= longestTextBytes)
+        return QString();
     const char* const begin = xml.constData();
     const char* const end = begin + xml.size();
     const char* lastTag = nullptr;
@@ -229,6 +236,18 @@ std::vector<Field> addressFields(NfeAddress& address)
         text("xPais", address.xPais), text("fone", address.fone) };
 }
 
+// PIS and COFINS name their rate, their value and their four situations after themselves.
+struct ContributionNames
+{
+    const char* rate;
+    const char* value;
+    const char* situations[4];
+};
+
+constexpr ContributionNames pisNames { "pPIS", "vPIS", { "PISAliq", "PISQtde", "PISNT", "PISOutr" } };
+constexpr ContributionNames cofinsNames { "pCOFINS", "vCOFINS",
+    { "COFINSAliq", "COFINSQtde", "COFINSNT", "COFINSOutr" } };
+
 // One pass of QXmlStreamReader over the document. Every group is read by a function that knows its fields and
 // its sub-groups; whatever it does not know (the signature, groups no DANFE prints) is skipped whole.
 class NfeParse
@@ -246,10 +265,18 @@ private:
     QXmlStreamReader::TokenType next();
     QString syntaxFailure() const;
     bool isNfe(const char* name) const;
-    void readGroup(const std::vector<Field>& fields, const std::vector<Group>& groups = {});
+    // The fields and groups a group knows, most often written out where it is read: held where they are
+    // written, not copied into a list of their own for every group read.
+    void readGroup(std::initializer_list<Field> fields, std::initializer_list<Group> groups = {})
+    {
+        readGroup(std::span<const Field>(fields.begin(), fields.size()),
+            std::span<const Group>(groups.begin(), groups.size()));
+    }
+    void readGroup(std::span<const Field> fields, std::span<const Group> groups = {});
     void readField(const Field& field);
     void store(const Field& field, const QString& value, qint64 line);
     void skipElement();
+    const QString& nameOfOpenElement();
 
     void readNfe();
     void readInfNfe();
@@ -262,7 +289,7 @@ private:
     void readTaxes(NfeItem& item);
     void readIcms(NfeItemIcms& icms);
     void readIpi(NfeItemIpi& ipi);
-    void readContribution(NfeItemContribution& contribution, const char* prefix);
+    void readContribution(NfeItemContribution& contribution, const ContributionNames& names);
     void readIbsCbs(NfeItemIbsCbs& ibsCbs);
     void readReformValues(NfeItemIbsCbs& ibsCbs);
     void readReformSphere(NfeReformTax& tax, const char* rateName, const char* valueName);
@@ -280,8 +307,13 @@ private:
     const QByteArray& m_bytes;
     QXmlStreamReader m_xml;
     NfeDocument m_document;
-    // The elements being read, outermost first: a document cut short says inside which one it ended.
+    // The elements being read, outermost first: a document cut short says inside which one it ended. A
+    // field has no elements inside, so the one being read is kept apart, without making a text of its name.
     QStringList m_open;
+    QLatin1String m_openField;
+    // Each group's name made a text once per document, not once per group read: a note repeats the same
+    // few groups in every item.
+    std::unordered_map<std::u16string_view, QString> m_names;
     int m_depth = 0;
     bool m_sawInfNfe = false; // where a note has it, in NFe
     int m_infNfeCount = 0; // wherever it is
@@ -317,6 +349,8 @@ QXmlStreamReader::TokenType NfeParse::next()
 QString NfeParse::syntaxFailure() const
 {
     if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+        if (!m_openField.isEmpty())
+            return QStringLiteral("O XML está incompleto: terminou dentro de <%1>").arg(m_openField);
         return m_open.isEmpty()
             ? QStringLiteral("O XML está incompleto: terminou antes do elemento raiz")
             : QStringLiteral("O XML está incompleto: terminou dentro de <%1>").arg(m_open.last());
@@ -340,9 +374,21 @@ bool NfeParse::isNfe(const char* name) const
     return m_xml.namespaceUri() == QLatin1String(nfeNamespace) && m_xml.name() == QLatin1String(name);
 }
 
-void NfeParse::readGroup(const std::vector<Field>& fields, const std::vector<Group>& groups)
+const QString& NfeParse::nameOfOpenElement()
 {
-    m_open.append(m_xml.name().toString());
+    const QStringView name = m_xml.name();
+    const std::u16string_view view(reinterpret_cast<const char16_t*>(name.data()), size_t(name.size()));
+    if (const auto known = m_names.find(view); known != m_names.end())
+        return known->second;
+    const QString made = name.toString();
+    // The key looks into the stored text itself, which stays where it is while the map holds it.
+    const std::u16string_view key(reinterpret_cast<const char16_t*>(made.constData()), size_t(made.size()));
+    return m_names.emplace(key, made).first->second;
+}
+
+void NfeParse::readGroup(std::span<const Field> fields, std::span<const Group> groups)
+{
+    m_open.append(nameOfOpenElement());
     for (;;) {
         const QXmlStreamReader::TokenType token = next();
         if (token == QXmlStreamReader::EndElement)
@@ -353,7 +399,10 @@ void NfeParse::readGroup(const std::vector<Field>& fields, const std::vector<Gro
             skipElement();
             continue;
         }
-        const auto isThis = [this](QLatin1String name) { return m_xml.name() == name; };
+        const QStringView name = m_xml.name();
+        // The lengths first: most names a group knows differ from the element's in length already.
+        const auto isThis
+            = [name](QLatin1String known) { return name.size() == known.size() && name == known; };
         const auto field
             = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return isThis(f.name); });
         if (field != fields.end()) {
@@ -375,13 +424,17 @@ void NfeParse::readGroup(const std::vector<Field>& fields, const std::vector<Gro
 
 void NfeParse::readField(const Field& field)
 {
-    m_open.append(field.name);
+    m_openField = field.name;
     QString value;
     for (;;) {
         const QXmlStreamReader::TokenType token = next();
-        if (token == QXmlStreamReader::Characters)
-            value += m_xml.text();
-        else if (token == QXmlStreamReader::EndElement)
+        // A text usually comes in one piece: made at its size, not grown.
+        if (token == QXmlStreamReader::Characters) {
+            if (value.isNull())
+                value = m_xml.text().toString();
+            else
+                value += m_xml.text();
+        } else if (token == QXmlStreamReader::EndElement)
             break;
         else if (token == QXmlStreamReader::StartElement) {
             throw Refusal { QStringLiteral(
@@ -391,7 +444,7 @@ void NfeParse::readField(const Field& field)
                                 .arg(m_xml.name()) };
         }
     }
-    m_open.removeLast();
+    m_openField = QLatin1String();
     store(field, value.trimmed(), m_xml.lineNumber());
 }
 
@@ -423,7 +476,7 @@ void NfeParse::store(const Field& field, const QString& value, qint64 line)
 
 void NfeParse::skipElement()
 {
-    m_open.append(m_xml.name().toString());
+    m_open.append(nameOfOpenElement());
     for (int depth = 1; depth > 0;) {
         const QXmlStreamReader::TokenType token = next();
         if (token == QXmlStreamReader::StartElement)
@@ -564,8 +617,8 @@ void NfeParse::readTaxes(NfeItem& item)
         {
             { "ICMS", [&] { readIcms(item.icms); } },
             { "IPI", [&] { readIpi(item.ipi.emplace()); } },
-            { "PIS", [&] { readContribution(item.pis.emplace(), "PIS"); } },
-            { "COFINS", [&] { readContribution(item.cofins.emplace(), "COFINS"); } },
+            { "PIS", [&] { readContribution(item.pis.emplace(), pisNames); } },
+            { "COFINS", [&] { readContribution(item.cofins.emplace(), cofinsNames); } },
             { "IBSCBS", [&] { readIbsCbs(item.ibsCbs.emplace()); } },
             { "IS", [&] { readSelectiveTax(item.selectiveTax.emplace()); } },
         });
@@ -575,7 +628,7 @@ void NfeParse::readIcms(NfeItemIcms& icms)
 {
     // ICMS holds one group, named for the item's tax situation; they all share these field names.
     const auto readSituation = [&] {
-        icms.group = m_xml.name().toString();
+        icms.group = nameOfOpenElement();
         readGroup({ text("orig", icms.orig), text("CST", icms.CST), text("CSOSN", icms.CSOSN),
             text("modBC", icms.modBC), number("pRedBC", icms.pRedBC), number("vBC", icms.vBC),
             number("pICMS", icms.pICMS), number("vICMS", icms.vICMS), number("pFCP", icms.pFCP),
@@ -600,22 +653,17 @@ void NfeParse::readIpi(NfeItemIpi& ipi)
 
 // PIS and COFINS hold one group each, named for how the item is taxed: by rate (PISAliq), by quantity
 // (PISQtde), not taxed (PISNT) or otherwise (PISOutr); the rate and value carry the tax's own name.
-void NfeParse::readContribution(NfeItemContribution& contribution, const char* prefix)
+void NfeParse::readContribution(NfeItemContribution& contribution, const ContributionNames& names)
 {
-    const QByteArray rate = QByteArrayLiteral("p") + prefix;
-    const QByteArray value = QByteArrayLiteral("v") + prefix;
     const auto readSituation = [&] {
-        contribution.group = m_xml.name().toString();
+        contribution.group = nameOfOpenElement();
         readGroup({ text("CST", contribution.CST), number("vBC", contribution.vBC),
-            number(rate.constData(), contribution.pAliq), number("qBCProd", contribution.qBCProd),
-            number("vAliqProd", contribution.vAliqProd), number(value.constData(), contribution.value) });
+            number(names.rate, contribution.pAliq), number("qBCProd", contribution.qBCProd),
+            number("vAliqProd", contribution.vAliqProd), number(names.value, contribution.value) });
     };
-    const QByteArray names[] = { prefix + QByteArrayLiteral("Aliq"), prefix + QByteArrayLiteral("Qtde"),
-        prefix + QByteArrayLiteral("NT"), prefix + QByteArrayLiteral("Outr") };
-    std::vector<Group> situations;
-    for (const QByteArray& name : names)
-        situations.push_back({ name.constData(), readSituation });
-    readGroup({}, situations);
+    readGroup({},
+        { { names.situations[0], readSituation }, { names.situations[1], readSituation },
+            { names.situations[2], readSituation }, { names.situations[3], readSituation } });
 }
 
 // IBSCBS holds its CST and cClassTrib and at most one of the ways the item is taxed: in full (gIBSCBS),
@@ -702,9 +750,9 @@ void NfeParse::readMonophase(NfeReformMonophase& mono)
     std::vector<Group> groups = valueGroups;
     for (const char* perTax : { "gIBSMonoAdRem", "gIBSMonoAdValorem", "gCBSMonoAdRem", "gCBSMonoAdValorem" })
         groups.push_back({ perTax, readPerTax });
-    readGroup(
-        { number("vTotIBSMonoItem", mono.vTotIBSMonoItem), number("vTotCBSMonoItem", mono.vTotCBSMonoItem) },
-        groups);
+    const Field itemTotals[] = { number("vTotIBSMonoItem", mono.vTotIBSMonoItem),
+        number("vTotCBSMonoItem", mono.vTotCBSMonoItem) };
+    readGroup(itemTotals, groups);
 }
 
 void NfeParse::readSelectiveTax(NfeItemSelectiveTax& tax)

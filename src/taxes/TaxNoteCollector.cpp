@@ -80,26 +80,40 @@ void TaxNoteCollector::check(int noteIndex, qsizetype firstItem)
 }
 
 // The issued notes come by day and hour, the received ones after them: one list in date order, each item
-// following its note to its new place.
+// following its note to its new place. A month already in order, as the issued notes alone are, stays as it
+// is; otherwise each note's items move once, as a block, and no copy of the month's items is made to sort.
 void TaxNoteCollector::sortByDate()
 {
+    const auto earlier
+        = [this](int a, int b) { return m_taxes.notes.at(a).issued < m_taxes.notes.at(b).issued; };
     const qsizetype count = m_taxes.notes.size();
     std::vector<int> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-        [this](int a, int b) { return m_taxes.notes.at(a).issued < m_taxes.notes.at(b).issued; });
-    std::vector<int> placeOf(static_cast<size_t>(count));
+    if (std::is_sorted(order.begin(), order.end(), earlier))
+        return;
+    std::stable_sort(order.begin(), order.end(), earlier);
+
+    // The items come note by note, in the order the notes were added: where each note's items start.
+    std::vector<qsizetype> firstItemOf(static_cast<size_t>(count) + 1, m_taxes.items.size());
+    for (qsizetype i = m_taxes.items.size() - 1; i >= 0; --i)
+        firstItemOf[size_t(m_taxes.items.at(i).note)] = i;
+    for (qsizetype note = count - 1; note >= 0; --note)
+        firstItemOf[size_t(note)] = std::min(firstItemOf[size_t(note)], firstItemOf[size_t(note) + 1]);
+
     QList<TaxNote> notes;
     notes.reserve(count);
+    QList<TaxItem> items;
+    items.reserve(m_taxes.items.size());
     for (size_t place = 0; place < order.size(); ++place) {
-        placeOf[size_t(order[place])] = int(place);
-        notes.append(std::move(m_taxes.notes[order[place]]));
+        const size_t old = size_t(order[place]);
+        notes.append(std::move(m_taxes.notes[qsizetype(old)]));
+        for (qsizetype i = firstItemOf[old]; i < firstItemOf[old + 1]; ++i) {
+            items.append(std::move(m_taxes.items[i]));
+            items.last().note = int(place);
+        }
     }
     m_taxes.notes = std::move(notes);
-    for (TaxItem& item : m_taxes.items)
-        item.note = placeOf[size_t(item.note)];
-    std::stable_sort(m_taxes.items.begin(), m_taxes.items.end(),
-        [](const TaxItem& a, const TaxItem& b) { return a.note < b.note; });
+    m_taxes.items = std::move(items);
 }
 
 MonthTaxes TaxNoteCollector::finish(bool cancelled)
