@@ -87,15 +87,29 @@ private slots:
                 qPrintable(server->lastOutput()));
     }
 
-    void aReadOnlyServerHandsTheRowOn()
+    // The first server of the list is there but cannot take the row: it is read-only (a replica), or it
+    // answers as a cluster node outside the cluster does. The row goes to the next server.
+    void aServerThatCannotWriteHandsTheRowOn_data()
     {
-        QVERIFY(m_first.exec(QStringLiteral("set global read_only = 1")));
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("read-only") << "set global read_only = 1";
+        QTest::newRow("node not ready")
+            << "create trigger conflito before insert on LOG_CONTADOR for each row "
+               "signal sqlstate '08S01' set mysql_errno = 1047, message_text = "
+               "'WSREP has not yet prepared node for application use'";
+    }
+
+    void aServerThatCannotWriteHandsTheRowOn()
+    {
+        QFETCH(QString, fault);
+        QVERIFY2(m_first.exec(fault), qPrintable(m_first.lastOutput()));
         Connection connection;
         connection.setParams(paramsFor({ m_first.appParams().port, m_second.appParams().port }));
         DataSet insert(connection);
         connection.open();
         write(connection, insert);
         QVERIFY(!connection.inTransaction());
+        QCOMPARE(connection.currentHost(), QStringLiteral("127.0.0.1:%1").arg(m_second.appParams().port));
         QCOMPARE(logRows(m_first), 0);
         QCOMPARE(logRows(m_second), 1);
     }
