@@ -1,6 +1,9 @@
 #include "database/Connection.h"
 
 #include "database/DbError.h"
+#include "database/HostList.h"
+
+#include <QStringList>
 
 #include <mysql.h>
 
@@ -26,17 +29,79 @@ void Connection::setParams(const ConnectionParams& params)
 
 void Connection::open()
 {
+    openFrom(0);
+}
+
+void Connection::reopen()
+{
+    const int current = m_hostIndex;
+    close();
+    openFrom(current);
+}
+
+void Connection::failOver()
+{
+    const int next = m_hostIndex + 1;
+    close();
+    openFrom(next);
+}
+
+int Connection::hostCount() const
+{
+    return m_params.socket.isEmpty() ? int(HostList::parse(m_params.host, m_params.port).hosts().size()) : 1;
+}
+
+QString Connection::currentHost() const
+{
+    return m_handle ? m_hostLabel : QString();
+}
+
+void Connection::openFrom(int firstHost)
+{
     if (m_handle)
         return;
-
     if (!m_params.settingsProblem.isEmpty())
         throw DbError(m_params.settingsProblem);
-    // The library takes a port it cannot use another way (past 65535 it wraps round, 0 becomes its default):
-    // the session would reach a server the settings did not name.
-    if (m_params.socket.isEmpty() && (m_params.port < 1 || m_params.port > 65535))
-        throw DbError(QStringLiteral("Configuração inválida: Port deve ser um número de 1 a 65535."));
+    const QByteArray caFile = m_params.tlsCaFile.toLocal8Bit();
+    QString error;
+    if (!m_params.socket.isEmpty()) {
+        m_handle = connectTo(QString(), 0, caFile, error);
+        if (!m_handle)
+            throw DbError(error);
+        m_hostIndex = 0;
+        m_hostLabel = m_params.socket;
+        return;
+    }
 
-    std::unique_ptr<MYSQL, HandleDeleter> handle(mysql_init(nullptr));
+    const HostList list = HostList::parse(m_params.host, m_params.port);
+    if (!list.problem().isEmpty())
+        throw DbError(list.problem());
+    const QList<HostList::Host>& hosts = list.hosts();
+    QStringList failures;
+    for (qsizetype i = 0; i < hosts.size(); ++i) {
+        const qsizetype index = (firstHost + i) % hosts.size();
+        const HostList::Host& host = hosts[index];
+        // The library takes a port it cannot use another way (past 65535 it wraps round, 0 becomes its
+        // default): the session would reach a server the settings did not name.
+        if (host.port < 1 || host.port > 65535)
+            throw DbError(QStringLiteral("Configuração inválida: Port deve ser um número de 1 a 65535."));
+        m_handle = connectTo(host.name, host.port, caFile, error);
+        if (m_handle) {
+            m_hostIndex = int(index);
+            m_hostLabel = host.label();
+            return;
+        }
+        failures.append(QStringLiteral("%1 (%2)").arg(host.label(), error));
+    }
+    // One server keeps the library's own words, as the program always showed them.
+    if (hosts.size() == 1)
+        throw DbError(error);
+    throw DbError(QStringLiteral("Nenhum servidor respondeu: %1").arg(failures.join(QStringLiteral("; "))));
+}
+
+Connection::Handle Connection::newHandle(const QByteArray& caFile) const
+{
+    Handle handle(mysql_init(nullptr));
     if (!handle)
         throw DbError(QStringLiteral("MySQL client ran out of memory"));
 
@@ -46,37 +111,43 @@ void Connection::open()
     // Whole XML documents travel as single rows; the library's own ceiling must not be the limit.
     const unsigned long maxPacket = 1024UL * 1024UL * 1024UL;
     mysql_optionsv(handle.get(), MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
+    if (!m_params.socket.isEmpty()) {
+        const unsigned int protocol = MYSQL_PROTOCOL_SOCKET;
+        mysql_optionsv(handle.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    }
+    const unsigned int readTimeout = unsigned(qMax(1, m_params.readTimeoutSeconds));
+    mysql_optionsv(handle.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_optionsv(handle.get(), MYSQL_OPT_WRITE_TIMEOUT, &readTimeout);
+    setTlsOptions(handle.get(), caFile);
+    return handle;
+}
 
-    const QByteArray host = m_params.host.toUtf8();
+Connection::Handle Connection::connectTo(
+    const QString& host, int port, const QByteArray& caFile, QString& error) const
+{
+    Handle handle = newHandle(caFile);
+    const QByteArray hostName = host.toUtf8();
     const QByteArray socket = m_params.socket.toUtf8();
     const QByteArray user = m_params.user.toUtf8();
     const QByteArray password = m_params.password.toUtf8();
     const QByteArray database = m_params.database.toUtf8();
     const bool viaSocket = !socket.isEmpty();
-    if (viaSocket) {
-        const unsigned int protocol = MYSQL_PROTOCOL_SOCKET;
-        mysql_optionsv(handle.get(), MYSQL_OPT_PROTOCOL, &protocol);
-    }
-
-    const unsigned int readTimeout = unsigned(qMax(1, m_params.readTimeoutSeconds));
-    mysql_optionsv(handle.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-    mysql_optionsv(handle.get(), MYSQL_OPT_WRITE_TIMEOUT, &readTimeout);
-    const QByteArray caFile = m_params.tlsCaFile.toLocal8Bit();
-    setTlsOptions(handle.get(), caFile);
-
-    if (!mysql_real_connect(handle.get(), viaSocket ? nullptr : host.constData(), user.constData(),
+    if (!mysql_real_connect(handle.get(), viaSocket ? nullptr : hostName.constData(), user.constData(),
             password.constData(), database.isEmpty() ? nullptr : database.constData(),
-            viaSocket ? 0 : unsigned(m_params.port), viaSocket ? socket.constData() : nullptr, 0)) {
-        throw DbError(QString::fromUtf8(mysql_error(handle.get())));
+            viaSocket ? 0 : unsigned(port), viaSocket ? socket.constData() : nullptr, 0)) {
+        error = QString::fromUtf8(mysql_error(handle.get()));
+        return nullptr;
     }
     // The client library asked for TLS but settles for a plain session when the server offers none; a mode
     // that requires TLS must not.
     const bool tlsRequired = m_params.tlsMode != ConnectionParams::TlsMode::Off
         && m_params.tlsMode != ConnectionParams::TlsMode::Preferred;
-    if (tlsRequired && !viaSocket && !mysql_get_ssl_cipher(handle.get()))
-        throw DbError(QStringLiteral("O servidor não oferece conexão segura (TLS), exigida pela configuração "
-                                     "(SSLMode)."));
-    m_handle = std::move(handle);
+    if (tlsRequired && !viaSocket && !mysql_get_ssl_cipher(handle.get())) {
+        error = QStringLiteral("O servidor não oferece conexão segura (TLS), exigida pela configuração "
+                               "(SSLMode).");
+        return nullptr;
+    }
+    return handle;
 }
 
 void Connection::setTlsOptions(MYSQL* handle, const QByteArray& caFile) const
@@ -136,7 +207,7 @@ void Connection::execute(const char* statement)
 {
     MYSQL* mysql = handle();
     if (mysql_query(mysql, statement) != 0)
-        throw DbError(lastError());
+        throw DbError(lastError(), mysql_errno(mysql));
 }
 
 bool Connection::inTransaction() const

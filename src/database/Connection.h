@@ -21,7 +21,15 @@ public:
     void setParams(const ConnectionParams& params);
     const ConnectionParams& params() const { return m_params; }
 
-    void open(); // no-op when already open
+    // No-op when already open. Tries the hosts of params().host in order, each with the connect timeout; the
+    // failure of a list names every host tried with its error.
+    void open();
+    // Drops the session and opens another one: reopen() starts at the host it was on, failOver() at the next
+    // one in the list (coming round to this one last), for a server that is there but cannot serve.
+    void reopen();
+    void failOver();
+    int hostCount() const;
+    QString currentHost() const; // "host:port" of the open session's server; empty when closed
     void close() noexcept; // drops the session; a transaction still open is rolled back by the server
     bool connected() const { return m_handle != nullptr; }
     // Cuts the session off at once, also in the middle of a statement's rows: what the server is still
@@ -47,6 +55,7 @@ signals:
 
 private:
     void execute(const char* statement);
+    void openFrom(int firstHost);
     void setTlsOptions(st_mysql* handle, const QByteArray& caFile) const;
 
     struct HandleDeleter
@@ -54,6 +63,13 @@ private:
         void operator()(st_mysql* handle) const;
     };
 
+    using Handle = std::unique_ptr<st_mysql, HandleDeleter>;
+    Handle newHandle(const QByteArray& caFile) const;
+    // The session on one server, or nothing and the library's error in error.
+    Handle connectTo(const QString& host, int port, const QByteArray& caFile, QString& error) const;
+
     ConnectionParams m_params;
     std::unique_ptr<st_mysql, HandleDeleter> m_handle;
+    int m_hostIndex = 0;
+    QString m_hostLabel;
 };

@@ -2,6 +2,7 @@
 
 #include "database/Connection.h"
 #include "database/DbError.h"
+#include "database/ServerFault.h"
 #include "database/Statement.h"
 #include "database/ValueConversion.h"
 
@@ -124,6 +125,30 @@ void DataSet::open()
 {
     if (m_active)
         return;
+    const bool wasInTransaction = connection().inTransaction();
+    try {
+        openOnce();
+    } catch (const DbError& error) {
+        if (!worthAnotherHost(error, wasInTransaction, true))
+            throw;
+        connection().failOver();
+        openOnce();
+    }
+}
+
+bool DataSet::worthAnotherHost(const DbError& error, bool wasInTransaction, bool readsOnly) const
+{
+    if (wasInTransaction || connection().hostCount() < 2)
+        return false;
+    if (ServerFault::refusedByThisServer(error.code()))
+        return true;
+    // A read lost before its first row gave nothing to the caller; a write lost may have been done.
+    const bool rowsCame = m_statement && m_statement->rowsRead() > 0;
+    return readsOnly && !rowsCame && ServerFault::lostSession(error.code());
+}
+
+void DataSet::openOnce()
+{
     Statement& statement = prepared();
     statement.execute(boundValues());
     ResultGuard guard(statement);
@@ -163,9 +188,25 @@ void DataSet::prepare()
 
 void DataSet::execSql()
 {
+    const bool wasInTransaction = connection().inTransaction();
+    try {
+        execOnce();
+    } catch (const DbError& error) {
+        if (!worthAnotherHost(error, wasInTransaction, false))
+            throw;
+        connection().failOver();
+        execOnce();
+    }
+}
+
+void DataSet::execOnce()
+{
+    m_rowsAffected = 0;
+    m_lastInsertId = 0;
     Statement& statement = prepared();
     statement.execute(boundValues());
     m_rowsAffected = statement.affectedRows();
+    m_lastInsertId = statement.insertId();
     statement.discardResult();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Connection;
+class DbError;
 class Statement;
 
 // A query of the portal and its result held in memory: open() runs the statement, reads every row and stands
@@ -40,12 +41,19 @@ public:
     // Declares a field; only while closed, and names must be unique (case-insensitively).
     Field& addField(const QString& name, FieldType type, int size = 0, bool required = false);
 
-    void open(); // nothing when already open; opens the connection first when it is closed
+    // Nothing when already open; opens the connection first when it is closed. Outside a transaction, a
+    // statement that found its session lost before any row came, or its server unable to serve it, is run
+    // once more on the next host of the connection's list.
+    void open();
     // Has the server parse the statement now (opening the connection first when it is closed), so that the
     // next open or execSql only runs it: a caller that waits anyway can spend the wait on it.
     void prepare();
-    void execSql(); // a statement without a result (rows it returns anyway are discarded)
+    // A statement without a result (rows it returns anyway are discarded). Outside a transaction, one that a
+    // server refused without doing it (read-only, not synced) is run once more on the next host; one whose
+    // session was lost is not, as the server may have done it.
+    void execSql();
     quint64 rowsAffected() const { return m_rowsAffected; } // by the last execSql
+    quint64 lastInsertId() const { return m_lastInsertId; } // the AUTO_INCREMENT value of the last execSql
     void close(); // drops the rows; a closed data set is empty
     // Copies the rows of an open source into this data set (opening it, or replacing its rows), matching the
     // declared fields to the source's fields by name and converting the values to the declared types.
@@ -95,6 +103,11 @@ private:
     std::vector<const Param*> boundValues() const;
     void install(std::vector<std::unique_ptr<Field>> resultFields, std::vector<QVariant> cells, int rows);
     void moveTo(int row);
+    void openOnce();
+    void execOnce();
+    // Whether a statement that failed so may go to the next host: outside a transaction, with another host
+    // to go to, before any row of its result came.
+    bool worthAnotherHost(const DbError& error, bool wasInTransaction, bool readsOnly) const;
 
     QPointer<Connection> m_connection;
     QStringList m_lines;
@@ -113,4 +126,5 @@ private:
     bool m_eof = true;
     int m_disabled = 0;
     quint64 m_rowsAffected = 0;
+    quint64 m_lastInsertId = 0;
 };

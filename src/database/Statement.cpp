@@ -232,7 +232,7 @@ Statement::Statement(MYSQL* session, const QString& sql)
     : m_statement(mysql_stmt_init(session))
 {
     if (!m_statement)
-        throw DbError(QString::fromUtf8(mysql_error(session)));
+        throw DbError(QString::fromUtf8(mysql_error(session)), mysql_errno(session));
     const QByteArray text = sql.toUtf8();
     if (mysql_stmt_prepare(m_statement.get(), text.constData(), text.size()) != 0)
         fail();
@@ -245,9 +245,12 @@ void Statement::fail() const
     // A row that cannot be read because the session broke has its text on the session alone, and only
     // until the result is let go.
     QString text = QString::fromUtf8(mysql_stmt_error(m_statement.get()));
-    if (text.isEmpty() && m_statement->mysql)
+    unsigned int code = mysql_stmt_errno(m_statement.get());
+    if (text.isEmpty() && m_statement->mysql) {
         text = QString::fromUtf8(mysql_error(m_statement->mysql));
-    throw DbError(text);
+        code = mysql_errno(m_statement->mysql);
+    }
+    throw DbError(text, code);
 }
 
 int Statement::parameterCount() const
@@ -260,6 +263,11 @@ quint64 Statement::affectedRows() const
     return mysql_stmt_affected_rows(m_statement.get());
 }
 
+quint64 Statement::insertId() const
+{
+    return mysql_stmt_insert_id(m_statement.get());
+}
+
 bool Statement::hasResult() const
 {
     return mysql_stmt_field_count(m_statement.get()) > 0;
@@ -268,6 +276,7 @@ bool Statement::hasResult() const
 void Statement::execute(const std::vector<const Param*>& values)
 {
     discardResult();
+    m_rowsRead = 0;
     if (int(values.size()) != parameterCount()) {
         throw DbError(QStringLiteral("A instrução espera %1 parâmetro(s), mas %2 foram informados")
                           .arg(parameterCount())
@@ -394,6 +403,7 @@ int Statement::fetchRows(
                 cellOf(slot, fields[column], [&] { return fetchWholeColumn(column, slot.length); }));
         }
         ++rows;
+        ++m_rowsRead;
         if (afterRow && !afterRow())
             break;
     }

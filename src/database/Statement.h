@@ -42,6 +42,8 @@ public:
     // Binds one value per placeholder, in order, and runs the statement.
     void execute(const std::vector<const Param*>& values);
     quint64 affectedRows() const;
+    quint64 insertId() const; // the AUTO_INCREMENT value the last execute gave a row; 0 when none
+    int rowsRead() const { return m_rowsRead; } // of the last execute's result, so far
 
     bool hasResult() const;
     const std::vector<Column>& columns() const { return m_columns; }
@@ -73,4 +75,5 @@ private:
     std::unique_ptr<st_mysql_stmt, StatementDeleter> m_statement;
     std::unique_ptr<st_mysql_res, ResultDeleter> m_metadata;
     std::vector<Column> m_columns;
+    int m_rowsRead = 0;
 };
