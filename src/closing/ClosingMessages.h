@@ -5,9 +5,6 @@
 // The month closing window's fixed texts, shared by the window and its tests.
 namespace ClosingMessages {
 inline const QString titulo = QStringLiteral("Fechamento do Mês");
-inline const QString mesInvalido = QStringLiteral("Informe um mês válido, no formato mm/aaaa.");
-inline const QString mesFuturo
-    = QStringLiteral("O mês %1 ainda não começou: informe o mês atual ou um mês anterior a ele.");
 inline const QString semPasta = QStringLiteral("Informe a pasta de destino.");
 inline const QString pastaInexistente = QStringLiteral("A pasta de destino \"%1\" não existe.");
 inline const QString semEmpresa = QStringLiteral("Marque ao menos uma empresa para o fechamento.");

@@ -411,15 +411,9 @@ QList<MonthClosingRun::Company> TfrmFechamento::checkedCompanies() const
 
 bool TfrmFechamento::validate()
 {
-    const QDate chosen = month();
-    if (!chosen.isValid()) {
-        MessageBox::warning(ClosingMessages::mesInvalido, this);
-        m_ui->edtMes->setFocus();
-        return false;
-    }
-    const QDate today = Clock::today();
-    if (chosen > QDate(today.year(), today.month(), 1)) {
-        MessageBox::warning(ClosingMessages::mesFuturo.arg(MonthText::of(chosen)), this);
+    const QString monthProblem = MonthText::problemOf(month(), Clock::today());
+    if (!monthProblem.isEmpty()) {
+        MessageBox::warning(monthProblem, this);
         m_ui->edtMes->setFocus();
         return false;
     }

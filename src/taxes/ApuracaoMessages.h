@@ -5,9 +5,6 @@
 // The fixed texts of the window "Apuração do Mês", shared by the window, its lists and its tests.
 namespace ApuracaoMessages {
 inline const QString titulo = QStringLiteral("Apuração do Mês");
-inline const QString mesInvalido = QStringLiteral("Informe um mês válido, no formato mm/aaaa.");
-inline const QString mesFuturo
-    = QStringLiteral("O mês %1 ainda não começou: informe o mês atual ou um mês anterior a ele.");
 inline const QString semApuracao = QStringLiteral("Nenhuma lista a mostrar: calcule a apuração primeiro.");
 inline const QString listaVazia
     = QStringLiteral("A lista \"%1\" está vazia: não há o que salvar ou imprimir.");

@@ -234,15 +234,9 @@ MonthTaxAnalysis::Source TfrmApuracao::source() const
 
 bool TfrmApuracao::validate()
 {
-    const QDate chosen = month();
-    if (!chosen.isValid()) {
-        MessageBox::warning(ApuracaoMessages::mesInvalido, this);
-        m_ui->edtMes->setFocus();
-        return false;
-    }
-    const QDate today = Clock::today();
-    if (chosen > QDate(today.year(), today.month(), 1)) {
-        MessageBox::warning(ApuracaoMessages::mesFuturo.arg(MonthText::of(chosen)), this);
+    const QString monthProblem = MonthText::problemOf(month(), Clock::today());
+    if (!monthProblem.isEmpty()) {
+        MessageBox::warning(monthProblem, this);
         m_ui->edtMes->setFocus();
         return false;
     }
