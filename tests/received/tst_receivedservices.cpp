@@ -49,6 +49,7 @@ private slots:
     void cleanup();
     void capturesEverySummaryThenTheWholeNotesAfterCiencia();
     void automaticCienciaForNewSummaries();
+    void gapAskedOneByOneAndBlockHonoured();
     void manifestationAnswers();
     void passwordAskedOnceAndRememberedWhenTicked();
     void wrongPasswordSaysSoAndAsksNothing();
@@ -175,6 +176,42 @@ void TestReceivedServices::capturesEverySummaryThenTheWholeNotesAfterCiencia()
     QCOMPARE(m_store->noteXml(company, keys.at(0)), wholeNote(keys.at(0)));
     QCOMPARE(m_store->notes(company, QDate(2026, 12, 1), QDate(2026, 12, 31)).size(), 120);
     QCOMPARE(m_asked, 1); // one password for the window's whole life
+}
+
+// Through the service itself: an NSU the distribution leaves out is asked by consNSU, and a 656 blocks the
+// company for an hour, said in the line, with nothing asked until then.
+void TestReceivedServices::gapAskedOneByOneAndBlockHonoured()
+{
+    for (int nsu = 1; nsu <= 60; ++nsu) {
+        m_standIn->service().addDocument(company, nsu, QStringLiteral("resNFe_v1.01"),
+            ReceivedSamples::noteSummary(ReceivedSamples::accessKey(issuer, nsu), issuer));
+    }
+    m_standIn->service().hideFromDistribution(company, 7);
+    StandardReceivedServices services(*m_store, m_settings);
+    services.capture(recipient(), [] { return false; }, {});
+    QVERIFY(m_store->document(company, 7).has_value());
+    QCOMPARE(m_store->notes(company, QDate(2026, 12, 1), QDate(2026, 12, 31)).size(), 60);
+    QVERIFY(m_store->missingNsus(company, 60).isEmpty());
+    const auto askedFor = [&](const char* element) {
+        int count = 0;
+        for (const DfeStandInService::Request& request : m_standIn->service().requests())
+            count += request.body.contains(element) ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(askedFor("<consNSU>"), 1);
+
+    passHours(1);
+    m_standIn->service().forceNextStatus(company, 656);
+    const ReceivedServices::CaptureResult blocked = services.capture(recipient(), [] { return false; }, {});
+    QVERIFY2(blocked.line.contains(QStringLiteral("bloqueadas")), qPrintable(blocked.line));
+    const qsizetype sent = m_standIn->service().requests().size();
+    m_now = m_now.addSecs(30 * 60);
+    Clock::setFixedForTests(m_now);
+    services.capture(recipient(), [] { return false; }, {});
+    QCOMPARE(m_standIn->service().requests().size(), sent);
+    passHours(1);
+    services.capture(recipient(), [] { return false; }, {});
+    QVERIFY(m_standIn->service().requests().size() > sent);
 }
 
 void TestReceivedServices::automaticCienciaForNewSummaries()
