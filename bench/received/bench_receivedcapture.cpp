@@ -9,6 +9,7 @@
 // envelopes and stored the same set of (NSU, key, decoded XML).
 
 #include "BenchTable.h"
+#include "ReceivedSamples.h"
 #include "StandInFixture.h"
 
 #include "components/core/Failure.h"
@@ -42,22 +43,6 @@ const QString issuer = QStringLiteral("11222333000181");
 const QString password = QStringLiteral("s3nh@");
 const char* const soapAction
     = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe/nfeDistDFeInteresse";
-
-// A 44-digit key of a note of issuer with that number, its check digit worked out.
-QString accessKey(int number)
-{
-    const QString body = QStringLiteral("352612") + issuer + QStringLiteral("55001")
-        + QStringLiteral("%1").arg(number, 9, 10, QLatin1Char('0')) + QStringLiteral("1")
-        + QStringLiteral("%1").arg(number * 7 % 100000000, 8, 10, QLatin1Char('0'));
-    int sum = 0;
-    int weight = 2;
-    for (qsizetype i = body.size() - 1; i >= 0; --i) {
-        sum += body[i].digitValue() * weight;
-        weight = weight == 9 ? 2 : weight + 1;
-    }
-    const int rest = sum % 11;
-    return body + QString::number(rest < 2 ? 0 : 11 - rest);
-}
 
 QByteArray summary(const QString& key, int number)
 {
@@ -125,7 +110,7 @@ QByteArray wholeNote(const QString& key, int number)
 void serve(DfeStandInService& service, int documents)
 {
     for (int nsu = 1; nsu <= documents; ++nsu) {
-        const QString key = accessKey(nsu);
+        const QString key = ReceivedSamples::accessKey(issuer, nsu);
         if (nsu % 3 == 0)
             service.addDocument(company, nsu, QStringLiteral("procNFe_v4.00"), wholeNote(key, nsu));
         else

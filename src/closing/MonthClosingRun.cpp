@@ -54,18 +54,6 @@ bool fileHolds(const QString& path, const QByteArray& bytes, QByteArray& buffer)
 }
 
 // One level beneath a folder that exists: a name the run chose never creates anything above it.
-// The register's CNPJ as the received notes are kept under it: its 14 digits (or the letters and digits of
-// the alphanumeric kind), without the punctuation it may be stored with.
-QString receivedRecipientOf(const QString& key)
-{
-    QString plain;
-    for (const QChar c : key) {
-        if (c.isLetterOrNumber())
-            plain += c.toUpper();
-    }
-    return plain;
-}
-
 void makeFolder(const QString& path)
 {
     if (QFileInfo(path).isDir())
@@ -334,7 +322,7 @@ bool MonthClosingRun::saveReceived(
 {
     if (!m_options.received || !m_received)
         return true;
-    const QString recipient = receivedRecipientOf(company.key);
+    const QString recipient = ReceivedStore::recipientOf(company.key);
     const QDate last = m_month.addMonths(1).addDays(-1);
     line.receivedNotes = 0;
     const QList<ReceivedStore::NoteRow> rows = m_received->notes(recipient, m_month, last);

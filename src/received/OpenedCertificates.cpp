@@ -39,7 +39,11 @@ const ServiceCertificate* OpenedCertificates::openWithoutAsking(const QString& f
     const auto opened = m_opened.find(file);
     if (opened != m_opened.end())
         return &opened->second;
-    const QByteArray bytes = readFile(file);
+    return openRemembered(file, readFile(file));
+}
+
+const ServiceCertificate* OpenedCertificates::openRemembered(const QString& file, const QByteArray& bytes)
+{
     std::optional<QString> remembered;
     try {
         remembered = PasswordKeyring::read(keyringName(bytes));
@@ -57,9 +61,12 @@ const ServiceCertificate* OpenedCertificates::openWithoutAsking(const QString& f
 
 const ServiceCertificate& OpenedCertificates::open(const QString& file)
 {
-    if (const ServiceCertificate* known = openWithoutAsking(file))
-        return *known;
+    const auto opened = m_opened.find(file);
+    if (opened != m_opened.end())
+        return opened->second;
     const QByteArray bytes = readFile(file);
+    if (const ServiceCertificate* remembered = openRemembered(file, bytes))
+        return *remembered;
     const QString name = keyringName(bytes);
     try {
         PasswordKeyring::forget(name); // it did not open the file, if there was one

@@ -29,6 +29,7 @@ public:
 
 private:
     QByteArray readFile(const QString& file) const;
+    const ServiceCertificate* openRemembered(const QString& file, const QByteArray& bytes);
     const ServiceCertificate& keep(const QString& file, ServiceCertificate certificate);
 
     QWidget* m_parent;

@@ -122,6 +122,16 @@ void ReceivedStore::saveCursor(const Cursor& cursor)
             cursor.lastStatus, cursor.lastReason });
 }
 
+QString ReceivedStore::recipientOf(const QString& registeredCnpj)
+{
+    QString plain;
+    for (const QChar c : registeredCnpj) {
+        if (c.isLetterOrNumber())
+            plain += c.toUpper();
+    }
+    return plain;
+}
+
 qint64 ReceivedStore::keptNsuOf(const ReceivedDocument& document)
 {
     if (document.nsu > 0)

@@ -80,6 +80,9 @@ public:
     // made from the bytes received, so no such document takes another's place and the same one received
     // again is still a duplicate. Those numbers never count as gaps.
     static qint64 keptNsuOf(const ReceivedDocument& document);
+    // The recipient as the store keys it: the letters and digits of a CNPJ or CPF, upper case, without the
+    // punctuation the portal's register may keep it with ("11.111.111/0001-91" -> "11111111000191").
+    static QString recipientOf(const QString& registeredCnpj);
     // The same for an answer's documents in one transaction, in their order: true for each one stored.
     QList<bool> storeDocuments(const QString& recipientCnpj, const QList<ReceivedDocument>& documents);
     // The NSUs at or below upTo the recipient has no document for (the gaps to ask one by one).

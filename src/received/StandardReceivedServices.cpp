@@ -167,16 +167,16 @@ QList<Manifestation::Answer> StandardReceivedServices::manifest(const Recipient&
         answers += ManifestationXml::readAnswer(soap, lot, signedLot).answers;
     }
     if (type == Manifestation::Type::Awareness || type == Manifestation::Type::Confirmation)
-        fetchWholeNotes(author, certificate, answers);
+        fetchWholeNotes(author, transport, answers);
     return answers;
 }
 
 // Each note whose manifestation was registered, asked by its key; what comes is stored as any document of
 // the distribution is. A note the service does not give yet is left for the next capture, which brings it.
-void StandardReceivedServices::fetchWholeNotes(const Recipient& recipient,
-    const ServiceCertificate& certificate, const QList<Manifestation::Answer>& answers)
+void StandardReceivedServices::fetchWholeNotes(
+    const Recipient& recipient, SoapTransport& transport, const QList<Manifestation::Answer>& answers)
 {
-    SoapTransport transport(certificate, SoapTransport::Options::fromSettings(m_settings));
+    // The lot's own transport: the same certificate, its connection already made.
     HttpsDistributionService service(transport, QUrl(m_settings.distributionAddress()));
     for (const Manifestation::Answer& answer : answers) {
         if (!answer.registered() || !m_store.noteXml(recipient.cnpj, answer.key).isEmpty())

@@ -4,6 +4,7 @@
 #include "received/ReceivedServices.h"
 
 class ReceivedStore;
+class SoapTransport;
 class QWidget;
 struct Settings;
 
@@ -26,8 +27,8 @@ private:
     const ServiceCertificate& certificateOf(const Recipient& recipient);
     QString authorUf() const;
     QString registerAwareness(const Recipient& recipient, const QStringList& keys);
-    void fetchWholeNotes(const Recipient& recipient, const ServiceCertificate& certificate,
-        const QList<Manifestation::Answer>& answers);
+    void fetchWholeNotes(
+        const Recipient& recipient, SoapTransport& transport, const QList<Manifestation::Answer>& answers);
 
     ReceivedStore& m_store;
     const Settings& m_settings;

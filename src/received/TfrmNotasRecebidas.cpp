@@ -127,16 +127,6 @@ void TfrmNotasRecebidas::execute(QWidget* parent)
     window->exec(); // frees the window once it has closed
 }
 
-QString TfrmNotasRecebidas::storeCnpj(const QString& cnpj)
-{
-    QString plain;
-    for (const QChar c : cnpj) {
-        if (c.isLetterOrNumber())
-            plain += c.toUpper();
-    }
-    return plain;
-}
-
 TfrmNotasRecebidas::TfrmNotasRecebidas(ReceivedServices& services, ReceivedStore& store,
     const QList<ReceivedServices::Recipient>& companies, QWidget* parent)
     : QDialog(parent)
@@ -212,7 +202,7 @@ void TfrmNotasRecebidas::setUpCompanies(const QList<ReceivedServices::Recipient>
 {
     for (const ReceivedServices::Recipient& company : companies) {
         ReceivedServices::Recipient recipient = company;
-        recipient.cnpj = storeCnpj(company.cnpj);
+        recipient.cnpj = ReceivedStore::recipientOf(company.cnpj);
         recipient.certificateFile = m_store.certificateFile(recipient.cnpj);
         if (recipient.certificateFile.isEmpty())
             recipient.certificateFile = certificateInFolder(recipient.cnpj);
@@ -251,7 +241,7 @@ void TfrmNotasRecebidas::showCompany(int row)
     }
     if (recipient.office) {
         // The office's CNPJ is the one its certificate names.
-        recipient.cnpj = storeCnpj(info.cnpj);
+        recipient.cnpj = ReceivedStore::recipientOf(info.cnpj);
         item->setText(ColCnpj, info.cnpj);
     }
     item->setText(ColName, recipient.name);

@@ -36,8 +36,6 @@ public:
     ~TfrmNotasRecebidas() override;
 
     ReceivedNotesModel* notesModel() const { return m_model; }
-    // "11.111.111/0001-91" as the store and the services key it: "11111111000191".
-    static QString storeCnpj(const QString& cnpj);
     // The company's file in the settings' folder of certificates (PastaCertificados), empty when none.
     static QString certificateInFolder(const QString& cnpj);
 

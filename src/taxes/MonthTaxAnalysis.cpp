@@ -11,17 +11,6 @@ namespace {
 const QString aprovada = QStringLiteral("APROVADA");
 const QString cancelada = QStringLiteral("CANCELADA");
 
-// The company's CNPJ as the received notes are kept under it: its letters and digits only.
-QString receivedRecipientOf(const QString& key)
-{
-    QString plain;
-    for (const QChar c : key) {
-        if (c.isLetterOrNumber())
-            plain += c.toUpper();
-    }
-    return plain;
-}
-
 }
 
 MonthTaxAnalysis::MonthTaxAnalysis(Connection& portal, ReceivedStore* received)
@@ -85,7 +74,7 @@ bool MonthTaxAnalysis::readIssued(TaxNoteCollector& collector, const QString& co
 bool MonthTaxAnalysis::readReceived(
     TaxNoteCollector& collector, const QString& companyKey, const QDate& month)
 {
-    const QString recipient = receivedRecipientOf(companyKey);
+    const QString recipient = ReceivedStore::recipientOf(companyKey);
     const QDate first(month.year(), month.month(), 1);
     const QList<ReceivedStore::NoteRow> rows
         = m_received->notes(recipient, first, first.addMonths(1).addDays(-1));

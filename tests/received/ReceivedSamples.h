@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nfe/AccessKey.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,14 +15,7 @@ inline QString accessKey(const QString& issuerCnpj, int number)
     const QString body = QStringLiteral("352612") + issuerCnpj + QStringLiteral("55001")
         + QStringLiteral("%1").arg(number, 9, 10, QLatin1Char('0')) + QStringLiteral("1")
         + QStringLiteral("%1").arg(number * 7 % 100000000, 8, 10, QLatin1Char('0'));
-    int sum = 0;
-    int weight = 2;
-    for (qsizetype i = body.size() - 1; i >= 0; --i) {
-        sum += body[i].digitValue() * weight;
-        weight = weight == 9 ? 2 : weight + 1;
-    }
-    const int rest = sum % 11;
-    return body + QString::number(rest < 2 ? 0 : 11 - rest);
+    return body + QString::number(AccessKey::checkDigitOf(body));
 }
 
 inline QByteArray noteSummary(
