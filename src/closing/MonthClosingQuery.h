@@ -6,12 +6,16 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Connection;
+class DbError;
+class Param;
 class Statement;
 
 // The month closing's read of one company's notes: the month in windows no longer than the notes search
@@ -55,11 +59,17 @@ public:
 
     // Reads the company's notes of the window, by day and hour, handing each to onNote, which may say false
     // to stop; the rows not read are dropped and the session is free again. Returns the rows handed over.
-    // A failing statement throws its failure (DbError) with the server's or the client library's text, also
-    // when the session breaks in the middle of the rows; what onNote throws goes through.
+    // A server that goes away or refuses to serve, before or in the middle of the rows, leaves the window to
+    // the next server of the list, each server tried once; every note still reaches onNote once. Otherwise a
+    // failing statement throws its failure (DbError) with the server's or the client library's text; what
+    // onNote throws goes through.
     int read(const QString& companyKey, const Window& window, const std::function<bool(const Note&)>& onNote);
 
 private:
+    bool worthAnotherHost(const DbError& error, int attempt) const;
+    void readOnce(const std::vector<const Param*>& values, QSet<quint64>& handed,
+        const std::function<bool(const Note&)>& onNote);
+
     Connection& m_connection;
     Params m_params;
     QStringList m_markers; // the parameter of each placeholder, in order

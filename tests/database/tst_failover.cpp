@@ -1,5 +1,6 @@
 // A connection given several servers: which one it reaches, what it says when none answers, and which reads
 // go on to the next server when theirs goes away.
+#include "closing/MonthClosingQuery.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/DbError.h"
@@ -9,6 +10,7 @@
 #include "workspace/AccountWatch.h"
 #include "workspace/NotesSearch.h"
 
+#include <QSet>
 #include <QTcpServer>
 #include <QTest>
 #include <atomic>
@@ -31,14 +33,16 @@ QString hostOf(int port)
     return QStringLiteral("127.0.0.1:%1").arg(port);
 }
 
-// Notes of the company on one server, each xmlBytes long, numbered from 1.
+// Notes of the company on one server, each xmlBytes long, numbered from 1, with the row ids a replica of
+// the same portal would have.
 QString notesStatement(int notes, int xmlBytes)
 {
     QString sql = QStringLiteral("delete from DETALHE_NOTA;");
     for (int i = 1; i <= notes; ++i)
-        sql += QStringLiteral("insert into DETALHE_NOTA (CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, NUMERO, XML) "
-                              "values ('%1', 'CHAVE%2', '10,00', 'APROVADA', '2026-03-%3', '10:00:00', '%2', "
-                              "repeat('x', %4));")
+        sql += QStringLiteral(
+            "insert into DETALHE_NOTA (id_nota, CNPJ, CHAVE, VALOR, TIPO, DATA, HORA, NUMERO, XML) "
+            "values (%2, '%1', 'CHAVE%2', '10,00', 'APROVADA', '2026-03-%3', '10:00:00', '%2', "
+            "repeat('x', %4));")
                    .arg(company)
                    .arg(i)
                    .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
@@ -206,6 +210,47 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, notes.open());
         QVERIFY(!notes.active());
         QCOMPARE(notes.recordCount(), 0);
+    }
+
+    // The month closing streams a window's documents to disk as they come: a line broken half-way through
+    // leaves the window to the next server, and each note still reaches the closing exactly once.
+    void aClosingWindowBrokenHalfWayGoesOnOnTheNextServer()
+    {
+        QVERIFY2(m_first.exec(notesStatement(12, 200000)), qPrintable(m_first.lastOutput()));
+        QVERIFY2(m_second.exec(notesStatement(12, 200000)), qPrintable(m_second.lastOutput()));
+        ServerRelay relay;
+        QVERIFY(relay.start(m_first.appParams().port));
+        Connection connection;
+        connection.setParams(listParams({ hostOf(relay.port()), hostOf(m_second.appParams().port) }));
+        connection.open();
+        MonthClosingQuery query(connection);
+        QStringList keys;
+        int beforeTheBreak = -1;
+        const long long before = relay.bytesToProgram();
+        relay.setPace(2 * 1000 * 1000);
+        std::atomic<bool> over { false };
+        std::thread breaker([&] {
+            while (relay.bytesToProgram() < before + 700000 && !over)
+                std::this_thread::yield();
+            relay.breakLine();
+            relay.setPace(0);
+        });
+        const auto join = qScopeGuard([&] {
+            over = true;
+            breaker.join();
+        });
+        const int handed = query.read(
+            company, { QDate(2026, 3, 1), QDate(2026, 3, 15) }, [&](const MonthClosingQuery::Note& note) {
+                if (beforeTheBreak < 0 && connection.currentHost() != hostOf(relay.port()))
+                    beforeTheBreak = int(keys.size());
+                keys << note.key;
+                return note.xml.size() == 200000;
+            });
+        QCOMPARE(handed, 12);
+        QCOMPARE(keys.size(), 12);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 12);
+        QCOMPARE(connection.currentHost(), hostOf(m_second.appParams().port));
+        QVERIFY2(beforeTheBreak > 0, "the line broke before any document came");
     }
 };
 
