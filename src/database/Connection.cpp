@@ -2,10 +2,12 @@
 
 #include "database/DbError.h"
 #include "database/HostList.h"
+#include "database/ServerFault.h"
 
 #include <QStringList>
 
 #include <mysql.h>
+#include <mysqld_error.h>
 
 void Connection::HandleDeleter::operator()(MYSQL* handle) const
 {
@@ -178,6 +180,7 @@ void Connection::close() noexcept
         return;
     emit aboutToClose();
     m_handle.reset();
+    m_galera = Galera::Unknown;
 }
 
 void Connection::abandon() noexcept
@@ -196,6 +199,29 @@ QString Connection::tlsCipher()
 {
     const char* cipher = mysql_get_ssl_cipher(handle());
     return cipher ? QString::fromLatin1(cipher) : QString();
+}
+
+bool Connection::isGaleraNode()
+{
+    MYSQL* mysql = handle();
+    if (m_galera == Galera::Unknown) {
+        bool on = false;
+        if (mysql_query(mysql, "select @@wsrep_on") == 0) {
+            MYSQL_RES* result = mysql_store_result(mysql);
+            if (result) {
+                const MYSQL_ROW row = mysql_fetch_row(result);
+                on = row && row[0] && qstrcmp(row[0], "1") == 0;
+                mysql_free_result(result);
+            }
+        } else if (ServerFault::lostSession(mysql_errno(mysql))) {
+            throw DbError(lastError(), mysql_errno(mysql));
+        } else {
+            // Only a cluster node outside its cluster refuses even this (1047).
+            on = mysql_errno(mysql) == ER_UNKNOWN_COM_ERROR;
+        }
+        m_galera = on ? Galera::Yes : Galera::No;
+    }
+    return m_galera == Galera::Yes;
 }
 
 QString Connection::lastError() const

@@ -49,6 +49,9 @@ public:
     QString lastError() const;
     // The cipher protecting the session, or an empty text for a plain one.
     QString tlsCipher();
+    // Whether the session's server is a node of a Galera cluster with replication on; asked of the server
+    // once per session. A server that does not know the setting (MySQL) is none.
+    bool isGaleraNode();
 
 signals:
     void aboutToClose(); // statements prepared on this session must be released now
@@ -72,4 +75,5 @@ private:
     std::unique_ptr<st_mysql, HandleDeleter> m_handle;
     int m_hostIndex = 0;
     QString m_hostLabel;
+    enum class Galera { Unknown, Yes, No } m_galera = Galera::Unknown;
 };

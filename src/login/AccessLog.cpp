@@ -1,6 +1,7 @@
 #include "login/AccessLog.h"
 
 #include "components/core/MessagePump.h"
+#include "database/CausalRead.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/DbError.h"
@@ -119,7 +120,8 @@ AccessLog::Next AccessLog::afterFailure(
 bool AccessLog::rowWasCommitted(Connection& connection, DataSet& insert)
 {
     DataSet lookup(connection);
-    lookup.setCommandText(lookupStatement());
+    // The row may have been committed through the node that went away: this one must have applied it.
+    lookup.setCommandText(CausalRead::statement(connection, lookupStatement()));
     lookup.paramByName(QStringLiteral("ID")).setAsInteger(qint64(insert.lastInsertId()));
     for (const QString& name : { QStringLiteral("USUARIO"), QStringLiteral("MAQUINA") })
         lookup.paramByName(name).setValue(insert.paramByName(name).value());
