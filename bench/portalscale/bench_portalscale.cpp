@@ -227,8 +227,10 @@ bool warmSearch(BenchNotes::PlainResult& kept)
     // A first run of each, untimed, brings the notes into the buffer pool.
     programSearch(module);
     floor.read(rows);
+    // A warm run takes some 20 ms, where a neighbour's burst on the shared machine weighs much in five runs;
+    // twenty-one cost under a second.
     const BenchTable::Medians warm = BenchTable::alternate([&] { return programSearch(module); },
-        [&] { return BenchTable::elapsedMs([&] { floor.read(rows); }); });
+        [&] { return BenchTable::elapsedMs([&] { floor.read(rows); }); }, std::max(BenchTable::runs(), 21));
     const bool same = module.ClientDataSet->recordCount() == ScalePortal::measuredNotes
         && sameRows(*module.ClientDataSet, rows);
     const QString measure = searchMeasure("warm");
