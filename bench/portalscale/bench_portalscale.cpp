@@ -86,8 +86,8 @@ bool sameRows(DataSet& result, const BenchNotes::PlainResult& plain)
     return true;
 }
 
-// The floor: the search's statement prepared once on a session of its own, its values bound with the types
-// the program gives them, the rows fetched one by one as they come and kept in plain strings.
+// The floor: the search's statement prepared on a session of its own, its values bound with the types the
+// program gives them, the rows fetched one by one as they come and kept in plain strings.
 class PreparedSearch
 {
 public:
@@ -209,6 +209,15 @@ double programSearch(Tdm& module)
     });
 }
 
+// The floor's search: as the program prepares the statement for every search, so does the floor.
+double floorSearch(MYSQL* session, BenchNotes::PlainResult& rows)
+{
+    return BenchTable::elapsedMs([&] {
+        PreparedSearch floor(session);
+        floor.read(rows);
+    });
+}
+
 QString searchMeasure(const char* state)
 {
     return QStringLiteral("portal at scale: notes search, %1, %2 notes x 10 KB XML among %3, vs a prepared "
@@ -222,15 +231,14 @@ bool warmSearch(BenchNotes::PlainResult& kept)
     Tdm module;
     module.ConectaSite->open();
     BenchNotes::PlainConnection plain;
-    PreparedSearch floor(plain.handle);
     BenchNotes::PlainResult rows;
     // A first run of each, untimed, brings the notes into the buffer pool.
     programSearch(module);
-    floor.read(rows);
+    floorSearch(plain.handle, rows);
     // A warm run takes some 20 ms, where a neighbour's burst on the shared machine weighs much in five runs;
     // twenty-one cost under a second.
     const BenchTable::Medians warm = BenchTable::alternate([&] { return programSearch(module); },
-        [&] { return BenchTable::elapsedMs([&] { floor.read(rows); }); }, std::max(BenchTable::runs(), 21));
+        [&] { return floorSearch(plain.handle, rows); }, std::max(BenchTable::runs(), 21));
     const bool same = module.ClientDataSet->recordCount() == ScalePortal::measuredNotes
         && sameRows(*module.ClientDataSet, rows);
     const QString measure = searchMeasure("warm");
@@ -256,9 +264,8 @@ bool coldSearch(const BenchNotes::PlainResult& kept)
         [&] {
             ScalePortal::restartCold();
             BenchNotes::PlainConnection plain;
-            PreparedSearch floor(plain.handle);
             BenchNotes::PlainResult rows;
-            const double ms = BenchTable::elapsedMs([&] { floor.read(rows); });
+            const double ms = floorSearch(plain.handle, rows);
             same = same && rows.cells == kept.cells && rows.nulls == kept.nulls;
             return ms;
         });
