@@ -91,7 +91,8 @@ struct Verdict
     double rowsRead = 0;
     int rowsReturned = 0;
     bool samePlan = true; // ANALYZE ran the plan EXPLAIN showed
-    bool tooManyRows() const { return rowsRead > 10.0 * rowsReturned + 100; }
+    double rangeRows = 0; // the rows of the index range, for a statement filtering beyond it
+    bool tooManyRows() const { return rowsRead > 10.0 * rowsReturned + 100 && rowsRead > rangeRows; }
     bool passed() const { return !scans && !tooManyRows(); }
 };
 
@@ -114,12 +115,13 @@ inline void printTables(const QString& name, const QList<TableRead>& tables)
 // Judges one statement: `bind` sets its text and values on the data set as the program does; a read is
 // run once more on its own (the program's way, through the data set) to count the rows it returns. A
 // write is only explained, never run.
-inline Verdict judge(
-    const QString& name, DataSet& statement, const std::function<void(DataSet&)>& bind, bool reads = true)
+inline Verdict judge(const QString& name, DataSet& statement, const std::function<void(DataSet&)>& bind,
+    bool reads = true, double rangeRows = 0)
 {
     bind(statement);
     const Plan explained = planOf(statement, QStringLiteral("explain format=json"));
     Verdict verdict;
+    verdict.rangeRows = rangeRows;
     QList<TableRead> shown = explained.tables;
     if (reads) {
         const Plan analyzed = planOf(statement, QStringLiteral("analyze format=json"));
@@ -151,7 +153,9 @@ inline bool printRow(const QString& measure, const Verdict& verdict)
 {
     const double ratio = verdict.rowsRead / std::max(1, verdict.rowsReturned);
     std::printf("ROW\t%s\t%.0f\t%d\trows\t%.2f\t%s\t%s\t%s\n", qPrintable(measure), verdict.rowsRead,
-        verdict.rowsReturned, ratio, "index range or lookup, <= 10x + 100 rows",
+        verdict.rowsReturned, ratio,
+        verdict.rangeRows > 0 ? "index range or lookup, <= the range's rows"
+                              : "index range or lookup, <= 10x + 100 rows",
         verdict.passed() ? "ok" : "MISS", verdict.samePlan ? "same" : "DIFFERS");
     std::fflush(stdout);
     return verdict.passed() && verdict.samePlan;

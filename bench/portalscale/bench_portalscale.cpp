@@ -292,19 +292,34 @@ QString numberOf(Connection& connection, const QString& status)
     return note.field(0).asString();
 }
 
-struct Judged
-{
-    QString name;
-    std::function<void(DataSet&)> bind;
-    bool reads = true;
-};
-
 void bindCompanyPeriod(DataSet& statement, const QString& sql, const QDate& first, const QDate& last)
 {
     statement.setCommandText(sql);
     statement.paramByName(QStringLiteral("CNPJ")).setAsString(ScalePortal::measuredCompany);
     statement.paramByName(QStringLiteral("DATAI")).setAsDate(first);
     statement.paramByName(QStringLiteral("DATAF")).setAsDate(last);
+}
+
+struct Judged
+{
+    QString name;
+    std::function<void(DataSet&)> bind;
+    bool reads = true;
+    // The rows of the index range the statement reads, when it filters further by a column the index does
+    // not hold: the notes search picks the status and the number among the company's days, which bound it.
+    double rangeRows = 0;
+};
+
+// The company's notes of the searched days: the range of its (CNPJ, DATA, HORA) index every search reads.
+double searchedDaysRows(Connection& connection)
+{
+    DataSet count(connection);
+    bindCompanyPeriod(count,
+        QStringLiteral("select count(*) from quelbor.DETALHE_NOTA where CNPJ = :CNPJ "
+                       "and DATA >= :DATAI and DATA <= :DATAF"),
+        ScalePortal::firstDay, ScalePortal::lastDay);
+    count.open();
+    return double(count.field(0).asInteger());
 }
 
 void bindLogin(DataSet& statement, const QString& sql)
@@ -316,6 +331,7 @@ void bindLogin(DataSet& statement, const QString& sql)
 QList<Judged> searchForms(Connection& connection)
 {
     QList<Judged> forms;
+    const double range = searchedDaysRows(connection);
     for (const int statusIndex : { 0, 1, 2 }) {
         const QString word = NotesSearch::statusWord(statusIndex);
         const QString number = numberOf(connection, statusIndex == 2 ? QString() : word);
@@ -324,7 +340,8 @@ QList<Judged> searchForms(Connection& connection)
                                .arg(word, byNumber ? QStringLiteral(", by number") : QString()),
                 [=](DataSet& statement) {
                     NotesSearch::prepare(statement, searchInput(statusIndex, byNumber ? number : QString()));
-                } });
+                },
+                true, range });
         }
     }
     return forms;
@@ -424,7 +441,7 @@ bool plans()
     for (const Judged& judged : portalStatements(module)) {
         DataSet statement(*module.ConectaSite);
         const StatementPlan::Verdict verdict
-            = StatementPlan::judge(judged.name, statement, judged.bind, judged.reads);
+            = StatementPlan::judge(judged.name, statement, judged.bind, judged.reads, judged.rangeRows);
         allOk
             = StatementPlan::printRow(QStringLiteral("portal at scale: plan of the ") + judged.name, verdict)
             && allOk;
