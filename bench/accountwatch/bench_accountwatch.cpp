@@ -11,7 +11,8 @@
 //
 // Program and floor run at the same time, each against a server of its own with the same data, a check of
 // one beside a check of the other: whatever else the machine does in a window weighs on both alike. The two
-// servers swap sides from one window to the next, so neither server's luck favours one side.
+// servers swap sides from one window to the next, so neither server's luck favours one side, and the ratio
+// judged is the median of the windows' own ratios.
 //
 // Then the legacy schema this client is accepted on (no index on the account's login nor on the link's
 // account), on two more servers with the same data, side by side the same way: one as the legacy keeps it,
@@ -426,6 +427,17 @@ struct Comparison
     {
         return { BenchTable::median(cpuOf(program)), BenchTable::median(cpuOf(floor)) };
     }
+
+    // The two sides of a window ran at the same time: the ratio judged is the median of the windows' own
+    // ratios, which a window busier for both leaves alone.
+    double ratio() const
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < program.size() && i < floor.size(); ++i)
+            ratios.push_back(
+                floor[i].cpuMsPerSecond > 0 ? program[i].cpuMsPerSecond / floor[i].cpuMsPerSecond : 0);
+        return BenchTable::median(ratios);
+    }
 };
 
 bool printWatchRow(const QString& measure, const Comparison& c, const QString& goalText, bool judged)
@@ -436,7 +448,7 @@ bool printWatchRow(const QString& measure, const Comparison& c, const QString& g
     const BenchTable::Output output
         = BenchTable::compared(measure, QStringLiteral("verdicts"), c.programVerdicts == c.floorVerdicts);
     const BenchTable::Medians m = c.medians();
-    const double ratio = m.floor > 0 ? m.program / m.floor : 0;
+    const double ratio = c.ratio();
     return BenchTable::printRow(
         measure, m.program, m.floor, "ms/s", ratio, goalText, judged, ratio <= goal, output);
 }
@@ -483,7 +495,7 @@ bool projectRows(Portal& first, Portal& second)
     const BenchTable::Medians m = before.medians();
     std::printf("the watch preparing its statement on every check, against the same floor: %.1f against %.1f "
                 "ms/s, %.2fx\n",
-        m.program, m.floor, m.floor > 0 ? m.program / m.floor : 0);
+        m.program, m.floor, before.ratio());
     printWindows("preparing on every check", before.program);
     return passed;
 }
