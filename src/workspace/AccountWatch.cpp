@@ -20,8 +20,11 @@ AccountWatch::Verdict AccountWatch::check(const QString& login)
     QString situacao;
     try {
         m_account.close();
-        m_account.clearSql();
-        m_account.setCommandText(statement());
+        // Setting a text drops the data set's prepared statement. The watch's own text, still there since
+        // its last check, runs on the statement the server already holds: one round trip a check. Another
+        // text left by the data set's other users, or a new session, has it prepared once more.
+        if (m_account.commandText() != statement())
+            m_account.setCommandText(statement());
         m_account.paramByName(QStringLiteral("LOGIN")).setAsString(login);
         m_account.open();
         if (m_account.isEmpty())

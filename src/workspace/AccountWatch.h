@@ -6,7 +6,8 @@ class DataSet;
 
 // The main window's account watch apart from its window: re-reads the logged-in account and decides whether
 // the program may go on. The query runs on the given data set (bare table name: the connection's default
-// database), the login bound as text.
+// database), the login bound as text. The data set keeps the statement prepared from one check to the next
+// while nobody else sets its text.
 class AccountWatch
 {
 public:

@@ -177,7 +177,7 @@ bool PrivateServer::exec(const QString& sqlStatements)
     const unsigned int timeout = 10;
     mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
-    const QByteArray socket = m_dir.filePath(QStringLiteral("mysql.sock")).toUtf8();
+    const QByteArray socket = socketPath().toUtf8();
     if (!mysql_real_connect(
             mysql, nullptr, "root", "", "quelbor", 0, socket.constData(), CLIENT_MULTI_STATEMENTS))
         return fail();
@@ -206,6 +206,11 @@ ConnectionParams PrivateServer::appParams() const
     params.password = readText(m_dir.filePath(QStringLiteral("app-password")));
     params.connectTimeoutSeconds = 5;
     return params;
+}
+
+QString PrivateServer::socketPath() const
+{
+    return m_dir.filePath(QStringLiteral("mysql.sock"));
 }
 
 qint64 PrivateServer::pid() const

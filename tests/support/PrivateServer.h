@@ -22,6 +22,8 @@ public:
     // The program's account over TCP on 127.0.0.1.
     ConnectionParams appParams() const;
     qint64 pid() const;
+    // The administrator's way in: the server's own socket (root needs no password on it).
+    QString socketPath() const;
     QString lastOutput() const { return m_output; }
 
     // Faults a test inflicts on the running server. kill() is kill -9 and returns once the process has gone

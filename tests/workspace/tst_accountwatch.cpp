@@ -1,7 +1,9 @@
 #include "database/Connection.h"
 #include "database/DataSet.h"
+#include "support/ServerRelay.h"
 #include "support/TestDatabase.h"
 #include "workspace/AccountWatch.h"
+#include "workspace/CompanyRegister.h"
 
 #include <QTest>
 
@@ -93,6 +95,46 @@ private slots:
 
         QCOMPARE(AccountWatch(*m_account).check(QStringLiteral("MARIA")), AccountWatch::Verdict::Lost);
         QVERIFY(!m_account->active());
+    }
+
+    // A thousand offices watch their accounts every 30 seconds: once its statement is prepared, a check is
+    // one round trip to the server, whatever else the shared data set ran in between, and the kept statement
+    // still reads the account as it is now.
+    void aCheckIsOneRoundTrip()
+    {
+        ServerRelay relay;
+        QVERIFY(relay.start(TestDatabase::appParams().port));
+        ConnectionParams throughRelay = TestDatabase::appParams();
+        throughRelay.port = relay.port();
+        m_connection->setParams(throughRelay);
+        AccountWatch watch(*m_account);
+        const auto roundTripsOf = [&](AccountWatch::Verdict expected) {
+            const int before = relay.count().roundTrips();
+            const AccountWatch::Verdict verdict = watch.check(QStringLiteral("MARIA"));
+            const int made = relay.count().roundTrips() - before;
+            return verdict == expected ? made : -1;
+        };
+
+        m_account->setCommandText(QStringLiteral("select CNPJ_CPF from CADASTRO where CNPJ_CPF = :LOGIN"));
+        QVERIFY(roundTripsOf(AccountWatch::Verdict::Active) > 1); // the session, the statement, the check
+        for (int check = 0; check < 3; ++check)
+            QCOMPARE(roundTripsOf(AccountWatch::Verdict::Active), 1);
+
+        TestDatabase::exec(
+            QStringLiteral("update PORTAL_CONTADOR set SITUACAO = 'BLOQUEADO' where id_codigo = 1"));
+        QCOMPARE(roundTripsOf(AccountWatch::Verdict::Blocked), 1);
+        TestDatabase::exec(
+            QStringLiteral("update PORTAL_CONTADOR set SITUACAO = 'ATIVO' where id_codigo = 1"));
+
+        // The company choice runs its own statement on the same data set: the watch prepares its own again.
+        CompanyRegister(*m_account).read(QStringLiteral("11222333000181"));
+        QCOMPARE(roundTripsOf(AccountWatch::Verdict::Active), 2);
+        QCOMPARE(roundTripsOf(AccountWatch::Verdict::Active), 1);
+
+        // A new session knows nothing of the old one's statements.
+        m_connection->reopen();
+        QCOMPARE(roundTripsOf(AccountWatch::Verdict::Active), 2);
+        QCOMPARE(roundTripsOf(AccountWatch::Verdict::Active), 1);
     }
 };
 
