@@ -12,6 +12,7 @@
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/DataSource.h"
+#include "database/Field.h"
 #include "database/Settings.h"
 #include "database/Tdm.h"
 #include "support/TestDatabase.h"
@@ -21,6 +22,7 @@
 
 #include <QDate>
 
+#include <cstdio>
 #include <memory>
 #include <mysql.h>
 #include <string>
@@ -178,6 +180,50 @@ struct PlainResult
         nulls.shrink_to_fit();
     }
 };
+
+// A value of the program's result as the server wrote it in a floor's rows.
+inline QByteArray serverText(const Field& field)
+{
+    switch (field.dataType()) {
+    case FieldType::Integer:
+        return QByteArray::number(field.asInteger());
+    case FieldType::Decimal:
+        return QByteArray::number(field.asFloat(), 'f', field.size());
+    case FieldType::Date:
+        return field.asDate().toString(Qt::ISODate).toLatin1();
+    case FieldType::DateTime:
+        return field.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    case FieldType::String:
+    case FieldType::Blob:
+        return field.asBytes();
+    }
+    return {};
+}
+
+// Every row, every column: the same rows in the same order, the same nulls, the same values, the XML's
+// bytes. The first difference is told on stderr under the program's name.
+inline bool sameRows(DataSet& result, const PlainResult& plain, int expectedRows, const char* program)
+{
+    if (plain.columns != unsigned(result.fieldCount()) || plain.rows() != size_t(expectedRows))
+        return false;
+    size_t row = 0;
+    for (result.first(); !result.eof(); result.next(), ++row) {
+        if (row >= plain.rows())
+            return false;
+        for (unsigned column = 0; column < plain.columns; ++column) {
+            const Field& field = result.field(int(column));
+            const std::string& cell = plain.at(row, column);
+            if (field.isNull() != bool(plain.nulls[row * plain.columns + column])
+                || serverText(field) != QByteArray::fromRawData(cell.data(), qsizetype(cell.size()))) {
+                std::fprintf(stderr, "%s: row %zu, %s: the program has \"%s\", the floor \"%s\"\n", program,
+                    row, qPrintable(field.fieldName()), serverText(field).left(60).constData(),
+                    cell.substr(0, 60).c_str());
+                return false;
+            }
+        }
+    }
+    return row == plain.rows();
+}
 
 // The statement's rows read with the C library as they arrive (mysql_use_result), kept in plain strings.
 inline void plainRead(MYSQL* handle, const QByteArray& sql, PlainResult& into)

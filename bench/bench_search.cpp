@@ -71,49 +71,6 @@ qsizetype lineCount(const QString& path)
     return lines;
 }
 
-// A value of the program's result as the server wrote it in the floor's rows.
-QByteArray serverText(const Field& field)
-{
-    switch (field.dataType()) {
-    case FieldType::Integer:
-        return QByteArray::number(field.asInteger());
-    case FieldType::Decimal:
-        return QByteArray::number(field.asFloat(), 'f', field.size());
-    case FieldType::Date:
-        return field.asDate().toString(Qt::ISODate).toLatin1();
-    case FieldType::DateTime:
-        return field.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
-    case FieldType::String:
-    case FieldType::Blob:
-        return field.asBytes();
-    }
-    return {};
-}
-
-// Every row, every column: the same rows in the same order, the same nulls, the same values, the XML's bytes.
-bool sameRows(DataSet& result, const BenchNotes::PlainResult& plain, int expectedRows)
-{
-    if (plain.columns != unsigned(result.fieldCount()) || plain.rows() != size_t(expectedRows))
-        return false;
-    size_t row = 0;
-    for (result.first(); !result.eof(); result.next(), ++row) {
-        if (row >= plain.rows())
-            return false;
-        for (unsigned column = 0; column < plain.columns; ++column) {
-            const Field& field = result.field(int(column));
-            const std::string& cell = plain.at(row, column);
-            if (field.isNull() != bool(plain.nulls[row * plain.columns + column])
-                || serverText(field) != QByteArray::fromRawData(cell.data(), qsizetype(cell.size()))) {
-                std::fprintf(stderr, "bench_search: row %zu, %s: the program has \"%s\", the floor \"%s\"\n",
-                    row, qPrintable(field.fieldName()), serverText(field).left(60).constData(),
-                    cell.substr(0, 60).c_str());
-                return false;
-            }
-        }
-    }
-    return row == plain.rows();
-}
-
 // The program's search and the floor's read, in the same state, each returning its time; the memory each
 // run added goes to the lists.
 struct Runs
@@ -174,7 +131,7 @@ BenchTable::Medians coldMedians(
             Runs runs;
             runs.result = module.ClientDataSet;
             const double ms = runs.program();
-            same = same && sameRows(*module.ClientDataSet, plainKept, rows);
+            same = same && BenchNotes::sameRows(*module.ClientDataSet, plainKept, rows, "bench_search");
             return ms;
         },
         [&] {
@@ -232,8 +189,8 @@ int main(int argc, char** argv)
                 const BenchTable::Medians warm
                     = BenchTable::alternate([&] { return runs.program(); }, [&] { return runs.floor(); });
                 const QString measure = QStringLiteral("notes search opened, warm, ") + notes;
-                const BenchTable::Output output = BenchTable::compared(
-                    measure, QStringLiteral("rows"), sameRows(*runs.result, runs.plain, size));
+                const BenchTable::Output output = BenchTable::compared(measure, QStringLiteral("rows"),
+                    BenchNotes::sameRows(*runs.result, runs.plain, size, "bench_search"));
                 allOk = BenchTable::ratioRow(measure, warm, 1.2, size == judged, output) && allOk;
 
                 const double programMemory = BenchTable::median(runs.programGrown);

@@ -45,47 +45,6 @@ NotesSearch::Input searchInput(int statusIndex, const QString& number = QString(
     return input;
 }
 
-// A value of the program's result as the server writes it.
-QByteArray serverText(const Field& field)
-{
-    switch (field.dataType()) {
-    case FieldType::Integer:
-        return QByteArray::number(field.asInteger());
-    case FieldType::Decimal:
-        return QByteArray::number(field.asFloat(), 'f', field.size());
-    case FieldType::Date:
-        return field.asDate().toString(Qt::ISODate).toLatin1();
-    case FieldType::DateTime:
-        return field.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
-    case FieldType::String:
-    case FieldType::Blob:
-        return field.asBytes();
-    }
-    return {};
-}
-
-bool sameRows(DataSet& result, const BenchNotes::PlainResult& plain)
-{
-    if (plain.columns != unsigned(result.fieldCount()) || plain.rows() != size_t(result.recordCount()))
-        return false;
-    size_t row = 0;
-    for (result.first(); !result.eof(); result.next(), ++row) {
-        for (unsigned column = 0; column < plain.columns; ++column) {
-            const Field& field = result.field(int(column));
-            const std::string& cell = plain.at(row, column);
-            if (field.isNull() != bool(plain.nulls[row * plain.columns + column])
-                || serverText(field) != QByteArray::fromRawData(cell.data(), qsizetype(cell.size()))) {
-                std::fprintf(stderr,
-                    "bench_portalscale: row %zu, %s: the program has \"%s\", the floor \"%s\"\n", row,
-                    qPrintable(field.fieldName()), serverText(field).left(60).constData(),
-                    cell.substr(0, 60).c_str());
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The floor: the search's statement prepared on a session of its own, its values bound with the types the
 // program gives them, the rows fetched one by one as they come and kept in plain strings.
 class PreparedSearch
@@ -240,7 +199,8 @@ bool warmSearch(BenchNotes::PlainResult& kept)
     const BenchTable::Medians warm = BenchTable::alternate([&] { return programSearch(module); },
         [&] { return floorSearch(plain.handle, rows); }, std::max(BenchTable::runs(), 21));
     const bool same = module.ClientDataSet->recordCount() == ScalePortal::measuredNotes
-        && sameRows(*module.ClientDataSet, rows);
+        && BenchNotes::sameRows(
+            *module.ClientDataSet, rows, module.ClientDataSet->recordCount(), "bench_portalscale");
     const QString measure = searchMeasure("warm");
     kept = std::move(rows);
     return BenchTable::ratioRow(
@@ -258,7 +218,8 @@ bool coldSearch(const BenchNotes::PlainResult& kept)
             module.ConectaSite->open();
             const double ms = programSearch(module);
             same = same && module.ClientDataSet->recordCount() == ScalePortal::measuredNotes
-                && sameRows(*module.ClientDataSet, kept);
+                && BenchNotes::sameRows(
+                    *module.ClientDataSet, kept, module.ClientDataSet->recordCount(), "bench_portalscale");
             return ms;
         },
         [&] {

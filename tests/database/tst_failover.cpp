@@ -50,6 +50,38 @@ QString notesStatement(int notes, int xmlBytes)
     return sql;
 }
 
+// Paces the relay's line so that rows are on their way, and breaks it once `bytes` more of them have reached
+// the program.
+class PacedBreak
+{
+public:
+    PacedBreak(ServerRelay& relay, long long bytes)
+        : m_relay(relay)
+        , m_at(relay.bytesToProgram() + bytes)
+    {
+        m_relay.setPace(2 * 1000 * 1000);
+        m_breaker = std::thread([this] {
+            while (m_relay.bytesToProgram() < m_at && !m_over)
+                std::this_thread::yield();
+            m_relay.breakLine();
+            m_relay.setPace(0);
+        });
+    }
+    ~PacedBreak()
+    {
+        m_over = true;
+        m_breaker.join();
+    }
+    PacedBreak(const PacedBreak&) = delete;
+    PacedBreak& operator=(const PacedBreak&) = delete;
+
+private:
+    ServerRelay& m_relay;
+    const long long m_at;
+    std::atomic<bool> m_over { false };
+    std::thread m_breaker;
+};
+
 NotesSearch::Input marchSearch()
 {
     NotesSearch::Input input;
@@ -83,10 +115,7 @@ private slots:
         QUELBOR_REQUIRE_DATABASE();
         QVERIFY2(m_first.start(), qPrintable(m_first.lastOutput()));
         QVERIFY2(m_second.start(), qPrintable(m_second.lastOutput()));
-        // The servers of one portal know the program's account by the same password.
-        QVERIFY2(m_first.exec(QStringLiteral("alter user 'portal_app'@'127.0.0.1' identified by '%1'")
-                                  .arg(m_second.appParams().password)),
-            qPrintable(m_first.lastOutput()));
+        QVERIFY2(m_first.shareAccountWith(m_second), qPrintable(m_first.lastOutput()));
     }
 
     void init()
@@ -194,19 +223,7 @@ private slots:
         DataSet notes(connection);
         NotesSearch::prepare(notes, marchSearch());
         notes.prepare();
-        const long long before = relay.bytesToProgram();
-        relay.setPace(2 * 1000 * 1000);
-        std::atomic<bool> over { false };
-        std::thread breaker([&] {
-            while (relay.bytesToProgram() < before + 500000 && !over)
-                std::this_thread::yield();
-            relay.breakLine();
-            relay.setPace(0);
-        });
-        const auto join = qScopeGuard([&] {
-            over = true;
-            breaker.join();
-        });
+        const PacedBreak lineBreak(relay, 500000);
         QVERIFY_THROWS_EXCEPTION(DbError, notes.open());
         QVERIFY(!notes.active());
         QCOMPARE(notes.recordCount(), 0);
@@ -226,19 +243,7 @@ private slots:
         MonthClosingQuery query(connection);
         QStringList keys;
         int beforeTheBreak = -1;
-        const long long before = relay.bytesToProgram();
-        relay.setPace(2 * 1000 * 1000);
-        std::atomic<bool> over { false };
-        std::thread breaker([&] {
-            while (relay.bytesToProgram() < before + 700000 && !over)
-                std::this_thread::yield();
-            relay.breakLine();
-            relay.setPace(0);
-        });
-        const auto join = qScopeGuard([&] {
-            over = true;
-            breaker.join();
-        });
+        const PacedBreak lineBreak(relay, 700000);
         const int handed = query.read(
             company, { QDate(2026, 3, 1), QDate(2026, 3, 15) }, [&](const MonthClosingQuery::Note& note) {
                 if (beforeTheBreak < 0 && connection.currentHost() != hostOf(relay.port()))

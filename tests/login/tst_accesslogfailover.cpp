@@ -73,9 +73,7 @@ private slots:
         Settings::setCurrent(TestDatabase::appSettings()); // the public address from a closed local port
         QVERIFY2(m_first.start(), qPrintable(m_first.lastOutput()));
         QVERIFY2(m_second.start(), qPrintable(m_second.lastOutput()));
-        QVERIFY2(m_first.exec(QStringLiteral("alter user 'portal_app'@'127.0.0.1' identified by '%1'")
-                                  .arg(m_second.appParams().password)),
-            qPrintable(m_first.lastOutput()));
+        QVERIFY2(m_first.shareAccountWith(m_second), qPrintable(m_first.lastOutput()));
     }
 
     void init()

@@ -159,6 +159,12 @@ bool PrivateServer::restart()
     return m_started;
 }
 
+bool PrivateServer::shareAccountWith(const PrivateServer& other)
+{
+    return exec(QStringLiteral("alter user 'portal_app'@'127.0.0.1' identified by '%1'")
+                    .arg(other.appParams().password));
+}
+
 bool PrivateServer::exec(const QString& sqlStatements)
 {
     struct HandleDeleter

@@ -45,6 +45,8 @@ public:
     // Runs statements separated by ';' as the server's administrator (root over its own socket), in
     // database quelbor. Returns false and keeps the server's text in lastOutput() when one fails.
     bool exec(const QString& sqlStatements);
+    // The servers of one portal know the program's account by the same password: this one takes other's.
+    bool shareAccountWith(const PrivateServer& other);
 
     ~PrivateServer();
 

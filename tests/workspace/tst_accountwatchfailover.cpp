@@ -37,10 +37,7 @@ private slots:
         QUELBOR_REQUIRE_DATABASE();
         QVERIFY2(m_first.start(), qPrintable(m_first.lastOutput()));
         QVERIFY2(m_second.start(), qPrintable(m_second.lastOutput()));
-        // The servers of one portal know the program's account by the same password.
-        QVERIFY2(m_first.exec(QStringLiteral("alter user 'portal_app'@'127.0.0.1' identified by '%1'")
-                                  .arg(m_second.appParams().password)),
-            qPrintable(m_first.lastOutput()));
+        QVERIFY2(m_first.shareAccountWith(m_second), qPrintable(m_first.lastOutput()));
         // Each server tells its answer apart by the account's status.
         QVERIFY2(setStatus(m_first, QStringLiteral("BLOQUEADO")), qPrintable(m_first.lastOutput()));
         QVERIFY2(setStatus(m_second, QStringLiteral("ATIVO")), qPrintable(m_second.lastOutput()));
