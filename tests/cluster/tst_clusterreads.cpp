@@ -87,9 +87,13 @@ private slots:
     {
         QVERIFY2(m_cluster.heal(), qPrintable(m_cluster.lastOutput()));
         // Nothing the faults did reached the portal: every node holds the notes as they were written.
-        for (const QString& node : galera)
-            QCOMPARE(
-                m_cluster.scalar(node, QStringLiteral("select count(*) from DETALHE_NOTA")).toInt(), m_notes);
+        QMap<QString, int> notes;
+        QMap<QString, int> expected;
+        for (const QString& node : galera) {
+            notes[node] = m_cluster.scalar(node, QStringLiteral("select count(*) from DETALHE_NOTA")).toInt();
+            expected[node] = m_notes;
+        }
+        QCOMPARE(notes, expected);
     }
 
     // The search's statement has gone to node1 and the first bytes of its answer are on their way when the
