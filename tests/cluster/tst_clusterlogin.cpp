@@ -44,7 +44,10 @@ private:
     }
 
     // The login window of a program whose HostName lists the given servers, as a person logs in with it.
-    void logInThroughTheWindow(const QStringList& servers, std::function<void()> duringPause = {})
+    // duringPause runs while the check waits out its pause, the account query prepared; onceConnected as
+    // soon as the window breathes with the session open, before the query is prepared.
+    void logInThroughTheWindow(const QStringList& servers, std::function<void()> duringPause = {},
+        const std::function<void()>& onceConnected = {})
     {
         m_cluster.useAsSettings(servers);
         delete dm;
@@ -55,7 +58,19 @@ private:
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         LoginWindowChecks::typeCredentials(*m_window, ClusterFixture::login, ClusterFixture::password);
+        QTimer connected;
+        if (onceConnected) {
+            connected.setInterval(0);
+            connect(&connected, &QTimer::timeout, &connected, [&connected, onceConnected] {
+                if (!dm->ConectaSite->connected())
+                    return;
+                connected.stop();
+                onceConnected();
+            });
+            connected.start();
+        }
         QTest::mouseClick(widgetByName<QPushButton>(m_window.get(), "btnSpbLogin"), Qt::LeftButton);
+        QVERIFY(!connected.isActive());
     }
 
     static void writeRow(Connection& connection, DataSet& insert)
@@ -100,17 +115,30 @@ private slots:
         QVERIFY2(m_cluster.heal(), qPrintable(m_cluster.lastOutput()));
     }
 
-    // The node the login is on dies while the check waits out its pause, with the account query prepared on
-    // it: the query runs on the next node and the login goes on there.
+    // The node the login is on dies the moment the session is open, before the account query is prepared
+    // on it, or while the check waits out its pause with the query prepared: either way the query runs on
+    // the next node and the login goes on there.
+    void aNodeKilledDuringTheLoginLeavesItToTheNext_data()
+    {
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("before the query was prepared") << false;
+        QTest::newRow("with the query prepared") << true;
+    }
+
     void aNodeKilledDuringTheLoginLeavesItToTheNext()
     {
+        QFETCH(bool, prepared);
         QString killed;
-        logInThroughTheWindow(galera, [&] {
+        const auto killTheSessionsNode = [&] {
             killed = nodeAt(dm->ConectaSite->currentHost());
             QVERIFY2(m_cluster.kill(killed), qPrintable(m_cluster.lastOutput()));
-        });
+        };
+        if (prepared)
+            logInThroughTheWindow(galera, killTheSessionsNode);
+        else
+            logInThroughTheWindow(galera, {}, killTheSessionsNode);
         QCOMPARE(killed, QStringLiteral("node1"));
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_boxes.join(QLatin1Char('|')), QString());
         QVERIFY(dm->Logado);
         QCOMPARE(dm->ConectaSite->currentHost(), m_cluster.hostOf(QStringLiteral("node2")));
         QCOMPARE(
@@ -227,7 +255,7 @@ private slots:
                 == "non-Primary",
             30000);
         logInThroughTheWindow(galera);
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_boxes.join(QLatin1Char('|')), QString());
         QVERIFY(dm->Logado);
         QCOMPARE(dm->ConectaSite->currentHost(), m_cluster.hostOf(QStringLiteral("node2")));
         QCOMPARE(
