@@ -17,6 +17,7 @@
 #include "support/WidgetByName.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -198,6 +199,30 @@ private slots:
         QVERIFY(!timer.isActive()); // the node did die
         QVERIFY(!connection.inTransaction());
         QCOMPARE(connection.currentHost(), m_cluster.hostOf(QStringLiteral("node2")));
+        QCOMPARE(
+            ClusterFixture::logRowsEverywhere(m_cluster, galera), ClusterFixture::sameOnEvery(1, galera));
+    }
+
+    // Another node dies while the row is being committed on this one: the cluster holds every commit until it
+    // has given the dead node up, longer than the session's read time-out, so the commit's answer does not
+    // come in time. The row is looked for once the cluster goes on (the look-up waits for the node to catch
+    // up) and is not written again when it is there: one row on every node.
+    void aCommitHeldByTheClusterPastTheReadTimeOutLandsOnce()
+    {
+        ConnectionParams params = m_cluster.appParams({ QStringLiteral("node2"), QStringLiteral("node3") });
+        params.readTimeoutSeconds = 1;
+        Connection connection;
+        connection.setParams(params);
+        DataSet insert(connection);
+        connection.open();
+        QTimer timer;
+        onceInserted(timer, insert, [&] { QVERIFY(m_cluster.kill(QStringLiteral("node1"))); });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        writeRow(connection, insert);
+        qInfo("the row's write took %lld ms with a read time-out of 1 s", elapsed.elapsed());
+        QVERIFY(!timer.isActive());
+        QVERIFY(!connection.inTransaction());
         QCOMPARE(
             ClusterFixture::logRowsEverywhere(m_cluster, galera), ClusterFixture::sameOnEvery(1, galera));
     }
