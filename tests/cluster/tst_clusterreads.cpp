@@ -1,21 +1,31 @@
 // The program's reads on a real Galera cluster of three nodes, with HostName listing the nodes: a node killed
-// while a search's answer is on its way, under the account watch, in the middle of a month closing's stream
-// of documents, and a node frozen (SIGSTOP). Each read answers from the next node with the same rows, in
-// bounded time; the watch ends the program only once no node answers.
+// while a search's answer is on its way, under the main window's account watch, in the middle of a month
+// closing's stream of documents, and a node frozen (SIGSTOP). Each read answers from the next node with the
+// same rows, in bounded time; the watch ends the program only once no node answers.
 #include "closing/MonthClosingQuery.h"
 #include "cluster/ClusterFixture.h"
+#include "components/core/MessagePump.h"
+#include "components/widgets/MessageBox.h"
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "database/DbError.h"
 #include "database/Field.h"
+#include "database/Tdm.h"
+#include "login/LoginWindowChecks.h"
+#include "login/TFrmLogin.h"
 #include "support/ServerRelay.h"
 #include "support/TestCluster.h"
-#include "workspace/AccountWatch.h"
+#include "support/TestStep.h"
+#include "support/WidgetByName.h"
 #include "workspace/NotesSearch.h"
+#include "workspace/TfrmPrincipal.h"
+#include "workspace/WorkspaceMessages.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -122,27 +132,53 @@ private slots:
         QCOMPARE(connection.currentHost(), m_cluster.hostOf(QStringLiteral("node2")));
     }
 
-    // The watch's node dies between two checks: the next check is answered by the next node and the program
-    // goes on. With every node gone the check can no longer vouch for the account: the program must end.
+    // The account watch of the main window, its timer ticking: the watch's node dies between two ticks and
+    // the next tick is answered by the next node, the program going on without a word. With every node
+    // gone the watch can no longer vouch for the account: it says the connection was lost and ends the
+    // program.
     void theAccountWatchOutlivesANodeButNotTheCluster()
     {
         m_notes = 0;
         QString why;
         QVERIFY2(ClusterFixture::resetPortal(m_cluster, m_notes, 0, why), qPrintable(why));
-        Connection connection;
-        connection.setParams(m_cluster.appParams(galera));
-        DataSet account(connection);
-        AccountWatch watch(account);
-        QCOMPARE(watch.check(ClusterFixture::login), AccountWatch::Verdict::Active);
-        QCOMPARE(connection.currentHost(), m_cluster.hostOf(QStringLiteral("node1")));
+        QStringList boxes;
+        MessageBox::setHandler([&boxes](const MessageBox::Shown& box) { boxes << box.text; });
+        int terminations = 0;
+        MessagePump::setTerminateHandler([&terminations] { ++terminations; });
+        const auto restore = qScopeGuard([] {
+            MessageBox::setHandler({});
+            MessagePump::setTerminateHandler({});
+            delete frmPrincipal;
+            frmPrincipal = nullptr;
+            delete dm;
+            dm = nullptr;
+        });
+        m_cluster.useAsSettings(galera);
+        dm = new Tdm;
+        {
+            TFrmLogin login;
+            login.show();
+            LoginWindowChecks::typeCredentials(login, ClusterFixture::login, ClusterFixture::password);
+            QTest::mouseClick(widgetByName<QPushButton>(&login, "btnSpbLogin"), Qt::LeftButton);
+            QVERIFY(dm->Logado);
+        }
+        frmPrincipal = new TfrmPrincipal;
+        frmPrincipal->show();
+        QTimer* watch = widgetByName<QTimer>(frmPrincipal, "Timer1");
+        const auto tick = [&] { QVERIFY(QMetaObject::invokeMethod(watch, "timeout", Qt::DirectConnection)); };
+        QCOMPARE(dm->ConectaSite->currentHost(), m_cluster.hostOf(QStringLiteral("node1")));
 
         QVERIFY2(m_cluster.kill(QStringLiteral("node1")), qPrintable(m_cluster.lastOutput()));
-        QCOMPARE(watch.check(ClusterFixture::login), AccountWatch::Verdict::Active);
-        QCOMPARE(connection.currentHost(), m_cluster.hostOf(QStringLiteral("node2")));
+        STEP(tick());
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(terminations, 0);
+        QCOMPARE(dm->ConectaSite->currentHost(), m_cluster.hostOf(QStringLiteral("node2")));
 
         QVERIFY2(m_cluster.kill(QStringLiteral("node2")), qPrintable(m_cluster.lastOutput()));
         QVERIFY2(m_cluster.kill(QStringLiteral("node3")), qPrintable(m_cluster.lastOutput()));
-        QCOMPARE(watch.check(ClusterFixture::login), AccountWatch::Verdict::Lost);
+        STEP(tick());
+        QCOMPARE(boxes, QStringList { WorkspaceMessages::conexaoPerdida });
+        QCOMPARE(terminations, 1);
     }
 
     // Node1 dies in the middle of a fortnight's stream of documents: the closing takes the window up again on
@@ -225,5 +261,5 @@ private:
     int m_notes = 0;
 };
 
-QTEST_GUILESS_MAIN(TestClusterReads)
+QTEST_MAIN(TestClusterReads)
 #include "tst_clusterreads.moc"
