@@ -126,6 +126,7 @@ PY
 # On exit, even after a failure: the private server (if one was started) stops and the phase timings show.
 quelbor_exit() {
     [ -z "${db_dir:-}" ] || "$root/scripts/dbserver" stop "$db_dir" || true
+    [ -z "${cluster_dir:-}" ] || "$root/scripts/dbcluster" stop "$cluster_dir" || true
     quelbor_phases
 }
 trap quelbor_exit EXIT
@@ -136,6 +137,13 @@ quelbor_start_database() {
     db_dir=$1
     # Chained, not left to errexit: under quelbor_timed a failed start must not go on to the load.
     "$root/scripts/dbserver" start "$db_dir" && "$root/scripts/dbserver" load "$db_dir"
+}
+
+# Starts the replicated servers of the cluster tests in $1 from fresh data (stopped again when the calling
+# script exits): a Galera cluster of three nodes and a primary with a replica, scripts/dbcluster.
+quelbor_start_cluster() {
+    cluster_dir=$1
+    "$root/scripts/dbcluster" start "$cluster_dir"
 }
 
 # Writes the settings file $2 for the server in $1, readable by its owner only; extra INI lines on stdin.

@@ -183,7 +183,16 @@ void DataSet::openOnce()
 
 void DataSet::prepare()
 {
-    prepared();
+    const bool wasInTransaction = connection().inTransaction();
+    try {
+        prepared();
+    } catch (const DbError& error) {
+        // Nothing ran: a statement that could not even be parsed there goes to the next host as a read does.
+        if (!worthAnotherHost(error, wasInTransaction, true))
+            throw;
+        connection().failOver();
+        prepared();
+    }
 }
 
 void DataSet::execSql()

@@ -46,7 +46,8 @@ public:
     // once more on the next host of the connection's list.
     void open();
     // Has the server parse the statement now (opening the connection first when it is closed), so that the
-    // next open or execSql only runs it: a caller that waits anyway can spend the wait on it.
+    // next open or execSql only runs it: a caller that waits anyway can spend the wait on it. Outside a
+    // transaction, a session found lost or a server unable to serve goes on once to the next host.
     void prepare();
     // A statement without a result (rows it returns anyway are discarded). Outside a transaction, one that a
     // server refused without doing it (read-only, not synced) is run once more on the next host; one whose
