@@ -184,7 +184,7 @@ private slots:
             // The commit's answer crawls; the node dies once another node holds the row.
             relay.setPace(1);
             const qint64 id = qint64(insert.lastInsertId());
-            killer = std::thread([this, &relay, id] {
+            killer = std::thread([&relay, id] {
                 TestCluster other;
                 const QString sql
                     = QStringLiteral("select count(*) from LOG_CONTADOR where id_log = %1").arg(id);
