@@ -46,8 +46,10 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/data/quelbor.lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${QUELBOR_PACKAGE_NAME})
 
 # The example is documentation, never read by the program: an office copies it to the settings location
-# and fills it in, so an upgrade of the package cannot overwrite a configured file.
+# and fills it in, so an upgrade of the package cannot overwrite a configured file. The portal's indexes
+# travel with it for the portal's administrator, who may have no copy of the sources.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/data/quelbor.ini.example ${CMAKE_CURRENT_SOURCE_DIR}/README.md
+    ${CMAKE_CURRENT_SOURCE_DIR}/db/indexes.sql
     ${CMAKE_CURRENT_SOURCE_DIR}/data/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QUELBOR_PACKAGE_NAME})
 

@@ -178,6 +178,7 @@ private slots:
         QTest::newRow("ícone vetorial") << "usr/share/icons/hicolor/scalable/apps/quelbor.svg";
         QTest::newRow("configuração de exemplo") << "usr/share/doc/quelbor/quelbor.ini.example";
         QTest::newRow("leia-me") << "usr/share/doc/quelbor/README.md";
+        QTest::newRow("índices do portal") << "usr/share/doc/quelbor/indexes.sql";
         QTest::newRow("direitos") << "usr/share/doc/quelbor/copyright";
     }
 
