@@ -11,12 +11,12 @@
 // Program and floor must return the same rows, every column as the server sent it and the XML byte for byte.
 //
 // The plans: every portal statement of the program, its text taken from the program's own functions and its
-// values bound as the program binds them, explained and analysed by the server (StatementPlan.h).
+// values bound as the program binds them, explained and analysed by the server (AnalyzedPlan.h).
 
+#include "AnalyzedPlan.h"
 #include "BenchNotes.h"
 #include "BenchTable.h"
 #include "ScalePortal.h"
-#include "StatementPlan.h"
 
 #include "closing/MonthClosingQuery.h"
 #include "database/ParamParser.h"
@@ -382,7 +382,7 @@ QList<Judged> portalStatements(Tdm& module)
 bool judgeSeesScans(Connection& connection)
 {
     DataSet statement(connection);
-    const StatementPlan::Verdict verdict = StatementPlan::judge(
+    const AnalyzedPlan::Verdict verdict = AnalyzedPlan::judge(
         QStringLiteral("control, a company by its name"), statement, [](DataSet& control) {
             control.setCommandText(
                 QStringLiteral("select CNPJ_CPF from CADASTRO where NOME_CLIENTE = :NOME"));
@@ -401,10 +401,9 @@ bool plans()
     bool allOk = true;
     for (const Judged& judged : portalStatements(module)) {
         DataSet statement(*module.ConectaSite);
-        const StatementPlan::Verdict verdict
-            = StatementPlan::judge(judged.name, statement, judged.bind, judged.reads, judged.rangeRows);
-        allOk
-            = StatementPlan::printRow(QStringLiteral("portal at scale: plan of the ") + judged.name, verdict)
+        const AnalyzedPlan::Verdict verdict
+            = AnalyzedPlan::judge(judged.name, statement, judged.bind, judged.reads, judged.rangeRows);
+        allOk = AnalyzedPlan::printRow(QStringLiteral("portal at scale: plan of the ") + judged.name, verdict)
             && allOk;
     }
     return allOk;

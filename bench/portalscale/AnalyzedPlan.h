@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace StatementPlan {
+namespace AnalyzedPlan {
 
 struct TableRead
 {
