@@ -5,7 +5,8 @@
 // says how many rows each table really gave. A plan passes when every table is read through an index range
 // or lookup, never a whole table (access type ALL) or a whole index (index), and when the rows read stay
 // within ten times the rows the statement returns (and a hundred more, for the statements that return one
-// row or none).
+// row or none), or within the rows of its index range for a statement that picks its rows by a column the
+// index does not hold (the search's status and number among the company's days).
 
 #include "database/DataSet.h"
 #include "database/Field.h"
