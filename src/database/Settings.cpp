@@ -7,6 +7,15 @@
 #include <optional>
 
 namespace {
+// The INI format reads a value with commas outside quotes as a list of texts: a HostName that names several
+// servers arrives so, and as a text it would be empty.
+QString hostListOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
 std::optional<Settings>& currentSettings()
 {
     static std::optional<Settings> settings;
@@ -57,7 +66,7 @@ Settings Settings::loadFrom(const QString& path)
     QSettings ini(path, QSettings::IniFormat);
 
     ini.beginGroup(QStringLiteral("ConectaSite"));
-    s.hostName = ini.value(QStringLiteral("HostName"), s.hostName).toString();
+    s.hostName = hostListOf(ini.value(QStringLiteral("HostName"), s.hostName));
     s.port = ini.value(QStringLiteral("Port"), s.port).toInt();
     s.socket = ini.value(QStringLiteral("Socket"), s.socket).toString();
     s.database = ini.value(QStringLiteral("Database"), s.database).toString();

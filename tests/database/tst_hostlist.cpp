@@ -1,6 +1,9 @@
 // How [ConectaSite] HostName is read as the servers to try, and which entries are refused.
+#include "database/ConnectionParams.h"
 #include "database/HostList.h"
+#include "database/Settings.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestHostList : public QObject
@@ -28,6 +31,41 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, labels);
         const HostList list = HostList::parse(text, 3306);
+        QVERIFY2(list.problem().isEmpty(), qPrintable(list.problem()));
+        QStringList got;
+        for (const HostList::Host& host : list.hosts())
+            got.append(host.label());
+        QCOMPARE(got, labels);
+    }
+
+    // The list as an office writes it in the settings file, with or without quotes, reaches the connection.
+    void readsTheServersFromTheSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("labels");
+
+        QTest::newRow("one server") << QByteArray("HostName=10.0.0.1") << QStringList { "10.0.0.1:3306" };
+        QTest::newRow("two, comma and blank") << QByteArray("HostName=10.0.0.1, 10.0.0.2:3310")
+                                              << QStringList { "10.0.0.1:3306", "10.0.0.2:3310" };
+        QTest::newRow("three, no blanks")
+            << QByteArray("HostName=a,b:1,c") << QStringList { "a:3306", "b:1", "c:3306" };
+        QTest::newRow("in quotes") << QByteArray("HostName=\"10.0.0.1, 10.0.0.2\"")
+                                   << QStringList { "10.0.0.1:3306", "10.0.0.2:3306" };
+        QTest::newRow("IPv6 in brackets")
+            << QByteArray("HostName=[::1]:3307, [fe80::1]") << QStringList { "[::1]:3307", "[fe80::1]:3306" };
+    }
+
+    void readsTheServersFromTheSettingsFile()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, labels);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("quelbor.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[ConectaSite]\n" + line + "\nPort=3306\n");
+        file.close();
+        const ConnectionParams params = ConnectionParams::fromSettings(Settings::loadFrom(file.fileName()));
+        const HostList list = HostList::parse(params.host, params.port);
         QVERIFY2(list.problem().isEmpty(), qPrintable(list.problem()));
         QStringList got;
         for (const HostList::Host& host : list.hosts())
