@@ -7,6 +7,7 @@
 #include "database/ValueConversion.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -125,14 +126,19 @@ void DataSet::open()
 {
     if (m_active)
         return;
+    onThisHostOrTheNext(true, [this] { openOnce(); });
+}
+
+void DataSet::onThisHostOrTheNext(bool readsOnly, const std::function<void()>& work)
+{
     const bool wasInTransaction = connection().inTransaction();
     try {
-        openOnce();
+        work();
     } catch (const DbError& error) {
-        if (!worthAnotherHost(error, wasInTransaction, true))
+        if (!worthAnotherHost(error, wasInTransaction, readsOnly))
             throw;
         connection().failOver();
-        openOnce();
+        work();
     }
 }
 
@@ -183,29 +189,13 @@ void DataSet::openOnce()
 
 void DataSet::prepare()
 {
-    const bool wasInTransaction = connection().inTransaction();
-    try {
-        prepared();
-    } catch (const DbError& error) {
-        // Nothing ran: a statement that could not even be parsed there goes to the next host as a read does.
-        if (!worthAnotherHost(error, wasInTransaction, true))
-            throw;
-        connection().failOver();
-        prepared();
-    }
+    // Nothing runs yet: a statement that could not even be parsed there goes to the next host as a read does.
+    onThisHostOrTheNext(true, [this] { prepared(); });
 }
 
 void DataSet::execSql()
 {
-    const bool wasInTransaction = connection().inTransaction();
-    try {
-        execOnce();
-    } catch (const DbError& error) {
-        if (!worthAnotherHost(error, wasInTransaction, false))
-            throw;
-        connection().failOver();
-        execOnce();
-    }
+    onThisHostOrTheNext(false, [this] { execOnce(); });
 }
 
 void DataSet::execOnce()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,8 @@ private:
     // Whether a statement that failed so may go to the next host: outside a transaction, with another host
     // to go to, before any row of its result came.
     bool worthAnotherHost(const DbError& error, bool wasInTransaction, bool readsOnly) const;
+    // Does the work, and once more on the next host when the first one's failure is worth it.
+    void onThisHostOrTheNext(bool readsOnly, const std::function<void()>& work);
 
     QPointer<Connection> m_connection;
     QStringList m_lines;

@@ -12,6 +12,7 @@
 #include "login/LoginMessages.h"
 #include "login/LoginWindowChecks.h"
 #include "login/TFrmLogin.h"
+#include "support/AccessLogCommit.h"
 #include "support/ServerRelay.h"
 #include "support/TestCluster.h"
 #include "support/WidgetByName.h"
@@ -78,20 +79,6 @@ private:
     {
         AccessLog::write(connection, insert, ClusterFixture::login, QStringLiteral("Escritório São José"),
             QStringLiteral("123.456.789-09"), QStringLiteral("11.222.333/0001-81"));
-    }
-
-    // Runs then once, as soon as the row has been inserted and before its commit is sent: the log lets the
-    // window breathe between the two.
-    static void onceInserted(QTimer& timer, DataSet& insert, const std::function<void()>& then)
-    {
-        timer.setInterval(0);
-        connect(&timer, &QTimer::timeout, &timer, [&timer, &insert, then] {
-            if (insert.lastInsertId() == 0)
-                return;
-            timer.stop();
-            then();
-        });
-        timer.start();
     }
 
 private slots:
@@ -176,7 +163,7 @@ private slots:
                 killer.join();
         });
         QTimer timer;
-        onceInserted(timer, insert, [&] {
+        AccessLogCommit::onceInserted(timer, insert, [&] {
             if (!committed) {
                 QVERIFY(m_cluster.kill(QStringLiteral("node1")));
                 return;
@@ -216,7 +203,8 @@ private slots:
         DataSet insert(connection);
         connection.open();
         QTimer timer;
-        onceInserted(timer, insert, [&] { QVERIFY(m_cluster.kill(QStringLiteral("node1"))); });
+        AccessLogCommit::onceInserted(
+            timer, insert, [&] { QVERIFY(m_cluster.kill(QStringLiteral("node1"))); });
         QElapsedTimer elapsed;
         elapsed.start();
         writeRow(connection, insert);
@@ -248,7 +236,7 @@ private slots:
         connection.open();
         QTimer timer;
         bool otherCommitted = false;
-        onceInserted(timer, insert, [&] {
+        AccessLogCommit::onceInserted(timer, insert, [&] {
             otherCommitted = m_cluster.exec(
                 QStringLiteral("node2"), QStringLiteral("update CONTAGEM set n = n + 100 where id = 1"));
         });

@@ -3,6 +3,7 @@
 #include "database/Connection.h"
 #include "database/DataSet.h"
 #include "login/AccessLog.h"
+#include "support/AccessLogCommit.h"
 #include "support/PrivateServer.h"
 #include "support/ServerRelay.h"
 #include "support/TestDatabase.h"
@@ -50,20 +51,6 @@ private:
     {
         AccessLog::write(connection, insert, QStringLiteral("MARIA"), QStringLiteral("Escritório São José"),
             QStringLiteral("123.456.789-09"), QStringLiteral("11.222.333/0001-81"));
-    }
-
-    // Runs then once, as soon as the row has been inserted and before its commit is sent: the log lets the
-    // window breathe between the two.
-    static void onceInserted(QTimer& timer, DataSet& insert, const std::function<void()>& then)
-    {
-        timer.setInterval(0);
-        connect(&timer, &QTimer::timeout, &timer, [&timer, &insert, then] {
-            if (insert.lastInsertId() == 0)
-                return;
-            timer.stop();
-            then();
-        });
-        timer.start();
     }
 
 private slots:
@@ -173,7 +160,7 @@ private slots:
         });
         const ConnectionParams direct = paramsFor({ m_first.appParams().port });
         QTimer timer;
-        onceInserted(timer, insert, [&] {
+        AccessLogCommit::onceInserted(timer, insert, [&] {
             if (!committed) {
                 relay.breakLine();
                 return;
