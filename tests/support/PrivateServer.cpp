@@ -1,5 +1,7 @@
 #include "PrivateServer.h"
 
+#include "support/AdminSession.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 
 #include <csignal>
 #include <memory>
-#include <mysql.h>
 
 namespace {
 QString readText(const QString& path)
@@ -167,40 +168,7 @@ bool PrivateServer::shareAccountWith(const PrivateServer& other)
 
 bool PrivateServer::exec(const QString& sqlStatements)
 {
-    struct HandleDeleter
-    {
-        void operator()(MYSQL* handle) const { mysql_close(handle); }
-    };
-    const std::unique_ptr<MYSQL, HandleDeleter> handle(mysql_init(nullptr));
-    MYSQL* mysql = handle.get();
-    const auto fail = [&] {
-        m_output = QString::fromUtf8(mysql_error(mysql));
-        return false;
-    };
-    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const unsigned int protocol = MYSQL_PROTOCOL_SOCKET;
-    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
-    const unsigned int timeout = 10;
-    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
-    const QByteArray socket = socketPath().toUtf8();
-    if (!mysql_real_connect(
-            mysql, nullptr, "root", "", "quelbor", 0, socket.constData(), CLIENT_MULTI_STATEMENTS))
-        return fail();
-    const QByteArray text = sqlStatements.toUtf8();
-    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-        return fail();
-    // Every statement's result must be read before the next one reports.
-    for (;;) {
-        mysql_free_result(mysql_store_result(mysql));
-        if (mysql_errno(mysql) != 0)
-            return fail();
-        const int more = mysql_next_result(mysql);
-        if (more > 0)
-            return fail();
-        if (more < 0)
-            return true;
-    }
+    return AdminSession::exec(socketPath(), sqlStatements, m_output);
 }
 
 ConnectionParams PrivateServer::appParams() const

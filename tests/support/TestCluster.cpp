@@ -1,12 +1,10 @@
 #include "support/TestCluster.h"
 
 #include "database/Settings.h"
+#include "support/AdminSession.h"
 
 #include <QFile>
 #include <QProcess>
-
-#include <memory>
-#include <mysql.h>
 
 namespace {
 QString readText(const QString& path)
@@ -18,32 +16,6 @@ QString readText(const QString& path)
 QString clusterDir()
 {
     return qEnvironmentVariable("QUELBOR_CLUSTER_DIR");
-}
-
-struct HandleDeleter
-{
-    void operator()(MYSQL* handle) const { mysql_close(handle); }
-};
-using Handle = std::unique_ptr<MYSQL, HandleDeleter>;
-
-// The administrator's session on the server's own socket, or nothing and the library's text in error.
-Handle adminSession(const QString& socketPath, QString& error)
-{
-    Handle handle(mysql_init(nullptr));
-    MYSQL* mysql = handle.get();
-    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const unsigned int protocol = MYSQL_PROTOCOL_SOCKET;
-    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
-    const unsigned int timeout = 10;
-    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
-    const QByteArray socket = socketPath.toUtf8();
-    if (!mysql_real_connect(
-            mysql, nullptr, "root", "", "quelbor", 0, socket.constData(), CLIENT_MULTI_STATEMENTS)) {
-        error = QString::fromUtf8(mysql_error(mysql));
-        return nullptr;
-    }
-    return handle;
 }
 }
 
@@ -140,69 +112,20 @@ bool TestCluster::heal()
 
 bool TestCluster::exec(const QString& node, const QString& sqlStatements)
 {
-    const Handle handle = adminSession(path(node, QStringLiteral("mysql.sock")), m_output);
-    if (!handle)
-        return false;
-    MYSQL* mysql = handle.get();
-    const QByteArray text = sqlStatements.toUtf8();
-    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
-        m_output = QString::fromUtf8(mysql_error(mysql));
-        return false;
-    }
-    // Every statement's result must be read before the next one reports.
-    for (;;) {
-        mysql_free_result(mysql_store_result(mysql));
-        const int more = mysql_errno(mysql) == 0 ? mysql_next_result(mysql) : 1;
-        if (more > 0) {
-            m_output = QString::fromUtf8(mysql_error(mysql));
-            return false;
-        }
-        if (more < 0)
-            return true;
-    }
+    return AdminSession::exec(path(node, QStringLiteral("mysql.sock")), sqlStatements, m_output);
 }
 
 QVariant TestCluster::scalar(const QString& node, const QString& sql)
 {
-    QString error;
-    const Handle handle = adminSession(path(node, QStringLiteral("mysql.sock")), error);
-    if (!handle)
-        return {};
-    MYSQL* mysql = handle.get();
-    const QByteArray text
-        = (galeraNodes().contains(node) ? QStringLiteral("set statement wsrep_sync_wait = 1 for ") + sql
-                                        : sql)
-              .toUtf8();
-    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-        return {};
-    MYSQL_RES* result = mysql_store_result(mysql);
-    if (!result)
-        return {};
-    QVariant value;
-    const MYSQL_ROW row = mysql_fetch_row(result);
-    if (row && row[0])
-        value = QString::fromUtf8(row[0]);
-    mysql_free_result(result);
-    return value;
+    // A Galera node answers once it has applied what the cluster committed before the question.
+    const QString causal
+        = galeraNodes().contains(node) ? QStringLiteral("set statement wsrep_sync_wait = 1 for ") + sql : sql;
+    return AdminSession::firstValue(path(node, QStringLiteral("mysql.sock")), causal);
 }
 
 QString TestCluster::status(const QString& node, const QString& name)
 {
-    QString error;
-    const Handle handle = adminSession(path(node, QStringLiteral("mysql.sock")), error);
-    if (!handle)
-        return {};
-    MYSQL* mysql = handle.get();
-    const QByteArray text = QStringLiteral("show global status like '%1'").arg(name).toUtf8();
-    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-        return {};
-    MYSQL_RES* result = mysql_store_result(mysql);
-    if (!result)
-        return {};
-    QString value;
-    const MYSQL_ROW row = mysql_fetch_row(result);
-    if (row && row[1])
-        value = QString::fromUtf8(row[1]);
-    mysql_free_result(result);
-    return value;
+    return AdminSession::firstValue(
+        path(node, QStringLiteral("mysql.sock")), QStringLiteral("show global status like '%1'").arg(name), 1)
+        .toString();
 }
